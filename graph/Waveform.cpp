@@ -1,0 +1,129 @@
+#include "graph/Waveform.h"
+
+#include "signal/BlockText.h"
+
+#include <cstdio>
+
+namespace tavrel {
+
+namespace {
+
+constexpr std::uint8_t kMarkLengthMask = 0x7E; // marks drop bit 0 as well as the flag
+constexpr std::uint32_t kPixelsPerUnit = 10;   // one unit is 10 / Scale pixels
+constexpr std::uint32_t kUnitMicros = 40;
+
+std::uint32_t unitsOf(std::uint8_t element) { return element & kMarkLengthMask; }
+
+} // namespace
+
+std::uint32_t Waveform::elementWidth(std::uint8_t element) const
+{
+    const std::uint32_t scale = Scale == 0 ? 1 : Scale;
+    const std::uint32_t length = isMark(element) ? unitsOf(element) : element;
+    return length * kPixelsPerUnit / scale;
+}
+
+std::string Waveform::ShowGraph(const CellTexts& cells, int width, int height)
+{
+    GraphBytes = readBytes(cells);
+    imageWidth = width > 0 ? width : 1;
+    imageHeight = height;
+
+    TotalUnits = 0;
+    for (std::uint32_t i = 1; i < kGraphEnd; ++i)
+        TotalUnits += unitsOf(GraphBytes[i]);
+
+    const float frequency = 4608.0f / static_cast<float>(GraphBytes[0] + 1);
+    const std::uint32_t millis = TotalUnits * kUnitMicros / 1000;
+    char caption[96];
+    std::snprintf(caption, sizeof caption, "Ir Data: Frequency: %.1f Hz  Approx. Duration: %ums",
+                  static_cast<double>(frequency), millis);
+
+    FullScale = TotalUnits * kPixelsPerUnit / static_cast<std::uint32_t>(imageWidth) + 1;
+    Scale = FullScale;
+    StartIndex = 1;
+    return caption;
+}
+
+DrawSteps Waveform::DrawGraph()
+{
+    if (Scale == 0)
+        Scale = 1;
+    DrawSteps steps;
+    steps.reserve(2 * kGraphEnd + 8);
+    steps.push_back({DrawStep::Kind::FillRect, 0, 0, imageWidth, imageHeight, kWhite});
+    steps.push_back({DrawStep::Kind::SetPen, 0, 0, 0, 0, kBlack, 1});
+    steps.push_back({DrawStep::Kind::MoveTo, 0, kHighY});
+    steps.push_back({DrawStep::Kind::LineTo, 0, kLowY});
+
+    auto lineTo = [&steps](std::uint32_t x, int y) {
+        steps.push_back({DrawStep::Kind::LineTo, static_cast<int>(x), y});
+    };
+    bool high = false;
+    std::uint32_t x = 0;
+    for (std::uint32_t i = StartIndex; i < kGraphEnd; ++i) {
+        const std::uint8_t b = GraphBytes[i];
+        const bool mark = isMark(b);
+        if (mark != high) {
+            lineTo(x, mark ? kHighY : kLowY);
+            high = mark;
+        }
+        x += elementWidth(b);
+        lineTo(x, mark ? kHighY : kLowY);
+    }
+    lineTo(x, kLowY);
+    return steps;
+}
+
+DrawSteps Waveform::zoomIn()
+{
+    StartIndex = SelectedIndex;
+    Scale = Scale / 2;
+    return DrawGraph();
+}
+
+DrawSteps Waveform::zoomOut()
+{
+    StartIndex = SelectedIndex;
+    Scale = Scale * 2;
+    return DrawGraph();
+}
+
+DrawSteps Waveform::fullSize()
+{
+    Scale = FullScale;
+    SelectedIndex = 1;
+    StartIndex = 1;
+    return DrawGraph();
+}
+
+HitResult Waveform::hitTest(int x)
+{
+    std::uint64_t acc = 0;
+    std::uint32_t i = StartIndex;
+    for (; i < kGraphEnd; ++i) {
+        acc += elementWidth(GraphBytes[i]);
+        if (static_cast<std::int64_t>(x) <= static_cast<std::int64_t>(acc))
+            break;
+    }
+    if (i > kGraphEnd)
+        i = kGraphEnd;
+    SelectedIndex = i;
+
+    std::uint32_t units = 0;
+    for (std::uint32_t k = 1; k < i && k < kBlockSize; ++k)
+        units += unitsOf(GraphBytes[k]);
+    const std::uint32_t millis = units * kUnitMicros / 1000;
+
+    HitResult hit;
+    hit.index = i;
+    hit.row = static_cast<int>(i / kGridSide);
+    hit.column = static_cast<int>(i % kGridSide);
+    char hint[64];
+    std::snprintf(hint, sizeof hint, " # %u data: %x  time: %ums", i,
+                  static_cast<unsigned>(GraphBytes[i]), millis);
+    hit.hint = hint;
+    return hit;
+}
+
+} // namespace tavrel

@@ -1,0 +1,54 @@
+// A library of 1024 named codes and its file: 1024 records of 256 bytes back to back, the
+// signal in bytes 0..223 and a zero-ended name from byte 224. No header; position is number.
+#pragma once
+
+#include "library/FileError.h"
+#include "signal/SignalBlock.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tavrel {
+
+using LibraryRecord = std::array<std::uint8_t, kRecordSize>;
+using NameList = std::array<std::string, kRecordCount>; // 8-bit (Windows-1252) names
+
+struct CodeLibrary {
+    std::array<LibraryRecord, kRecordCount> records{};
+    std::string path; // the file last chosen for this library; empty until then
+};
+
+// Reads up to 262,144 bytes of `path` into `library` (a short file zero-fills the rest) and
+// forces byte 255 of each record to zero. A file that cannot be opened or read changes
+// nothing and is reported.
+std::optional<FileError> loadFile(CodeLibrary& library, const std::string& path);
+
+// Copies each name's first 31 characters and a zero into its record from byte 224 on (the
+// bytes behind the zero keep what they held), then replaces `path` with the 1024 records in
+// one step. On success `path` becomes the library's path; on failure the old file is whole.
+std::optional<FileError> saveFile(CodeLibrary& library, const std::string& path,
+                                  const NameList& names);
+
+// The two halves of saveFile, for measuring them apart.
+void applyNames(CodeLibrary& library, const NameList& names);
+std::span<const std::uint8_t> fileBytes(const CodeLibrary& library);
+
+// Copies master records top..bottom over edit records dest.. and stops after the last record.
+// Returns the copied names, for edit rows dest, dest + 1, ...
+std::vector<std::string> pasteFromMaster(const CodeLibrary& master, CodeLibrary& edit,
+                                         std::size_t top, std::size_t bottom, std::size_t dest);
+
+// Replaces edit record `dest` whole, name field included.
+void putBlock(CodeLibrary& edit, std::size_t dest, std::span<const std::uint8_t, kBlockSize> bytes);
+
+std::span<const std::uint8_t, kRecordSize> recordBytes(const CodeLibrary& library, std::size_t i);
+
+// Bytes 224 up to the first zero byte (or up to byte 255).
+std::string recordName(const CodeLibrary& library, std::size_t i);
+NameList recordNames(const CodeLibrary& library);
+
+} // namespace tavrel

@@ -1,0 +1,151 @@
+#include "signal/ProntoConverter.h"
+
+#include <algorithm>
+
+namespace tavrel {
+
+namespace {
+
+constexpr std::uint32_t kProntoClockHz = 4145146;
+constexpr std::uint32_t kBlockClockHz = 4608000; // the carrier byte divides this clock
+constexpr std::uint32_t kUnitMicros = 40;
+constexpr std::uint32_t kMarkExtraUnits = 2;  // marks are stretched by 80 us
+constexpr std::uint32_t kSpaceShortUnits = 2; // spaces above 80 us are shortened by as much
+constexpr std::size_t kFirstPairWord = 4;
+
+bool isDelimiter(char c) { return c == ' ' || c == '"'; }
+
+bool isCSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::uint32_t roundUpUnits(std::uint32_t micros)
+{
+    if (micros % kUnitMicros != 0)
+        micros += kUnitMicros;
+    return micros / kUnitMicros;
+}
+
+// Appends one mark or space of `units` as long-run bytes and a remainder; stops at the
+// block's end so an overlong code is cut rather than written past byte 255.
+void emitElement(SignalBlock& block, std::size_t& at, std::uint32_t units, bool mark)
+{
+    const std::uint8_t longByte = mark ? kLongMarkByte : kLongSpaceByte;
+    const std::uint8_t flag = mark ? kMarkFlag : 0;
+    while (units != 0 && at < block.size()) {
+        if (units < kLongRunUnits) {
+            block[at++] = static_cast<std::uint8_t>(flag | units);
+            return;
+        }
+        block[at++] = longByte;
+        units -= kLongRunUnits;
+    }
+}
+
+} // namespace
+
+std::vector<std::string_view> splitTokens(std::string_view text)
+{
+    text = text.substr(0, std::min(text.size(), kMaxTextChars));
+    std::vector<std::string_view> tokens;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isDelimiter(text[i]))
+            ++i;
+        const std::size_t start = i;
+        while (i < text.size() && !isDelimiter(text[i]))
+            ++i;
+        if (i > start)
+            tokens.push_back(text.substr(start, i - start));
+    }
+    return tokens;
+}
+
+std::uint32_t parseHexWord(std::string_view token)
+{
+    std::size_t i = 0;
+    while (i < token.size() && isCSpace(token[i]))
+        ++i;
+    bool negative = false;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-'))
+        negative = token[i++] == '-';
+    // Skipping a bare "0x" reads no digits and gives 0, the same as reading its "0".
+    if (i + 1 < token.size() && token[i] == '0' && (token[i + 1] == 'x' || token[i + 1] == 'X'))
+        i += 2;
+
+    std::uint64_t value = 0;
+    bool overflow = false;
+    for (; i < token.size(); ++i) {
+        const int digit = hexDigit(token[i]);
+        if (digit < 0)
+            break;
+        if (!overflow) {
+            value = value * 16 + static_cast<std::uint64_t>(digit);
+            overflow = value > 0xFFFFFFFFu;
+        }
+    }
+    if (overflow)
+        return 0xFFFFFFFFu;
+    const auto result = static_cast<std::uint32_t>(value);
+    return negative ? 0u - result : result;
+}
+
+WordArray parseWords(std::string_view text)
+{
+    WordArray words{};
+    std::size_t n = 0;
+    for (std::string_view token : splitTokens(text)) {
+        if (n == words.size())
+            break;
+        words[n++] = static_cast<std::uint16_t>(parseHexWord(token) & 0xFFFFu);
+    }
+    return words;
+}
+
+std::optional<SignalBlock> convertPronto(std::string_view text)
+{
+    const WordArray words = parseWords(text);
+    if (words[0] != 0 || words[1] == 0)
+        return std::nullopt;
+
+    const std::uint32_t freq = kProntoClockHz / words[1];
+    const std::uint32_t period = 1000000u / freq;
+
+    SignalBlock block{};
+    block[0] = static_cast<std::uint8_t>(kBlockClockHz / freq - 1);
+
+    // Once pairs and repeat pairs lie back to back, so pair k is simply words 4 + 2k, 5 + 2k;
+    // pairs past the parsed words would add nothing, so the walk stops there.
+    const std::size_t pairs = std::size_t{words[2]} + words[3];
+    const std::size_t pairsInArray = (words.size() - kFirstPairWord) / 2;
+    std::size_t at = 1;
+    for (std::size_t k = 0; k < std::min(pairs, pairsInArray) && at < block.size(); ++k) {
+        const std::uint32_t on = words[kFirstPairWord + 2 * k] * period;
+        const std::uint32_t off = words[kFirstPairWord + 2 * k + 1] * period;
+
+        std::uint32_t onUnits = roundUpUnits(on);
+        if (onUnits != 0)
+            onUnits += kMarkExtraUnits;
+        std::uint32_t offUnits = roundUpUnits(off);
+        if (offUnits > kSpaceShortUnits)
+            offUnits -= kSpaceShortUnits;
+
+        emitElement(block, at, onUnits, true);
+        emitElement(block, at, offUnits, false);
+    }
+    return block;
+}
+
+} // namespace tavrel

@@ -1,0 +1,32 @@
+// Turns a Pronto learned code (hex words as text, first word 0000) into a SignalBlock,
+// and the tokenizer and number reader that the data area's text readers share with it.
+#pragma once
+
+#include "signal/SignalBlock.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace tavrel {
+
+// Tokens of the first 999 characters; the only delimiters are the blank and the double quote.
+std::vector<std::string_view> splitTokens(std::string_view text);
+
+// Base-16 reading as strtoul does it on a 32-bit unsigned long: leading white space, one sign,
+// an optional 0x; no digits gives 0, overflow gives 0xFFFFFFFF whatever the sign.
+std::uint32_t parseHexWord(std::string_view token);
+
+// Up to 1000 words, each the low 16 bits of a token's value; words the text lacks are 0.
+using WordArray = std::array<std::uint16_t, kMaxWords>;
+WordArray parseWords(std::string_view text);
+
+// The message the caller shows when conversion fails, blanks included.
+inline constexpr std::string_view kInvalidProntoMessage = " Invalid Pronto Format! ";
+
+// std::nullopt when the first word is not 0 or the carrier word is 0.
+std::optional<SignalBlock> convertPronto(std::string_view text);
+
+} // namespace tavrel

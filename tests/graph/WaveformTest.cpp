@@ -1,0 +1,227 @@
+#include "graph/Raster.h"
+#include "graph/Waveform.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace tavrel {
+namespace {
+
+CellTexts cellsOf(std::vector<std::uint8_t> leading)
+{
+    SignalBlock block{};
+    std::copy(leading.begin(), leading.end(), block.begin());
+    return showBlock(block);
+}
+
+const CellTexts kWorkedExample = cellsOf({0x78, 0xC1, 0x13, 0x8D, 0x7E, 0x27});
+
+Raster picture(const DrawSteps& steps)
+{
+    Raster raster(kImageWidth, kImageHeight, 0x808080); // grey shows what was never filled
+    play(raster, steps);
+    return raster;
+}
+
+// The corners of the trace: LineTo points with repeats folded.
+std::vector<std::pair<int, int>> corners(const DrawSteps& steps)
+{
+    std::vector<std::pair<int, int>> points;
+    for (const DrawStep& s : steps)
+        if (s.kind == DrawStep::Kind::LineTo && (points.empty() || points.back() != std::pair{s.x, s.y}))
+            points.emplace_back(s.x, s.y);
+    return points;
+}
+
+TEST(Waveform, workedExample_captionScaleAndTrace)
+{
+    Waveform w;
+    EXPECT_EQ(w.ShowGraph(kWorkedExample), "Ir Data: Frequency: 38.1 Hz  Approx. Duration: 10ms");
+    EXPECT_EQ(w.TotalUnits, 258u);
+    EXPECT_EQ(w.FullScale, 3u);
+    EXPECT_EQ(w.Scale, 3u);
+    EXPECT_EQ(w.StartIndex, 1u);
+    EXPECT_EQ(w.SelectedIndex, 1u);
+
+    const DrawSteps steps = w.DrawGraph();
+    ASSERT_GE(steps.size(), 4u);
+    EXPECT_EQ(steps[0], (DrawStep{DrawStep::Kind::FillRect, 0, 0, 913, 120, kWhite}));
+    EXPECT_EQ(steps[1], (DrawStep{DrawStep::Kind::SetPen, 0, 0, 0, 0, kBlack, 1}));
+    EXPECT_EQ(steps[2], (DrawStep{DrawStep::Kind::MoveTo, 0, 10}));
+    const std::vector<std::pair<int, int>> want = {
+        {0, 70},   {0, 10},   {213, 10}, {213, 70}, {276, 70}, {276, 10},
+        {316, 10}, {316, 70}, {736, 70}, {866, 70},
+    };
+    EXPECT_EQ(corners(steps), want);
+}
+
+TEST(Waveform, workedExample_pixelsAtTheLevelsAndEdges)
+{
+    Waveform w;
+    w.ShowGraph(kWorkedExample);
+    const Raster r = picture(w.DrawGraph());
+    struct Pixel {
+        int x, y;
+        std::uint32_t color;
+    };
+    for (const Pixel& p : std::vector<Pixel>{
+             {0, 10, kBlack},   {0, 69, kBlack},    {0, 70, kBlack},   {0, 9, kWhite},
+             {100, 10, kBlack}, {100, 70, kWhite},  {212, 10, kBlack}, {213, 40, kBlack},
+             {250, 70, kBlack}, {250, 10, kWhite},  {276, 40, kBlack}, {300, 10, kBlack},
+             {865, 70, kBlack}, {866, 70, kWhite},  {900, 70, kWhite}, {912, 119, kWhite},
+             {500, 40, kWhite}, {736, 69, kWhite},
+         }) {
+        EXPECT_EQ(r.at(p.x, p.y), p.color) << p.x << "," << p.y;
+    }
+}
+
+struct PressCase {
+    int x;
+    std::uint32_t index;
+    int row, column;
+    const char* hint;
+};
+
+TEST(Waveform, hitTest_findsTheElementItsCellAndTheHint)
+{
+    Waveform w;
+    w.ShowGraph(kWorkedExample);
+    for (const PressCase& c : std::vector<PressCase>{
+             {0, 1, 0, 1, " # 1 data: c1  time: 0ms"},
+             {213, 1, 0, 1, " # 1 data: c1  time: 0ms"},
+             {214, 2, 0, 2, " # 2 data: 13  time: 2ms"},
+             {250, 2, 0, 2, " # 2 data: 13  time: 2ms"},
+             {736, 4, 0, 4, " # 4 data: 7e  time: 3ms"},
+             {866, 5, 0, 5, " # 5 data: 27  time: 8ms"},
+             {900, 200, 12, 8, " # 200 data: 0  time: 10ms"},
+         }) {
+        const HitResult hit = w.hitTest(c.x);
+        EXPECT_EQ(hit.index, c.index) << c.x;
+        EXPECT_EQ(w.SelectedIndex, c.index) << c.x;
+        EXPECT_EQ(hit.row, c.row) << c.x;
+        EXPECT_EQ(hit.column, c.column) << c.x;
+        EXPECT_EQ(hit.hint, c.hint) << c.x;
+    }
+}
+
+TEST(Waveform, allZeroArea_isTheVerticalLineAlone)
+{
+    for (const CellTexts& cells : {cellsOf({}), CellTexts{}}) {
+        Waveform w;
+        EXPECT_EQ(w.ShowGraph(cells), "Ir Data: Frequency: 4608.0 Hz  Approx. Duration: 0ms");
+        EXPECT_EQ(w.TotalUnits, 0u);
+        EXPECT_EQ(w.FullScale, 1u);
+        Raster want(kImageWidth, kImageHeight, kWhite);
+        for (int y = 10; y < 70; ++y) // the line's end point is left out
+            want.set(0, y, kBlack);
+        EXPECT_TRUE(picture(w.DrawGraph()) == want);
+    }
+}
+
+TEST(Waveform, zoomIn_atScaleOneStaysAtScaleOne)
+{
+    Waveform w;
+    w.ShowGraph(cellsOf({0x78, 0x85, 0x05}));
+    ASSERT_EQ(w.Scale, 1u);
+    const Raster before = picture(w.DrawGraph());
+    const Raster zoomed = picture(w.zoomIn());
+    EXPECT_EQ(w.Scale, 1u);
+    EXPECT_TRUE(zoomed == before);
+}
+
+TEST(Waveform, zoomAfterPressOnElement40_drawsFromThereAtHalfTheScale)
+{
+    std::vector<std::uint8_t> bytes = {0x78};
+    for (int i = 1; i < 256; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(i % 2 ? 0x80 + 20 + i % 50 : 10 + i % 60));
+    Waveform w;
+    w.ShowGraph(cellsOf(bytes));
+    const std::uint32_t fullScale = w.FullScale;
+    ASSERT_GT(fullScale, 2u);
+
+    int x = 0; // a press inside element 40
+    for (std::uint32_t i = 1; i < 40; ++i)
+        x += static_cast<int>(w.elementWidth(bytes[i]));
+    ASSERT_EQ(w.hitTest(x + 1).index, 40u);
+
+    const Raster zoomed = picture(w.zoomIn());
+    EXPECT_EQ(w.Scale, fullScale / 2);
+    EXPECT_EQ(w.StartIndex, 40u);
+
+    // The same picture as a code whose element 1 is the old element 40.
+    std::vector<std::uint8_t> shifted = {0x78};
+    shifted.insert(shifted.end(), bytes.begin() + 40, bytes.begin() + 200);
+    Waveform reference;
+    reference.ShowGraph(cellsOf(shifted));
+    reference.Scale = fullScale / 2;
+    EXPECT_TRUE(zoomed == picture(reference.DrawGraph()));
+
+    // Zooming always restarts at the element last pressed.
+    w.hitTest(0);
+    EXPECT_EQ(w.SelectedIndex, 40u);
+    w.zoomOut();
+    EXPECT_EQ(w.Scale, fullScale / 2 * 2);
+    EXPECT_EQ(w.StartIndex, 40u);
+}
+
+TEST(Waveform, fullSizeAfterZooms_givesTheFirstPictureBack)
+{
+    Waveform w;
+    w.ShowGraph(kWorkedExample);
+    const DrawSteps first = w.DrawGraph();
+    w.hitTest(300);
+    w.zoomIn();
+    w.zoomIn();
+    w.hitTest(5);
+    w.zoomOut();
+    EXPECT_EQ(w.fullSize(), first);
+    EXPECT_EQ(w.SelectedIndex, 1u);
+    EXPECT_EQ(w.StartIndex, 1u);
+}
+
+TEST(Waveform, markBytesDropBitZero)
+{
+    Waveform odd, even;
+    odd.ShowGraph(cellsOf({0x78, 0xFE, 0x85, 0x10}));
+    even.ShowGraph(cellsOf({0x78, 0xFE, 0x84, 0x10}));
+    EXPECT_EQ(odd.TotalUnits, 126u + 4u + 16u);
+    EXPECT_TRUE(picture(odd.DrawGraph()) == picture(even.DrawGraph()));
+
+    Waveform space;
+    space.ShowGraph(cellsOf({0x78, 0x13}));
+    EXPECT_EQ(space.elementWidth(0x13), 19u * 10u);
+    EXPECT_EQ(space.elementWidth(0x93), 18u * 10u);
+}
+
+TEST(Waveform, anyBytesAndAnyPresses_stayInsideTheirRanges)
+{
+    std::mt19937 random(99);
+    for (int round = 0; round < 300; ++round) {
+        SignalBlock block;
+        for (auto& b : block)
+            b = static_cast<std::uint8_t>(random());
+        Waveform w;
+        w.ShowGraph(showBlock(block));
+        for (int op = 0; op < 80; ++op) {
+            switch (random() % 4) {
+            case 0: w.zoomIn(); break;
+            case 1: w.zoomOut(); break;
+            case 2: w.fullSize(); break;
+            default: {
+                const int x = static_cast<int>(random() % 2000) - 100;
+                const HitResult hit = w.hitTest(x);
+                ASSERT_GE(hit.index, w.StartIndex);
+                ASSERT_LE(hit.index, kGraphEnd);
+                ASSERT_LT(hit.row, 16);
+                ASSERT_LT(hit.column, 16);
+            }
+            }
+            ASSERT_GE(w.Scale, 1u);
+        }
+    }
+}
+
+} // namespace
+} // namespace tavrel

@@ -1,0 +1,129 @@
+#include "signal/BlockMatchers.h"
+#include "signal/BlockText.h"
+#include "signal/ProntoConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tavrel {
+namespace {
+
+using test::blockOf;
+
+CellTexts cellsWith(std::initializer_list<std::string> leading, const std::string& rest = "")
+{
+    CellTexts cells;
+    cells.fill(rest);
+    std::size_t i = 0;
+    for (const std::string& text : leading)
+        cells[i++] = text;
+    return cells;
+}
+
+TEST(ToClipboardText, writesEachCellUnchangedWithOneBlankAfterIt)
+{
+    const auto example = convertPronto("0000 006D 0002 0000 0060 0020 0010 0100");
+    ASSERT_TRUE(example);
+    const std::string shown = toClipboardText(showBlock(*example));
+    EXPECT_EQ(shown.size(), 768u);
+    EXPECT_EQ(shown.rfind("78 c1 13 8d 7e 27 00 00 ", 0), 0u);
+    EXPECT_EQ(shown.back(), ' ');
+    EXPECT_EQ(shown.find('\n'), std::string::npos);
+
+    EXPECT_EQ(toClipboardText(cellsWith({}, "00")), [] {
+        std::string s;
+        for (int i = 0; i < 256; ++i)
+            s += "00 ";
+        return s;
+    }());
+    EXPECT_EQ(toClipboardText(CellTexts{}), std::string(256, ' '));
+    EXPECT_EQ(toClipboardText(cellsWith({"7", "hello"})).substr(0, 9), "7 hello  ");
+}
+
+TEST(CellsFromClipboardText, writesTheWordsAsBareHexAndZeroForTheRest)
+{
+    const CellTexts three = cellsFromClipboardText("1 2 3");
+    EXPECT_EQ(three[0], "1");
+    EXPECT_EQ(three[1], "2");
+    EXPECT_EQ(three[2], "3");
+    for (std::size_t i = 3; i < three.size(); ++i)
+        ASSERT_EQ(three[i], "0") << i;
+
+    const CellTexts pronto = cellsFromClipboardText("\"0000 006D 0002 0000 0060\"");
+    EXPECT_EQ(pronto[0], "0");
+    EXPECT_EQ(pronto[1], "6d");
+    EXPECT_EQ(pronto[2], "2");
+    EXPECT_EQ(pronto[4], "60");
+
+    const CellTexts wide = cellsFromClipboardText("0a 1ff 12345 -1");
+    EXPECT_EQ(wide[0], "a");
+    EXPECT_EQ(wide[1], "1ff");
+    EXPECT_EQ(wide[2], "2345");
+    EXPECT_EQ(wide[3], "ffff");
+
+    EXPECT_EQ(cellsFromClipboardText(""), cellsWith({}, "0"));
+
+    std::string many;
+    for (int i = 0; i < 300; ++i)
+        many += "1 ";
+    const CellTexts capped = cellsFromClipboardText(many);
+    EXPECT_EQ(capped[255], "1");
+}
+
+TEST(CellsFromClipboardText, copyThenPasteKeepsEveryByteOfAShownBlock)
+{
+    SignalBlock block{};
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<std::uint8_t>(255 - i);
+    const CellTexts pasted = cellsFromClipboardText(toClipboardText(showBlock(block)));
+    EXPECT_EQ(pasted[cellIndex(5, 15)], "a"); // 0a comes back without its leading zero
+    EXPECT_EQ(readBytes(pasted), block);
+    EXPECT_EQ(readRecordBytes(pasted), readRecordBytes(showBlock(block)));
+}
+
+TEST(ReadBytes, readsEachWholeCellAndKeepsItsLowByte)
+{
+    std::string longDigits(100000, '1');
+    const CellTexts cells =
+        cellsWith({"1ff", "", "hello", " 7", "0x10", longDigits, "-1", "7f", "ff", "fe05"});
+    EXPECT_EQ(readBytes(cells), blockOf({0xFF, 0x00, 0x00, 0x07, 0x10, 0xFF, 0xFF, 0x7F, 0xFF, 0x05}));
+    EXPECT_EQ(readBytes(CellTexts{}), SignalBlock{});
+}
+
+struct ClampCase {
+    const char* cell;
+    std::uint8_t asCarrier;
+    std::uint8_t asElement;
+};
+
+TEST(ReadRecordBytes, clampsMarksSpacesAndTheCarrier)
+{
+    const std::vector<ClampCase> cases = {
+        {"ff", 250, 0xFE}, {"1ff", 250, 0xFE}, {"7f", 0x7E, 0x7E}, {"05", 8, 0x05},
+        {"", 8, 0x00},     {"08", 8, 0x08},    {"fa", 250, 0xFA},  {"fb", 250, 0xFB},
+        {"fe", 250, 0xFE}, {"7e", 0x7E, 0x7E}, {"80", 0x80, 0x80}, {"17f", 0x7E, 0x7E},
+    };
+    for (const ClampCase& c : cases) {
+        const SignalBlock carrier = readRecordBytes(cellsWith({c.cell}));
+        EXPECT_EQ(carrier[0], c.asCarrier) << "carrier cell " << c.cell;
+        const SignalBlock element = readRecordBytes(cellsWith({"78", c.cell}));
+        EXPECT_EQ(element[1], c.asElement) << "element cell " << c.cell;
+        const SignalBlock nameField = readRecordBytes(cellsWith({}, c.cell));
+        EXPECT_EQ(nameField[255], c.asElement) << "last cell " << c.cell;
+    }
+}
+
+TEST(ReadRecordBytes, convertedExtremeCarriersAreStoredWithinRange)
+{
+    const auto lowByte = convertPronto("0000 0074 0000 0000");
+    const auto highByte = convertPronto("0000 00E7 0000 0000");
+    ASSERT_TRUE(lowByte && highByte);
+    EXPECT_EQ(readRecordBytes(showBlock(*lowByte))[0], 0x7E);
+    EXPECT_EQ(readRecordBytes(showBlock(*highByte))[0], 250);
+    EXPECT_EQ(readRecordBytes(CellTexts{}), blockOf({8}));
+}
+
+} // namespace
+} // namespace tavrel

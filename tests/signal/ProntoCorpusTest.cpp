@@ -1,0 +1,113 @@
+// Real Pronto codes from public sources, kept beside the project. Each learned code must
+// convert, and its block must decode back to the marks and spaces its words describe.
+#include "signal/ProntoConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavrel {
+namespace {
+
+struct CorpusCode {
+    std::string kind;
+    std::string description;
+    std::string pronto;
+};
+
+std::vector<CorpusCode> readCorpus()
+{
+    std::vector<CorpusCode> codes;
+    std::ifstream in(TAVREL_PRONTO_CORPUS);
+    std::string line;
+    std::getline(in, line); // header
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::stringstream row(line);
+        std::string field;
+        while (std::getline(row, field, '\t'))
+            fields.push_back(field);
+        if (fields.size() >= 4)
+            codes.push_back({fields[0], fields[2], fields[3]});
+    }
+    return codes;
+}
+
+using Stretch = std::pair<bool, std::uint32_t>; // mark?, units
+
+void appendRun(std::vector<Stretch>& runs, bool mark, std::uint32_t units)
+{
+    if (units == 0)
+        return;
+    if (!runs.empty() && runs.back().first == mark)
+        runs.back().second += units;
+    else
+        runs.emplace_back(mark, units);
+}
+
+// What the words say, worked out pair by pair from the unit rules.
+std::vector<Stretch> expectedRuns(const std::string& text)
+{
+    const WordArray w = parseWords(text);
+    const std::uint32_t period = 1000000u / (4145146u / w[1]);
+    auto units = [](std::uint32_t micros) { return (micros + 39) / 40; };
+    std::vector<Stretch> runs;
+    const std::size_t pairs = std::size_t{w[2]} + w[3];
+    for (std::size_t k = 0; k < pairs && 5 + 2 * k < w.size(); ++k) {
+        std::uint32_t on = units(w[4 + 2 * k] * period);
+        std::uint32_t off = units(w[5 + 2 * k] * period);
+        appendRun(runs, true, on ? on + 2 : 0);
+        appendRun(runs, false, off > 2 ? off - 2 : off);
+    }
+    return runs;
+}
+
+std::vector<Stretch> decodedRuns(const SignalBlock& block)
+{
+    std::vector<Stretch> runs;
+    for (std::size_t i = 1; i < block.size() && block[i] != 0; ++i)
+        appendRun(runs, isMark(block[i]), block[i] & 0x7Fu);
+    return runs;
+}
+
+TEST(ProntoCorpus, learnedCodesDecodeToTheirWordsAndOtherFormsAreRejected)
+{
+    const std::vector<CorpusCode> codes = readCorpus();
+    if (codes.empty())
+        GTEST_SKIP() << "no Pronto corpus beside the project";
+
+    int learned = 0;
+    for (const CorpusCode& code : codes) {
+        const auto block = convertPronto(code.pronto);
+        if (code.kind != "learned") {
+            EXPECT_FALSE(block.has_value()) << code.description;
+            continue;
+        }
+        ++learned;
+        ASSERT_TRUE(block.has_value()) << code.description;
+        for (std::size_t i = 1; i < block->size(); ++i) {
+            EXPECT_NE((*block)[i], 0xFF) << code.description;
+            EXPECT_NE((*block)[i], 0x7F) << code.description;
+        }
+        std::vector<Stretch> decoded = decodedRuns(*block);
+        const std::vector<Stretch> expected = expectedRuns(code.pronto);
+        if ((*block)[255] != 0) {
+            // The block is full: all but the last, cut, run must match the start.
+            ASSERT_FALSE(decoded.empty());
+            decoded.pop_back();
+            ASSERT_LE(decoded.size(), expected.size()) << code.description;
+            EXPECT_TRUE(std::equal(decoded.begin(), decoded.end(), expected.begin()))
+                << code.description;
+        } else {
+            EXPECT_EQ(decoded, expected) << code.description;
+        }
+    }
+    EXPECT_GT(learned, 50);
+}
+
+} // namespace
+} // namespace tavrel
