@@ -1,0 +1,53 @@
+// Pre-answered dialogs, a recorded message box and an in-memory clipboard, so the windows
+// can be driven headless without ever blocking on a modal window.
+#pragma once
+
+#include "ui/Services.h"
+
+#include <QStringList>
+
+#include <deque>
+
+namespace tavrel::test {
+
+class FakeServices : public ui::UiServices {
+public:
+    std::deque<QString> fileAnswers; // "" answers as a cancel
+    int dialogsAsked = 0;
+    QStringList dialogTitles;
+    QStringList dialogFilters;
+    QStringList messages;
+    QStringList messageTitles;
+    std::optional<QString> clipboard;
+
+    QString openFileName(QWidget*, const QString& title, const QString& filter) override
+    {
+        return answer(title, filter);
+    }
+    QString saveFileName(QWidget*, const QString& title, const QString& filter) override
+    {
+        return answer(title, filter);
+    }
+    void message(QWidget*, const QString& title, const QString& text) override
+    {
+        messageTitles << title;
+        messages << text;
+    }
+    std::optional<QString> clipboardText() override { return clipboard; }
+    void setClipboardText(const QString& text) override { clipboard = text; }
+
+private:
+    QString answer(const QString& title, const QString& filter)
+    {
+        ++dialogsAsked;
+        dialogTitles << title;
+        dialogFilters << filter;
+        if (fileAnswers.empty())
+            return {};
+        QString next = fileAnswers.front();
+        fileAnswers.pop_front();
+        return next;
+    }
+};
+
+} // namespace tavrel::test

@@ -1,0 +1,60 @@
+#include "ui/Services.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMimeData>
+
+namespace tavrel::ui {
+
+namespace {
+
+// Qt's own dialog matches its name filters in any letter case on every platform; the
+// native choosers do not all do so. No overwrite question, and no extension is ever added.
+QString askFileName(QWidget* parent, const QString& title, const QString& filter,
+                    QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(parent, title, QString(), filter);
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(QFileDialog::AnyFile); // the file need not exist, as before
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+QString DesktopServices::openFileName(QWidget* parent, const QString& title,
+                                      const QString& filter)
+{
+    return askFileName(parent, title, filter, QFileDialog::AcceptOpen);
+}
+
+QString DesktopServices::saveFileName(QWidget* parent, const QString& title,
+                                      const QString& filter)
+{
+    return askFileName(parent, title, filter, QFileDialog::AcceptSave);
+}
+
+void DesktopServices::message(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+std::optional<QString> DesktopServices::clipboardText()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (data == nullptr || !data->hasText())
+        return std::nullopt;
+    return data->text();
+}
+
+void DesktopServices::setClipboardText(const QString& text)
+{
+    QApplication::clipboard()->setText(text);
+}
+
+} // namespace tavrel::ui

@@ -1,0 +1,35 @@
+// What the windows ask of the desktop (file choosers, message boxes, the clipboard), behind
+// one seam so tests answer in advance and never block on a modal window.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace tavrel::ui {
+
+class UiServices {
+public:
+    virtual ~UiServices() = default;
+    // The chosen file name, or an empty text when the user cancels.
+    virtual QString openFileName(QWidget* parent, const QString& title, const QString& filter) = 0;
+    virtual QString saveFileName(QWidget* parent, const QString& title, const QString& filter) = 0;
+    virtual void message(QWidget* parent, const QString& title, const QString& text) = 0;
+    // std::nullopt when the clipboard holds no text.
+    virtual std::optional<QString> clipboardText() = 0;
+    virtual void setClipboardText(const QString& text) = 0;
+};
+
+// The real desktop: Qt's own file dialogs, message boxes and the system clipboard.
+class DesktopServices : public UiServices {
+public:
+    QString openFileName(QWidget* parent, const QString& title, const QString& filter) override;
+    QString saveFileName(QWidget* parent, const QString& title, const QString& filter) override;
+    void message(QWidget* parent, const QString& title, const QString& text) override;
+    std::optional<QString> clipboardText() override;
+    void setClipboardText(const QString& text) override;
+};
+
+} // namespace tavrel::ui

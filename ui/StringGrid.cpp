@@ -1,0 +1,188 @@
+#include "ui/StringGrid.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+
+namespace tavrel::ui {
+
+TextGridModel::TextGridModel(int rows, int columns, bool editable, QObject* parent)
+    : QAbstractTableModel(parent)
+    , rows_(rows)
+    , columns_(columns)
+    , editable_(editable)
+    , texts_(static_cast<std::size_t>(rows * columns))
+{
+}
+
+int TextGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : rows_;
+}
+
+int TextGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : columns_;
+}
+
+QVariant TextGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    return text(index.row(), index.column());
+}
+
+bool TextGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    setText(index.row(), index.column(), value.toString());
+    return true;
+}
+
+Qt::ItemFlags TextGridModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (editable_)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant TextGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Vertical || section < 0 || section >= labels_.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return labels_.at(section);
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
+const QString& TextGridModel::text(int row, int column) const
+{
+    return texts_[static_cast<std::size_t>(row * columns_ + column)];
+}
+
+void TextGridModel::setText(int row, int column, const QString& text)
+{
+    texts_[static_cast<std::size_t>(row * columns_ + column)] = text;
+    const QModelIndex at = index(row, column);
+    emit dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
+}
+
+void TextGridModel::setAll(const std::vector<QString>& texts)
+{
+    std::copy_n(texts.begin(), std::min(texts.size(), texts_.size()), texts_.begin());
+    emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1), {Qt::DisplayRole, Qt::EditRole});
+}
+
+void TextGridModel::setColumn(int column, const std::vector<QString>& texts)
+{
+    const int n = std::min(rows_, static_cast<int>(texts.size()));
+    for (int row = 0; row < n; ++row)
+        texts_[static_cast<std::size_t>(row * columns_ + column)] = texts[static_cast<std::size_t>(row)];
+    emit dataChanged(index(0, column), index(rows_ - 1, column), {Qt::DisplayRole, Qt::EditRole});
+}
+
+void TextGridModel::setRowLabels(const QStringList& labels)
+{
+    labels_ = labels;
+    emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
+}
+
+StringGrid::StringGrid(TextGridModel* model, QWidget* parent)
+    : QTableView(parent)
+    , model_(model)
+{
+    model_->setParent(this);
+    setModel(model_);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    horizontalHeader()->hide();
+    verticalHeader()->setSectionsClickable(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Qt raises rows to the header's minimum section size; the grids use smaller ones.
+    verticalHeader()->setMinimumSectionSize(1);
+    setTabKeyNavigation(false); // Tab leaves the grid for the next control
+    setEditTriggers(model_->flags(model_->index(0, 0)) & Qt::ItemIsEditable
+                        ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                              QAbstractItemView::AnyKeyPressed
+                        : QAbstractItemView::NoEditTriggers);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+
+    // A grid starts with its first cell current, as if the user had never moved.
+    quiet_ = true;
+    selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::ClearAndSelect);
+    quiet_ = false;
+}
+
+void StringGrid::setCurrentCell(int row, int column)
+{
+    const QModelIndex target = model_->index(row, column);
+    if (!target.isValid() || target == currentIndex())
+        return;
+    quiet_ = true;
+    setCurrentIndex(target);
+    quiet_ = false;
+    scrollTo(target);
+}
+
+std::pair<int, int> StringGrid::selectedRows() const
+{
+    const QItemSelection selection = selectionModel()->selection();
+    if (selection.isEmpty())
+        return {currentRow(), currentRow()};
+    int top = selection.first().top();
+    int bottom = selection.first().bottom();
+    for (const QItemSelectionRange& range : selection) {
+        top = std::min(top, range.top());
+        bottom = std::max(bottom, range.bottom());
+    }
+    return {top, bottom};
+}
+
+int StringGrid::currentRow() const { return std::max(currentIndex().row(), 0); }
+
+void StringGrid::pressOnCell(QMouseEvent* event, bool passToView)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const bool pressOnCurrent = index.isValid() && index == currentIndex() && state() != EditingState;
+    if (passToView) {
+        quiet_ = true;
+        QTableView::mousePressEvent(event);
+        quiet_ = false;
+    }
+    if (!index.isValid())
+        return;
+    if (pressOnCurrent && (model_->flags(index) & Qt::ItemIsEditable))
+        edit(index);
+    emit Click();
+}
+
+void StringGrid::mousePressEvent(QMouseEvent* event)
+{
+    // Only the left button moves the current cell; a right press just opens the menu.
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    pressOnCell(event, true);
+}
+
+void StringGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click is a press like any other.
+    if (event->button() == Qt::LeftButton)
+        pressOnCell(event, false);
+    event->accept();
+}
+
+void StringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (!quiet_ && current.isValid())
+        emit Click();
+}
+
+} // namespace tavrel::ui

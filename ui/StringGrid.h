@@ -1,0 +1,70 @@
+// A grid of free cell texts with an optional label column, behaving as the user expects of
+// Tavrel's grids: a right press opens the menu without moving the current cell, a press on
+// the current cell opens its editor, and one Click notice for every left press on a cell
+// and every keyboard move of the current cell.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QTableView>
+
+#include <vector>
+
+namespace tavrel::ui {
+
+class TextGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    TextGridModel(int rows, int columns, bool editable, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    const QString& text(int row, int column) const;
+    void setText(int row, int column, const QString& text);
+    // Rewrites many cells with one change notice; `texts` is row-major from (0, 0).
+    void setAll(const std::vector<QString>& texts);
+    void setColumn(int column, const std::vector<QString>& texts);
+    void setRowLabels(const QStringList& labels);
+
+private:
+    int rows_;
+    int columns_;
+    bool editable_;
+    std::vector<QString> texts_;
+    QStringList labels_;
+};
+
+class StringGrid : public QTableView {
+    Q_OBJECT
+public:
+    StringGrid(TextGridModel* model, QWidget* parent);
+
+    TextGridModel* texts() const { return model_; }
+    // Moves the current cell from code: collapses the selection, closes an open editor and
+    // scrolls the cell into view, without a Click notice. Does nothing if already there.
+    void setCurrentCell(int row, int column);
+    // First and last rows of the selected block; the current row when nothing is selected.
+    std::pair<int, int> selectedRows() const;
+    int currentRow() const;
+
+signals:
+    void Click();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    void pressOnCell(QMouseEvent* event, bool passToView);
+
+    TextGridModel* model_;
+    bool quiet_ = false; // current-cell moves that must not send Click
+};
+
+} // namespace tavrel::ui

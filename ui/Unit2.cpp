@@ -1,0 +1,171 @@
+#include "ui/Unit2.h"
+
+#include "ui/DataAreaLink.h"
+#include "ui/Layout.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QToolTip>
+
+namespace tavrel::ui {
+
+namespace {
+
+using namespace layout;
+
+class HintTimingStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override
+    {
+        if (hint == SH_ToolTip_WakeUpDelay)
+            return kHintShowDelayMs;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+QColor colorOf(std::uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
+
+// Carries out the drawing steps on a canvas: aliased 1-pixel lines whose end point is left
+// out (a flat cap), so the picture matches the steps pixel for pixel.
+void replay(QImage& image, const DrawSteps& steps)
+{
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    QPoint pen;
+    for (const DrawStep& step : steps) {
+        switch (step.kind) {
+        case DrawStep::Kind::FillRect:
+            painter.fillRect(QRect(step.x, step.y, step.x2 - step.x, step.y2 - step.y),
+                             colorOf(step.color));
+            break;
+        case DrawStep::Kind::SetPen:
+            painter.setPen(QPen(colorOf(step.color), step.width, Qt::SolidLine, Qt::FlatCap));
+            break;
+        case DrawStep::Kind::MoveTo:
+            pen = {step.x, step.y};
+            break;
+        case DrawStep::Kind::LineTo:
+            if (QPoint(step.x, step.y) != pen)
+                painter.drawLine(pen, QPoint(step.x, step.y));
+            pen = {step.x, step.y};
+            break;
+        }
+    }
+}
+
+} // namespace
+
+void installHintTiming() { QApplication::setStyle(new HintTimingStyle); }
+
+GraphImage::GraphImage(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Image1"));
+    setToolTipDuration(kHintHideDelayMs);
+}
+
+void GraphImage::draw(const DrawSteps& steps)
+{
+    if (picture_.size() != size())
+        picture_ = QImage(size(), QImage::Format_RGB32);
+    replay(picture_, steps);
+    update();
+}
+
+void GraphImage::paintEvent(QPaintEvent*)
+{
+    if (picture_.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawImage(0, 0, picture_);
+}
+
+void GraphImage::mousePressEvent(QMouseEvent* event)
+{
+    QToolTip::hideText(); // a press hides the hint that is showing
+    emit MouseDown(event->button(), static_cast<int>(event->position().x()));
+    event->accept();
+}
+
+void GraphImage::contextMenuEvent(QContextMenuEvent* event)
+{
+    emit menuRequested(event->globalPos());
+    event->accept();
+}
+
+TForm2::TForm2(DataAreaLink& dataArea, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , dataArea_(dataArea)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Ir Data"));
+    resize(kGraphWidth, kGraphHeight);
+
+    Panel1 = new QFrame(this);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setGeometry(kGraphPanel1);
+    Image1 = new GraphImage(Panel1);
+    Image1->setGeometry(kImage1);
+
+    PopupMenu1 = new QMenu(this);
+    const std::pair<const char*, void (TForm2::*)()> entries[] = {
+        {"Zoom IN", &TForm2::ZoomIN1Click},
+        {"Zoom OUT", &TForm2::ZoomOUT1Click},
+        {"Full Size", &TForm2::FullSize1Click},
+    };
+    const char* names[] = {"ZoomIN1", "ZoomOUT1", "FullSize1"};
+    for (std::size_t i = 0; i < std::size(entries); ++i) {
+        QAction* action = PopupMenu1->addAction(QString::fromLatin1(entries[i].first));
+        action->setObjectName(QString::fromLatin1(names[i]));
+        connect(action, &QAction::triggered, this, entries[i].second);
+    }
+    connect(Image1, &GraphImage::MouseDown, this, &TForm2::Image1MouseDown);
+    connect(Image1, &GraphImage::menuRequested, PopupMenu1,
+            [this](const QPoint& at) { PopupMenu1->popup(at); });
+}
+
+void TForm2::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (placed_)
+        return; // shown again, it stays where the user left it
+    placed_ = true;
+    const QSize frame = frameGeometry().size() - geometry().size();
+    resize(kGraphWidth - frame.width(), kGraphHeight - frame.height());
+    if (const QScreen* display = screen()) {
+        QRect outer(QPoint(), QSize(kGraphWidth, kGraphHeight));
+        outer.moveCenter(display->availableGeometry().center());
+        move(outer.topLeft());
+    }
+}
+
+void TForm2::ShowGraph()
+{
+    const std::string caption = model.ShowGraph(dataArea_.dataCells(), Image1->width(), Image1->height());
+    setWindowTitle(QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())));
+    Image1->draw(model.DrawGraph());
+}
+
+void TForm2::ZoomIN1Click() { Image1->draw(model.zoomIn()); }
+
+void TForm2::ZoomOUT1Click() { Image1->draw(model.zoomOut()); }
+
+void TForm2::FullSize1Click() { Image1->draw(model.fullSize()); }
+
+void TForm2::Image1MouseDown(Qt::MouseButton, int x)
+{
+    const HitResult hit = model.hitTest(x);
+    dataArea_.selectDataCell(hit.row, hit.column);
+    Image1->setToolTip(QString::fromLatin1(hit.hint.data(), static_cast<qsizetype>(hit.hint.size())));
+}
+
+} // namespace tavrel::ui
