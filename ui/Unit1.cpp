@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QVBoxLayout>
 
 namespace tavrel::ui {
 
@@ -91,6 +92,9 @@ TForm1::~TForm1() = default;
 void TForm1::buildControls()
 {
     ScrollBox = new QScrollArea(this);
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(ScrollBox);
     ScrollBox->setFrameShape(QFrame::NoFrame);
     ScrollBox->setWidgetResizable(true);
     auto* client = new QWidget;

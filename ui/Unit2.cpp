@@ -33,14 +33,32 @@ public:
 
 QColor colorOf(std::uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
 
-// Carries out the drawing steps on a canvas: aliased 1-pixel lines whose end point is left
-// out (a flat cap), so the picture matches the steps pixel for pixel.
+// The pixels a line from `from` to `to` covers on the canvas the steps are written for: the
+// start point included, the end point left out. The trace is made of horizontal and vertical
+// lines, which come out as exact pixel runs; any other line is left to QPainter.
+void drawLine(QPainter& painter, const QPen& pen, QPoint from, QPoint to)
+{
+    if (from == to)
+        return;
+    if (from.x() != to.x() && from.y() != to.y()) {
+        painter.drawLine(from, to);
+        return;
+    }
+    const QPoint step((to.x() > from.x()) - (to.x() < from.x()), (to.y() > from.y()) - (to.y() < from.y()));
+    const QPoint last = to - step;
+    const QPoint topLeft(std::min(from.x(), last.x()), std::min(from.y(), last.y()));
+    const QPoint bottomRight(std::max(from.x(), last.x()), std::max(from.y(), last.y()));
+    painter.fillRect(QRect(topLeft, bottomRight), pen.color()); // both corners inside
+}
+
+// Carries out the drawing steps on a canvas, aliased, with 1-pixel lines.
 void replay(QImage& image, const DrawSteps& steps)
 {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    QPoint pen;
+    QPen pen;
+    QPoint at;
     for (const DrawStep& step : steps) {
         switch (step.kind) {
         case DrawStep::Kind::FillRect:
@@ -48,15 +66,15 @@ void replay(QImage& image, const DrawSteps& steps)
                              colorOf(step.color));
             break;
         case DrawStep::Kind::SetPen:
-            painter.setPen(QPen(colorOf(step.color), step.width, Qt::SolidLine, Qt::FlatCap));
+            pen = QPen(colorOf(step.color), step.width, Qt::SolidLine, Qt::FlatCap);
+            painter.setPen(pen);
             break;
         case DrawStep::Kind::MoveTo:
-            pen = {step.x, step.y};
+            at = {step.x, step.y};
             break;
         case DrawStep::Kind::LineTo:
-            if (QPoint(step.x, step.y) != pen)
-                painter.drawLine(pen, QPoint(step.x, step.y));
-            pen = {step.x, step.y};
+            drawLine(painter, pen, at, {step.x, step.y});
+            at = {step.x, step.y};
             break;
         }
     }

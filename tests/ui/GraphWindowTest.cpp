@@ -29,10 +29,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form2));
     }
 
+    // Through the window, as the window system delivers a press (a right press then also
+    // asks for the context menu).
     void pressImage(int x, Qt::MouseButton button = Qt::LeftButton)
     {
-        QTest::mousePress(form2->Image1, button, {}, QPoint(x, 60));
-        QTest::mouseRelease(form2->Image1, button, {}, QPoint(x, 60));
+        const QPoint at = form2->Image1->mapTo(form2, QPoint(x, 60));
+        QTest::mouseClick(form2->windowHandle(), button, {}, at);
     }
 
     void zoom(const char* name) { form2->findChild<QAction*>(name)->trigger(); }
@@ -47,6 +49,20 @@ protected:
             for (int x = 0; x < raster.width; ++x)
                 image.setPixel(x, y, 0xFF000000u | raster.at(x, y));
         return image;
+    }
+
+    // Empty when the window's picture is the model's, else where the first difference is.
+    std::string pictureDifference()
+    {
+        const QImage want = expectedPicture();
+        const QImage& got = form2->Image1->picture();
+        if (got.size() != want.size())
+            return "sizes differ";
+        for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x)
+                if ((want.pixel(x, y) & 0xFFFFFF) != (got.pixel(x, y) & 0xFFFFFF))
+                    return "pixel " + std::to_string(x) + "," + std::to_string(y);
+        return {};
     }
 
     QRgb pixel(int x, int y) { return form2->Image1->picture().pixel(x, y) & 0xFFFFFFu; }
@@ -69,7 +85,7 @@ TEST_F(GraphWindow, isHiddenUntilGraphAndThenShowsTheCaptionAndTrace)
 
     graph();
     EXPECT_EQ(form2->windowTitle(), "Ir Data: Frequency: 38.1 Hz  Approx. Duration: 10ms");
-    EXPECT_EQ(form2->Image1->picture(), expectedPicture());
+    EXPECT_EQ(pictureDifference(), "");
     EXPECT_EQ(pixel(100, 10), 0x000000u);
     EXPECT_EQ(pixel(100, 70), 0xFFFFFFu);
     EXPECT_EQ(pixel(250, 70), 0x000000u);
@@ -102,6 +118,7 @@ TEST_F(GraphWindow, pressesSelectTheElementsCellAndSetTheHint)
 TEST_F(GraphWindow, pressClosesAnOpenCellEditorInTheDataArea)
 {
     graph();
+    form1->StringGrid1->setCurrentIndex(form1->StringGrid1->model()->index(3, 3));
     form1->StringGrid1->edit(form1->StringGrid1->model()->index(3, 3));
     ASSERT_NE(form1->StringGrid1->viewport()->findChild<QLineEdit*>(), nullptr);
     pressImage(250);
@@ -122,7 +139,7 @@ TEST_F(GraphWindow, zoomStartsAtThePressedElementAndFullSizeRestores)
     zoom("ZoomIN1");
     EXPECT_EQ(form2->model.StartIndex, 2u);
     EXPECT_EQ(form2->model.Scale, 1u);
-    EXPECT_EQ(form2->Image1->picture(), expectedPicture());
+    EXPECT_EQ(pictureDifference(), "");
     // Element 2, a space of 19 units, now starts at the left edge and is 190 pixels wide.
     EXPECT_EQ(pixel(100, 70), 0x000000u);
     EXPECT_EQ(pixel(189, 70), 0x000000u);
@@ -173,8 +190,8 @@ TEST_F(GraphWindow, hintShowsAfterThePointerRests)
     form2->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form2));
     pressImage(250);
-    QTest::mouseMove(form2->Image1, QPoint(250, 60));
-    QTest::mouseMove(form2->Image1, QPoint(252, 61));
+    QTest::mouseMove(form2->windowHandle(), form2->Image1->mapTo(form2, QPoint(252, 61)));
+    QTest::mouseMove(form2->windowHandle(), form2->Image1->mapTo(form2, QPoint(253, 61)));
     EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000));
     EXPECT_EQ(QToolTip::text(), " # 2 data: 13  time: 2ms");
 }

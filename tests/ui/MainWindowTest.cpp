@@ -42,13 +42,27 @@ protected:
 
     void typeName(int row, const QString& name)
     {
+        auto openEditor = [this]() -> QLineEdit* {
+            for (auto* editor : form1->StringGrid3->viewport()->findChildren<QLineEdit*>())
+                if (editor->isVisible())
+                    return editor;
+            return nullptr;
+        };
         clickCell(form1->StringGrid3, row);
-        clickCell(form1->StringGrid3, row); // a press on the current cell opens its editor
-        auto* editor = form1->StringGrid3->viewport()->findChild<QLineEdit*>();
+        if (!openEditor())
+            clickCell(form1->StringGrid3, row); // a press on the current cell opens its editor
+        QLineEdit* editor = openEditor();
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
-        QTest::keyClicks(editor, name);
+        bool ascii = true;
+        for (QChar c : name)
+            ascii = ascii && c.unicode() < 0x80;
+        if (ascii)
+            QTest::keyClicks(editor, name);
+        else
+            editor->insert(name); // as a paste or an input method delivers it
         QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the delegate commits on a queued call
     }
 
     void convert(const QString& text)
@@ -62,7 +76,7 @@ TEST_F(MainWindow, startsWithItsLayoutLabelsEmptyDataAreaAndFocusOnConvert)
 {
     using namespace ui::layout;
     EXPECT_EQ(form1->windowTitle(), "Tavrel");
-    EXPECT_EQ(form1->size(), QSize(kMainWidth, kMainHeight)); // no frame offscreen
+    EXPECT_EQ(form1->frameGeometry().size(), QSize(kMainWidth, kMainHeight));
     EXPECT_EQ(form1->Panel1->geometry(), kPanel1);
     EXPECT_EQ(form1->Panel2->text(), "Edit File");
     EXPECT_EQ(form1->StringGrid2->geometry(), kStringGrid2);
@@ -152,7 +166,7 @@ TEST_F(MainWindow, typicalRun_convertStoreNameSaveAndReopen)
     const std::vector<std::uint8_t> code = {0x78, 0xC1, 0x13, 0x8D, 0x7E, 0x27, 0x00};
     EXPECT_TRUE(std::equal(code.begin(), code.end(), file.begin() + at));
     EXPECT_EQ(std::string(file.begin() + at + 224, file.begin() + at + 230), std::string("TV ON\0", 6));
-    EXPECT_EQ(std::count(file.begin(), file.end(), 0), kLibraryFileSize - 10);
+    EXPECT_EQ(std::count(file.begin(), file.end(), 0), kLibraryFileSize - 11); // 6 code bytes, 5 letters
 
     // Reopened in a fresh window, the record and its name come back.
     FakeServices otherServices;
@@ -257,6 +271,7 @@ TEST_F(MainWindow, rightPress_opensTheMenuWithoutMovingTheCurrentRow)
 
     rightClickCell(form1->StringGrid1, 3, 3);
     EXPECT_TRUE(form1->PopupMenu3->isVisible());
+    form1->PopupMenu3->close();
     rightClickCell(form1->StringGrid2, 3);
     EXPECT_TRUE(form1->PopupMenu1->isVisible());
 }
