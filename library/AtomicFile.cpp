@@ -1,35 +1,51 @@
 #include "library/AtomicFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tavrel {
 
-std::string systemReason(int errorNumber) { return std::strerror(errorNumber); }
+std::string systemReason(int errorNumber)
+{
+    return std::strerror(errorNumber);
+}
 
-int FileSystem::createTemp(std::string& pathTemplate) { return ::mkstemp(pathTemplate.data()); }
+int FileSystem::createTemp(std::string& pathTemplate)
+{
+    return ::mkstemp(pathTemplate.data());
+}
 
 ssize_t FileSystem::write(int fd, const void* data, std::size_t size)
 {
     return ::write(fd, data, size);
 }
 
-int FileSystem::sync(int fd) { return ::fsync(fd); }
+int FileSystem::sync(int fd)
+{
+    return ::fsync(fd);
+}
 
-int FileSystem::close(int fd) { return ::close(fd); }
+int FileSystem::close(int fd)
+{
+    return ::close(fd);
+}
 
 int FileSystem::rename(const std::string& from, const std::string& to)
 {
     return ::rename(from.c_str(), to.c_str());
 }
 
-int FileSystem::unlink(const std::string& path) { return ::unlink(path.c_str()); }
+int FileSystem::unlink(const std::string& path)
+{
+    return ::unlink(path.c_str());
+}
 
 FileSystem& systemFileSystem()
 {
@@ -104,9 +120,7 @@ std::optional<FileError> writeFileAtomically(const std::string& path,
                                              std::size_t chunkSize, FileSystem& fs)
 {
     const std::string target = resolveTarget(path);
-    auto failure = [&path](int errorNumber) {
-        return FileError{path, systemReason(errorNumber)};
-    };
+    auto failure = [&path](int errorNumber) { return FileError{path, systemReason(errorNumber)}; };
 
     // A short name of its own, so a target whose name is at the length limit still saves.
     const std::string folder = folderOf(target);

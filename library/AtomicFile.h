@@ -4,12 +4,13 @@
 
 #include "library/FileError.h"
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
-#include <sys/types.h>
 
 namespace tavrel {
 

@@ -28,8 +28,7 @@ std::optional<FileError> loadFile(CodeLibrary& library, const std::string& path)
         return FileError{path, systemReason(errno)};
 
     auto loaded = std::make_unique<CodeLibrary>();
-    const std::size_t got =
-        std::fread(loaded->records.data(), 1, kLibraryFileSize, file.get());
+    const std::size_t got = std::fread(loaded->records.data(), 1, kLibraryFileSize, file.get());
     if (got < kLibraryFileSize && std::ferror(file.get()))
         return FileError{path, systemReason(errno != 0 ? errno : EIO)};
 
@@ -69,8 +68,7 @@ std::vector<std::string> pasteFromMaster(const CodeLibrary& master, CodeLibrary&
                                          std::size_t top, std::size_t bottom, std::size_t dest)
 {
     std::vector<std::string> names;
-    for (std::size_t r = top; r <= bottom && r < kRecordCount && dest < kRecordCount;
-         ++r, ++dest) {
+    for (std::size_t r = top; r <= bottom && r < kRecordCount && dest < kRecordCount; ++r, ++dest) {
         edit.records[dest] = master.records[r];
         names.push_back(recordName(master, r));
     }

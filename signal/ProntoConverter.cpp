@@ -13,7 +13,10 @@ constexpr std::uint32_t kMarkExtraUnits = 2;  // marks are stretched by 80 us
 constexpr std::uint32_t kSpaceShortUnits = 2; // spaces above 80 us are shortened by as much
 constexpr std::size_t kFirstPairWord = 4;
 
-bool isDelimiter(char c) { return c == ' ' || c == '"'; }
+bool isDelimiter(char c)
+{
+    return c == ' ' || c == '"';
+}
 
 bool isCSpace(char c)
 {

@@ -30,6 +30,9 @@ inline constexpr std::uint8_t kLongMarkByte = 0xFE;  // 126 units of carrier on
 inline constexpr std::uint8_t kLongSpaceByte = 0x7E; // 126 units of carrier off
 inline constexpr unsigned kLongRunUnits = 126;
 
-inline constexpr bool isMark(std::uint8_t element) { return (element & kMarkFlag) != 0; }
+inline constexpr bool isMark(std::uint8_t element)
+{
+    return (element & kMarkFlag) != 0;
+}
 
 } // namespace tavrel

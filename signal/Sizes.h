@@ -6,8 +6,8 @@
 
 namespace tavrel {
 
-inline constexpr std::size_t kBlockSize = 256;    // bytes in one encoded code
-inline constexpr std::size_t kGridSide = 16;      // the data area is 16 by 16 cells
+inline constexpr std::size_t kBlockSize = 256; // bytes in one encoded code
+inline constexpr std::size_t kGridSide = 16;   // the data area is 16 by 16 cells
 inline constexpr std::size_t kCellCount = kGridSide * kGridSide;
 inline constexpr std::size_t kRecordSize = 256;   // bytes in one library record
 inline constexpr std::size_t kRecordCount = 1024; // records in a library file

@@ -51,7 +51,10 @@ QString fromAnsi(std::string_view text)
     return out;
 }
 
-std::string toPath(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }
+std::string toPath(const QString& fileName)
+{
+    return QFile::encodeName(fileName).toStdString();
+}
 
 QString fromPath(const std::string& path)
 {

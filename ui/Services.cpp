@@ -26,14 +26,12 @@ QString askFileName(QWidget* parent, const QString& title, const QString& filter
 
 } // namespace
 
-QString DesktopServices::openFileName(QWidget* parent, const QString& title,
-                                      const QString& filter)
+QString DesktopServices::openFileName(QWidget* parent, const QString& title, const QString& filter)
 {
     return askFileName(parent, title, filter, QFileDialog::AcceptOpen);
 }
 
-QString DesktopServices::saveFileName(QWidget* parent, const QString& title,
-                                      const QString& filter)
+QString DesktopServices::saveFileName(QWidget* parent, const QString& title, const QString& filter)
 {
     return askFileName(parent, title, filter, QFileDialog::AcceptSave);
 }

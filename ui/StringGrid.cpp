@@ -80,7 +80,8 @@ void TextGridModel::setColumn(int column, const std::vector<QString>& texts)
 {
     const int n = std::min(rows_, static_cast<int>(texts.size()));
     for (int row = 0; row < n; ++row)
-        texts_[static_cast<std::size_t>(row * columns_ + column)] = texts[static_cast<std::size_t>(row)];
+        texts_[static_cast<std::size_t>(row * columns_ + column)] =
+            texts[static_cast<std::size_t>(row)];
     emit dataChanged(index(0, column), index(rows_ - 1, column), {Qt::DisplayRole, Qt::EditRole});
 }
 
@@ -142,12 +143,16 @@ std::pair<int, int> StringGrid::selectedRows() const
     return {top, bottom};
 }
 
-int StringGrid::currentRow() const { return std::max(currentIndex().row(), 0); }
+int StringGrid::currentRow() const
+{
+    return std::max(currentIndex().row(), 0);
+}
 
 void StringGrid::pressOnCell(QMouseEvent* event, bool passToView)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
-    const bool pressOnCurrent = index.isValid() && index == currentIndex() && state() != EditingState;
+    const bool pressOnCurrent =
+        index.isValid() && index == currentIndex() && state() != EditingState;
     if (passToView) {
         quiet_ = true;
         QTableView::mousePressEvent(event);

@@ -176,9 +176,9 @@ void TForm1::buildMenus()
             &TForm1::Graph1Click);
     connect(menuEntry(PopupMenu3, "CopytoClipboard1", QStringLiteral("Copy as Text to Clipboard")),
             &QAction::triggered, this, &TForm1::CopytoClipboard1Click);
-    connect(menuEntry(PopupMenu3, "PastefromClipboard1",
-                      QStringLiteral("Paste from Clipboard Text")),
-            &QAction::triggered, this, &TForm1::PastefromClipboard1Click);
+    connect(
+        menuEntry(PopupMenu3, "PastefromClipboard1", QStringLiteral("Paste from Clipboard Text")),
+        &QAction::triggered, this, &TForm1::PastefromClipboard1Click);
 
     const std::pair<StringGrid*, QMenu*> menus[] = {
         {StringGrid2, PopupMenu1}, {StringGrid3, PopupMenu2}, {StringGrid1, PopupMenu3}};
@@ -230,7 +230,10 @@ CellTexts TForm1::dataCells() const
     return cells;
 }
 
-void TForm1::selectDataCell(int row, int column) { StringGrid1->setCurrentCell(row, column); }
+void TForm1::selectDataCell(int row, int column)
+{
+    StringGrid1->setCurrentCell(row, column);
+}
 
 void TForm1::showCells(const CellTexts& cells)
 {
@@ -246,8 +249,9 @@ void TForm1::Button1Click()
     const QString text = Memo1->toPlainText().left(2 * static_cast<qsizetype>(kMaxTextChars));
     const auto block = convertPronto(toAnsi(text));
     if (!block) {
-        services_.message(this, kAppTitle, QString::fromLatin1(kInvalidProntoMessage.data(),
-                                                               kInvalidProntoMessage.size()));
+        services_.message(
+            this, kAppTitle,
+            QString::fromLatin1(kInvalidProntoMessage.data(), kInvalidProntoMessage.size()));
         return;
     }
     showCells(showBlock(*block));
@@ -317,9 +321,9 @@ void TForm1::MenuItem5Click()
 {
     const auto [top, bottom] = StringGrid2->selectedRows();
     const int dest = StringGrid3->currentRow();
-    const auto names = pasteFromMaster(*MasterLibrary, *EditLibrary, static_cast<std::size_t>(top),
-                                       static_cast<std::size_t>(bottom),
-                                       static_cast<std::size_t>(dest));
+    const auto names =
+        pasteFromMaster(*MasterLibrary, *EditLibrary, static_cast<std::size_t>(top),
+                        static_cast<std::size_t>(bottom), static_cast<std::size_t>(dest));
     for (std::size_t n = 0; n < names.size(); ++n)
         StringGrid3->texts()->setText(dest + static_cast<int>(n), kNameColumn, fromAnsi(names[n]));
 }
@@ -332,7 +336,8 @@ void TForm1::PasteFromDataEdit1Click()
 
 void TForm1::StringGrid3Click()
 {
-    showCells(showBlock(recordBytes(*EditLibrary, static_cast<std::size_t>(StringGrid3->currentRow()))));
+    showCells(
+        showBlock(recordBytes(*EditLibrary, static_cast<std::size_t>(StringGrid3->currentRow()))));
 }
 
 void TForm1::showGraphWindow()
@@ -345,9 +350,15 @@ void TForm1::showGraphWindow()
     Form2->ShowGraph();
 }
 
-void TForm1::Graph1Click() { showGraphWindow(); }
+void TForm1::Graph1Click()
+{
+    showGraphWindow();
+}
 
-void TForm1::Graph2Click() { showGraphWindow(); }
+void TForm1::Graph2Click()
+{
+    showGraphWindow();
+}
 
 void TForm1::CopytoClipboard1Click()
 {

@@ -31,7 +31,10 @@ public:
     }
 };
 
-QColor colorOf(std::uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
+QColor colorOf(std::uint32_t rgb)
+{
+    return QColor::fromRgb(static_cast<QRgb>(rgb));
+}
 
 // The pixels a line from `from` to `to` covers on the canvas the steps are written for: the
 // start point included, the end point left out. The trace is made of horizontal and vertical
@@ -44,7 +47,8 @@ void drawLine(QPainter& painter, const QPen& pen, QPoint from, QPoint to)
         painter.drawLine(from, to);
         return;
     }
-    const QPoint step((to.x() > from.x()) - (to.x() < from.x()), (to.y() > from.y()) - (to.y() < from.y()));
+    const QPoint step((to.x() > from.x()) - (to.x() < from.x()),
+                      (to.y() > from.y()) - (to.y() < from.y()));
     const QPoint last = to - step;
     const QPoint topLeft(std::min(from.x(), last.x()), std::min(from.y(), last.y()));
     const QPoint bottomRight(std::max(from.x(), last.x()), std::max(from.y(), last.y()));
@@ -82,7 +86,10 @@ void replay(QImage& image, const DrawSteps& steps)
 
 } // namespace
 
-void installHintTiming() { QApplication::setStyle(new HintTimingStyle); }
+void installHintTiming()
+{
+    QApplication::setStyle(new HintTimingStyle);
+}
 
 GraphImage::GraphImage(QWidget* parent)
     : QWidget(parent)
@@ -168,22 +175,33 @@ void TForm2::showEvent(QShowEvent* event)
 
 void TForm2::ShowGraph()
 {
-    const std::string caption = model.ShowGraph(dataArea_.dataCells(), Image1->width(), Image1->height());
+    const std::string caption =
+        model.ShowGraph(dataArea_.dataCells(), Image1->width(), Image1->height());
     setWindowTitle(QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())));
     Image1->draw(model.DrawGraph());
 }
 
-void TForm2::ZoomIN1Click() { Image1->draw(model.zoomIn()); }
+void TForm2::ZoomIN1Click()
+{
+    Image1->draw(model.zoomIn());
+}
 
-void TForm2::ZoomOUT1Click() { Image1->draw(model.zoomOut()); }
+void TForm2::ZoomOUT1Click()
+{
+    Image1->draw(model.zoomOut());
+}
 
-void TForm2::FullSize1Click() { Image1->draw(model.fullSize()); }
+void TForm2::FullSize1Click()
+{
+    Image1->draw(model.fullSize());
+}
 
 void TForm2::Image1MouseDown(Qt::MouseButton, int x)
 {
     const HitResult hit = model.hitTest(x);
     dataArea_.selectDataCell(hit.row, hit.column);
-    Image1->setToolTip(QString::fromLatin1(hit.hint.data(), static_cast<qsizetype>(hit.hint.size())));
+    Image1->setToolTip(
+        QString::fromLatin1(hit.hint.data(), static_cast<qsizetype>(hit.hint.size())));
 }
 
 } // namespace tavrel::ui

@@ -1,5 +1,6 @@
-#include "graph/Raster.h"
 #include "graph/Waveform.h"
+
+#include "graph/Raster.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,8 @@ std::vector<std::pair<int, int>> corners(const DrawSteps& steps)
 {
     std::vector<std::pair<int, int>> points;
     for (const DrawStep& s : steps)
-        if (s.kind == DrawStep::Kind::LineTo && (points.empty() || points.back() != std::pair{s.x, s.y}))
+        if (s.kind == DrawStep::Kind::LineTo &&
+            (points.empty() || points.back() != std::pair{s.x, s.y}))
             points.emplace_back(s.x, s.y);
     return points;
 }
@@ -51,8 +53,8 @@ TEST(Waveform, workedExample_captionScaleAndTrace)
     EXPECT_EQ(steps[1], (DrawStep{DrawStep::Kind::SetPen, 0, 0, 0, 0, kBlack, 1}));
     EXPECT_EQ(steps[2], (DrawStep{DrawStep::Kind::MoveTo, 0, 10}));
     const std::vector<std::pair<int, int>> want = {
-        {0, 70},   {0, 10},   {213, 10}, {213, 70}, {276, 70}, {276, 10},
-        {316, 10}, {316, 70}, {736, 70}, {866, 70},
+        {0, 70},   {0, 10},   {213, 10}, {213, 70}, {276, 70},
+        {276, 10}, {316, 10}, {316, 70}, {736, 70}, {866, 70},
     };
     EXPECT_EQ(corners(steps), want);
 }
@@ -67,11 +69,24 @@ TEST(Waveform, workedExample_pixelsAtTheLevelsAndEdges)
         std::uint32_t color;
     };
     for (const Pixel& p : std::vector<Pixel>{
-             {0, 10, kBlack},   {0, 69, kBlack},    {0, 70, kBlack},   {0, 9, kWhite},
-             {100, 10, kBlack}, {100, 70, kWhite},  {212, 10, kBlack}, {213, 40, kBlack},
-             {250, 70, kBlack}, {250, 10, kWhite},  {276, 40, kBlack}, {300, 10, kBlack},
-             {865, 70, kBlack}, {866, 70, kWhite},  {900, 70, kWhite}, {912, 119, kWhite},
-             {500, 40, kWhite}, {736, 69, kWhite},
+             {0, 10, kBlack},
+             {0, 69, kBlack},
+             {0, 70, kBlack},
+             {0, 9, kWhite},
+             {100, 10, kBlack},
+             {100, 70, kWhite},
+             {212, 10, kBlack},
+             {213, 40, kBlack},
+             {250, 70, kBlack},
+             {250, 10, kWhite},
+             {276, 40, kBlack},
+             {300, 10, kBlack},
+             {865, 70, kBlack},
+             {866, 70, kWhite},
+             {900, 70, kWhite},
+             {912, 119, kWhite},
+             {500, 40, kWhite},
+             {736, 69, kWhite},
          }) {
         EXPECT_EQ(r.at(p.x, p.y), p.color) << p.x << "," << p.y;
     }
@@ -206,9 +221,15 @@ TEST(Waveform, anyBytesAndAnyPresses_stayInsideTheirRanges)
         w.ShowGraph(showBlock(block));
         for (int op = 0; op < 80; ++op) {
             switch (random() % 4) {
-            case 0: w.zoomIn(); break;
-            case 1: w.zoomOut(); break;
-            case 2: w.fullSize(); break;
+            case 0:
+                w.zoomIn();
+                break;
+            case 1:
+                w.zoomOut();
+                break;
+            case 2:
+                w.fullSize();
+                break;
             default: {
                 const int x = static_cast<int>(random() % 2000) - 100;
                 const HitResult hit = w.hitTest(x);

@@ -1,19 +1,21 @@
 // Saving must never lose the file it replaces: every way the write can fail leaves the old
 // file byte for byte, leaves no temporary file behind, and reports the error.
-#include "TempDir.h"
 #include "library/AtomicFile.h"
+
+#include "TempDir.h"
 #include "library/CodeLibrary.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <memory>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace tavrel {
 namespace {
@@ -27,7 +29,11 @@ using test::writeAll;
 class FaultyFileSystem : public FileSystem {
 public:
     enum class Point { CreateTemp, Write, Sync, Close, Rename };
-    FaultyFileSystem(Point point, int writeNumber = 0) : point_(point), writeNumber_(writeNumber) {}
+    FaultyFileSystem(Point point, int writeNumber = 0)
+        : point_(point)
+        , writeNumber_(writeNumber)
+    {
+    }
 
     int createTemp(std::string& pathTemplate) override
     {
@@ -174,8 +180,7 @@ TEST_F(AtomicFileTest, badTargets_areReportedAndNothingIsLeft)
 
 TEST_F(AtomicFileTest, replacingKeepsTheFilesPermissionsAndWritesThroughALink)
 {
-    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write |
-                                fs::perms::group_read);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     const std::string link = dir.file("link.lir");
     fs::create_symlink(target, link);
 

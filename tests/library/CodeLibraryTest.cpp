@@ -1,5 +1,6 @@
-#include "TempDir.h"
 #include "library/CodeLibrary.h"
+
+#include "TempDir.h"
 #include "signal/BlockText.h"
 
 #include <gtest/gtest.h>

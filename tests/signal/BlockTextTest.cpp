@@ -1,5 +1,6 @@
-#include "signal/BlockMatchers.h"
 #include "signal/BlockText.h"
+
+#include "signal/BlockMatchers.h"
 #include "signal/ProntoConverter.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +89,8 @@ TEST(ReadBytes, readsEachWholeCellAndKeepsItsLowByte)
     std::string longDigits(100000, '1');
     const CellTexts cells =
         cellsWith({"1ff", "", "hello", " 7", "0x10", longDigits, "-1", "7f", "ff", "fe05"});
-    EXPECT_EQ(readBytes(cells), blockOf({0xFF, 0x00, 0x00, 0x07, 0x10, 0xFF, 0xFF, 0x7F, 0xFF, 0x05}));
+    EXPECT_EQ(readBytes(cells),
+              blockOf({0xFF, 0x00, 0x00, 0x07, 0x10, 0xFF, 0xFF, 0x7F, 0xFF, 0x05}));
     EXPECT_EQ(readBytes(CellTexts{}), SignalBlock{});
 }
 

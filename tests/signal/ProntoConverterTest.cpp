@@ -1,5 +1,6 @@
-#include "signal/BlockMatchers.h"
 #include "signal/ProntoConverter.h"
+
+#include "signal/BlockMatchers.h"
 
 #include <gtest/gtest.h>
 
@@ -107,24 +108,26 @@ struct ConvertCase {
 TEST(ConvertPronto, encodesWorkedExamplesAndUnitRules)
 {
     const std::vector<ConvertCase> cases = {
-        {"first worked example", "0000 006D 0002 0000 0060 0020 0010 0100",
+        {"first worked example",
+         "0000 006D 0002 0000 0060 0020 0010 0100",
          {0x78, 0xC1, 0x13, 0x8D, 0x7E, 0x27}},
         {"second worked example", "0000 0073 0000 0001 0020 0020", {0x7E, 0x98, 0x14}},
-        {"quoted code", "\"0000 006D 0002 0000 0060 0020 0010 0100\"",
+        {"quoted code",
+         "\"0000 006D 0002 0000 0060 0020 0010 0100\"",
          {0x78, 0xC1, 0x13, 0x8D, 0x7E, 0x27}},
         {"no pairs gives the carrier alone", "0000 006D 0000 0000", {0x78}},
         {"0x prefixes read as hex", "0x0000 0x006D 0 0", {0x78}},
         // w1 = 0x53: 49941 Hz, a 20 us period.
-        {"40 us on is 1 unit plus 2, 80 us off kept", "0000 0053 0001 0000 0002 0004",
+        {"40 us on is 1 unit plus 2, 80 us off kept",
+         "0000 0053 0001 0000 0002 0004",
          {0x5B, 0x83, 0x02}},
         {"120 us off is 3 units minus 2", "0000 0053 0001 0000 0002 0006", {0x5B, 0x83, 0x01}},
         {"126 units of mark is one long byte", "0000 0053 0001 0000 00F8 0000", {0x5B, 0xFE}},
         {"127 units of mark", "0000 0053 0001 0000 00FA 0000", {0x5B, 0xFE, 0x81}},
-        {"zero on-time writes a space first", "0000 0053 0001 0000 0000 01FC",
-         {0x5B, 0x7E, 0x7E}},
-        {"zero pair adds nothing", "0000 0053 0002 0000 0000 0000 0002 0004",
-         {0x5B, 0x83, 0x02}},
-        {"once pairs then repeat pairs", "0000 0053 0001 0001 0002 0004 0004 0002",
+        {"zero on-time writes a space first", "0000 0053 0001 0000 0000 01FC", {0x5B, 0x7E, 0x7E}},
+        {"zero pair adds nothing", "0000 0053 0002 0000 0000 0000 0002 0004", {0x5B, 0x83, 0x02}},
+        {"once pairs then repeat pairs",
+         "0000 0053 0001 0001 0002 0004 0004 0002",
          {0x5B, 0x83, 0x02, 0x84, 0x01}},
         {"pairs beyond the words are zero", "0000 006D 0005 0000 0060 0020", {0x78, 0xC1, 0x13}},
         {"missing off-time is zero", "0000 006D 0001 0000 0060", {0x78, 0xC1}},
@@ -146,9 +149,9 @@ TEST(ConvertPronto, encodesWorkedExamplesAndUnitRules)
 
 TEST(ConvertPronto, rejectsAnythingButTheLearnedForm)
 {
-    for (const char* text : {"", "   ", "\"\"", "0000", "0000 0000 0001 0000 0010 0010",
-                             "0100 006D 0000 0001 0010 0010", "5000 0073 0000 0001 0001 0001",
-                             "hello world", "1"}) {
+    for (const char* text :
+         {"", "   ", "\"\"", "0000", "0000 0000 0001 0000 0010 0010",
+          "0100 006D 0000 0001 0010 0010", "5000 0073 0000 0001 0001 0001", "hello world", "1"}) {
         EXPECT_FALSE(convertPronto(text).has_value()) << "text: " << text;
     }
 }
@@ -191,7 +194,8 @@ TEST(ConvertPronto, randomTextNeverCrashesAndAlwaysGivesAFullBlockOrNothing)
         std::string text(static_cast<std::size_t>(length(random)), '\0');
         for (char& c : text) {
             const int b = byte(random);
-            c = round % 2 ? static_cast<char>(b) : alphabet[static_cast<std::size_t>(b) % alphabet.size()];
+            c = round % 2 ? static_cast<char>(b)
+                          : alphabet[static_cast<std::size_t>(b) % alphabet.size()];
         }
         if (round % 3 == 0)
             text.insert(0, "0000 006D ");

@@ -1,5 +1,6 @@
-#include "signal/BlockMatchers.h"
 #include "signal/SignalBlock.h"
+
+#include "signal/BlockMatchers.h"
 
 #include <gtest/gtest.h>
 

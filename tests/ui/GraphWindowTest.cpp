@@ -123,7 +123,8 @@ TEST_F(GraphWindow, pressClosesAnOpenCellEditorInTheDataArea)
     ASSERT_NE(form1->StringGrid1->viewport()->findChild<QLineEdit*>(), nullptr);
     pressImage(250);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(form1->StringGrid1->isPersistentEditorOpen(form1->StringGrid1->model()->index(3, 3)));
+    EXPECT_FALSE(
+        form1->StringGrid1->isPersistentEditorOpen(form1->StringGrid1->model()->index(3, 3)));
     auto* editor = form1->StringGrid1->viewport()->findChild<QLineEdit*>();
     EXPECT_TRUE(editor == nullptr || !editor->isVisible());
 }

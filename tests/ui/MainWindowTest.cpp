@@ -165,8 +165,10 @@ TEST_F(MainWindow, typicalRun_convertStoreNameSaveAndReopen)
     const std::size_t at = 12 * kRecordSize;
     const std::vector<std::uint8_t> code = {0x78, 0xC1, 0x13, 0x8D, 0x7E, 0x27, 0x00};
     EXPECT_TRUE(std::equal(code.begin(), code.end(), file.begin() + at));
-    EXPECT_EQ(std::string(file.begin() + at + 224, file.begin() + at + 230), std::string("TV ON\0", 6));
-    EXPECT_EQ(std::count(file.begin(), file.end(), 0), kLibraryFileSize - 11); // 6 code bytes, 5 letters
+    EXPECT_EQ(std::string(file.begin() + at + 224, file.begin() + at + 230),
+              std::string("TV ON\0", 6));
+    EXPECT_EQ(std::count(file.begin(), file.end(), 0),
+              kLibraryFileSize - 11); // 6 code bytes, 5 letters
 
     // Reopened in a fresh window, the record and its name come back.
     FakeServices otherServices;
@@ -228,7 +230,8 @@ TEST_F(MainWindow, failedSaveAs_keepsTheFileNameAndCaptionAndSaysWhy)
     services.fileAnswers.push_back(path("no-such-folder/second.lir"));
     trigger("MenuItem3");
     ASSERT_EQ(services.messages.size(), 1);
-    EXPECT_TRUE(services.messages[0].startsWith("Could not save")) << services.messages[0].toStdString();
+    EXPECT_TRUE(services.messages[0].startsWith("Could not save"))
+        << services.messages[0].toStdString();
     EXPECT_EQ(form1->EditFileName(), dir.file("first.lir"));
     EXPECT_EQ(form1->Panel2->text(), "Edit File: " + path("first.lir"));
 
@@ -289,7 +292,8 @@ TEST_F(MainWindow, pasteFromDataAreaRightAfterAPress_storesTheRecordBackClamped)
 TEST_F(MainWindow, arrowKeys_showEachRowsRecordAsTheyPass)
 {
     for (int i = 0; i < 4; ++i)
-        form1->EditLibrary->records[static_cast<std::size_t>(i)].fill(static_cast<std::uint8_t>(0x10 + i));
+        form1->EditLibrary->records[static_cast<std::size_t>(i)].fill(
+            static_cast<std::uint8_t>(0x10 + i));
     clickCell(form1->StringGrid3, 0);
     EXPECT_EQ(dataRow(0)[0], "10");
     for (int i = 1; i < 4; ++i) {
@@ -354,7 +358,8 @@ TEST_F(MainWindow, namesKeepTheirWindowsLettersThroughSaveAndOpen)
     trigger("MenuItem3");
     const auto file = readAll(dir.file("letters.lir"));
     EXPECT_EQ(std::string(file.begin() + 224, file.begin() + 232), "Caf\xE9 \x80 \xDF");
-    EXPECT_EQ(std::string(file.begin() + 256 + 224, file.begin() + 256 + 227), std::string("??\0", 3));
+    EXPECT_EQ(std::string(file.begin() + 256 + 224, file.begin() + 256 + 227),
+              std::string("??\0", 3));
 
     services.fileAnswers.push_back(path("letters.lir"));
     trigger("Open1");
