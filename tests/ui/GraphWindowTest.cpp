@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolTip>
 
 namespace tavrel::test {
@@ -213,6 +214,29 @@ TEST_F(GraphWindow, screenshotOfBothWindows)
     painter.end();
     EXPECT_TRUE(graphWindow.save(TAVREL_SCREENSHOT_DIR "/graph-window.png"));
     EXPECT_TRUE(both.save(TAVREL_SCREENSHOT_DIR "/both-windows.png"));
+}
+
+} // namespace
+} // namespace tavrel::test
+
+namespace tavrel::test {
+namespace {
+
+TEST_F(GraphWindow, closingTheMainWindowEndsTheRunEvenWithTheGraphOpen)
+{
+    graph();
+    ASSERT_TRUE(form2->isVisible());
+    bool timedOut = false;
+    QTimer guard; // ends the loop if closing did not
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&timedOut] {
+        timedOut = true;
+        QCoreApplication::quit();
+    });
+    guard.start(5000);
+    QTimer::singleShot(0, form1.get(), [this] { form1->close(); });
+    QCoreApplication::exec();
+    EXPECT_FALSE(timedOut);
 }
 
 } // namespace
