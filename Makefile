@@ -6,7 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test sanitize fuzz fuzz-long bench format clean
+.PHONY: deps build run test sanitize fuzz fuzz-long bench format format-check clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -46,6 +46,9 @@ bench: build
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:
 	@rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

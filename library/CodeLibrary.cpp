@@ -22,21 +22,28 @@ struct FileCloser {
 
 std::optional<FileError> loadFile(CodeLibrary& library, const std::string& path)
 {
-    // Read into a scratch copy first: a failure part-way must leave the library as it was.
+    // Read everything first: a failure part-way must leave the library as it was.
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file)
         return FileError{path, systemReason(errno)};
-
-    auto loaded = std::make_unique<CodeLibrary>();
-    const std::size_t got = std::fread(loaded->records.data(), 1, kLibraryFileSize, file.get());
-    if (got < kLibraryFileSize && std::ferror(file.get()))
+    std::vector<std::uint8_t> bytes(kLibraryFileSize);
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
+    if (got < bytes.size() && std::ferror(file.get()))
         return FileError{path, systemReason(errno != 0 ? errno : EIO)};
 
-    for (LibraryRecord& record : loaded->records)
-        record[kRecordSize - 1] = 0;
-    library.records = loaded->records;
+    loadBytes(library, std::span(bytes).first(got));
     library.path = path;
     return std::nullopt;
+}
+
+void loadBytes(CodeLibrary& library, std::span<const std::uint8_t> bytes)
+{
+    bytes = bytes.first(std::min(bytes.size(), kLibraryFileSize));
+    auto* records = reinterpret_cast<std::uint8_t*>(library.records.data());
+    std::copy(bytes.begin(), bytes.end(), records);
+    std::fill(records + bytes.size(), records + kLibraryFileSize, std::uint8_t{0});
+    for (LibraryRecord& record : library.records)
+        record[kRecordSize - 1] = 0; // a name always ends inside its field
 }
 
 void applyNames(CodeLibrary& library, const NameList& names)
@@ -51,7 +58,8 @@ void applyNames(CodeLibrary& library, const NameList& names)
 
 std::span<const std::uint8_t> fileBytes(const CodeLibrary& library)
 {
-    return {library.records.front().data(), kLibraryFileSize};
+    // The records are one tightly packed object; its bytes are the file.
+    return {reinterpret_cast<const std::uint8_t*>(library.records.data()), kLibraryFileSize};
 }
 
 std::optional<FileError> saveFile(CodeLibrary& library, const std::string& path,

@@ -27,6 +27,9 @@ struct CodeLibrary {
 // nothing and is reported.
 std::optional<FileError> loadFile(CodeLibrary& library, const std::string& path);
 
+// The same from bytes already read: up to 262,144 of them, the rest zero. Sets no path.
+void loadBytes(CodeLibrary& library, std::span<const std::uint8_t> bytes);
+
 // Copies each name's first 31 characters and a zero into its record from byte 224 on (the
 // bytes behind the zero keep what they held), then replaces `path` with the 1024 records in
 // one step. On success `path` becomes the library's path; on failure the old file is whole.

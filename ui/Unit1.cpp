@@ -182,7 +182,9 @@ void TForm1::buildMenus()
 
     const std::pair<StringGrid*, QMenu*> menus[] = {
         {StringGrid2, PopupMenu1}, {StringGrid3, PopupMenu2}, {StringGrid1, PopupMenu3}};
-    for (auto [grid, menu] : menus) {
+    for (const auto& entry : menus) {
+        StringGrid* grid = entry.first;
+        QMenu* menu = entry.second;
         connect(grid, &QWidget::customContextMenuRequested, menu,
                 [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
     }
