@@ -38,9 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (std::size_t i = kBlockSize; i + 1 < size; i += 2) {
         switch (data[i] % 4) {
-        case 0: checkTrace(w.zoomIn()); break;
-        case 1: checkTrace(w.zoomOut()); break;
-        case 2: FUZZ_CHECK(w.fullSize() == first); break;
+        case 0:
+            checkTrace(w.zoomIn());
+            break;
+        case 1:
+            checkTrace(w.zoomOut());
+            break;
+        case 2:
+            FUZZ_CHECK(w.fullSize() == first);
+            break;
         default: {
             const int x = data[i + 1] * 4 - 40;
             const HitResult hit = w.hitTest(x);

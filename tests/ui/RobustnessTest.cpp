@@ -71,7 +71,9 @@ TEST_F(Robustness, cellsOfThousandsOfCharacters_copyGraphAndStoreWhole)
 
 TEST_F(Robustness, emptyAndHugeSparseFiles_openQuicklyWithWhatTheyHold)
 {
-    { std::ofstream(dir.file("empty.lir")); }
+    {
+        std::ofstream(dir.file("empty.lir"));
+    }
     services.fileAnswers.push_back(path("empty.lir"));
     trigger("Open1");
     EXPECT_TRUE(services.messages.isEmpty());

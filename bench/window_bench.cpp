@@ -1,0 +1,277 @@
+// Times what a user feels in the windows, each beside the floor the platform itself sets in
+// the same run: start-up against a bare Qt window with three grids of the same sizes, and
+// each command against filling the same cells (or drawing the same picture) with fixed texts.
+#include "BenchData.h"
+#include "FakeServices.h"
+#include "ui/StringGrid.h"
+#include "ui/TavrelApplication.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace tavrel;
+
+constexpr int kStartupRuns = 15;
+constexpr int kCommandRuns = 300;
+
+long peakMemoryKb()
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// --- child processes: start, show a window, report, and leave at once ---------------------
+
+int startApp(int argc, char** argv)
+{
+    ui::TavrelApplication app(argc, argv);
+    test::FakeServices services;
+    auto* form1 = new ui::TForm1(services);
+    auto* form2 = new ui::TForm2(*form1, form1);
+    form1->setGraphWindow(form2);
+    form1->show();
+    if (!QTest::qWaitForWindowExposed(form1))
+        return 1;
+    form1->repaint();
+    std::printf("shown %ld\n", peakMemoryKb());
+    std::fflush(stdout);
+    _exit(0);
+}
+
+QTableWidget* bareGrid(QWidget* parent, int rows, int columns, const QRect& at)
+{
+    auto* grid = new QTableWidget(rows, columns, parent);
+    grid->setGeometry(at);
+    return grid;
+}
+
+int startBare(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(736, 717);
+    bareGrid(&window, 1024, 1, {24, 32, 337, 249});
+    bareGrid(&window, 1024, 1, {360, 32, 337, 249});
+    bareGrid(&window, 16, 16, {24, 320, 673, 209});
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
+    window.repaint();
+    std::printf("shown %ld\n", peakMemoryKb());
+    std::fflush(stdout);
+    _exit(0);
+}
+
+// Wall time from spawning `self mode` to its "shown" line, and the child's peak memory.
+std::pair<double, long> timeStartup(const char* self, const char* mode)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        std::abort();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char* args[] = {const_cast<char*>(self), const_cast<char*>(mode), nullptr};
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self, &actions, nullptr, args, environ) != 0)
+        std::abort();
+    close(out[1]);
+    char line[64] = {};
+    const ssize_t n = read(out[0], line, sizeof line - 1);
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    long kb = 0;
+    if (n <= 0 || std::sscanf(line, "shown %ld", &kb) != 1)
+        std::abort();
+    return {ms, kb};
+}
+
+// --- in-process figures -------------------------------------------------------------------
+
+double medianMs(int runs, const std::function<void(int)>& once)
+{
+    std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(runs));
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        once(i);
+        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
+    return times[static_cast<std::size_t>(runs / 2)];
+}
+
+struct Row {
+    const char* action;
+    double ms;
+    double floorMs;
+    const char* floor;
+};
+
+void printRow(const Row& r, double absoluteTargetMs, double ratioTarget)
+{
+    const double ratio = r.ms / r.floorMs;
+    const bool met = r.ms <= absoluteTargetMs && ratio <= ratioTarget;
+    std::printf("| %-28s | %8.3f ms | %8.3f ms | %-34s | %5.2f | %s |\n", r.action, r.ms, r.floorMs,
+                r.floor, ratio, met ? "met" : "MISSED");
+}
+
+std::vector<QString> fixedTexts(std::size_t count, const char* prefix)
+{
+    std::vector<QString> texts(count);
+    for (std::size_t i = 0; i < count; ++i)
+        texts[i] = QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i % 256, 2, 16, QLatin1Char('0'));
+    return texts;
+}
+
+int runAll(int argc, char** argv)
+{
+    const char* self = argv[0];
+    std::printf("| %-28s | %11s | %11s | %-34s | %5s | %s |\n", "action", "Tavrel", "floor",
+                "floor is", "ratio", "target");
+    std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(30, '-').c_str(), std::string(13, '-').c_str(),
+                std::string(13, '-').c_str(), std::string(36, '-').c_str(),
+                std::string(7, '-').c_str(), std::string(8, '-').c_str());
+
+    // Start-up: alternate the two so drift in the machine's load falls on both alike.
+    std::vector<double> app, bare;
+    long appKb = 0, bareKb = 0;
+    for (int i = 0; i < kStartupRuns; ++i) {
+        auto [a, akb] = timeStartup(self, "--startup-app");
+        auto [b, bkb] = timeStartup(self, "--startup-bare");
+        app.push_back(a);
+        bare.push_back(b);
+        appKb = std::max(appKb, akb);
+        bareKb = std::max(bareKb, bkb);
+    }
+    std::sort(app.begin(), app.end());
+    std::sort(bare.begin(), bare.end());
+    const double appMs = app[app.size() / 2], bareMs = bare[bare.size() / 2];
+    std::printf("| %-28s | %8.1f ms | %8.1f ms | %-34s | %5.2f | %s |\n", "start-up to window shown",
+                appMs, bareMs, "bare window, three grids", appMs / bareMs,
+                appMs / bareMs <= 1.3 ? "met" : "MISSED");
+
+    ui::TavrelApplication application(argc, argv);
+    test::FakeServices services;
+    ui::TForm1 form1(services);
+    ui::TForm2 form2(form1, &form1);
+    form1.setGraphWindow(&form2);
+    form1.show();
+    if (!QTest::qWaitForWindowExposed(&form1))
+        return 1;
+
+    NameList names;
+    const auto library = bench::fullLibrary(names);
+    const std::string file = (std::filesystem::temp_directory_path() / "tavrel-window-bench.lir").string();
+    if (saveFile(*library, file, names))
+        return 1;
+    auto* open = form1.findChild<QAction*>(QStringLiteral("Open1"));
+    const double openMs = medianMs(kCommandRuns, [&](int) {
+        services.fileAnswers.push_back(QString::fromStdString(file));
+        open->trigger();
+        form1.StringGrid2->viewport()->repaint();
+    });
+    const auto nameTexts = fixedTexts(kRecordCount, "Living room TV ");
+    const double openFloor = medianMs(kCommandRuns, [&](int) {
+        form1.StringGrid2->texts()->setColumn(0, nameTexts);
+        form1.StringGrid2->viewport()->repaint();
+    });
+    printRow({"Open of a full library", openMs, openFloor, "1024 fixed names into the grid"}, 2.0,
+             2.0);
+
+    const auto cellsA = fixedTexts(256, "");
+    const auto cellsB = fixedTexts(256, "1");
+    const double cellFloor = medianMs(kCommandRuns, [&](int i) {
+        form1.StringGrid1->texts()->setAll(i % 2 ? cellsA : cellsB);
+        form1.StringGrid1->viewport()->repaint();
+    });
+
+    for (std::size_t i = 0; i < kRecordCount; ++i)
+        form1.EditLibrary->records[i] = library->records[i];
+    auto* editGrid = form1.StringGrid3;
+    const QPoint rowA = editGrid->visualRect(editGrid->model()->index(3, 0)).center();
+    const QPoint rowB = editGrid->visualRect(editGrid->model()->index(4, 0)).center();
+    const double clickMs = medianMs(kCommandRuns, [&](int i) {
+        QTest::mouseClick(editGrid->viewport(), Qt::LeftButton, {}, i % 2 ? rowA : rowB);
+        form1.StringGrid1->viewport()->repaint();
+    });
+    printRow({"left press on an edit row", clickMs, cellFloor, "256 fixed cells into the data area"},
+             2.0, 2.0);
+
+    form1.Memo1->setPlainText(QString::fromStdString(bench::kNecCode));
+    const double convertMs = medianMs(kCommandRuns, [&](int) {
+        form1.Button1->click();
+        form1.StringGrid1->viewport()->repaint();
+    });
+    printRow({"Convert of a typical code", convertMs, cellFloor,
+              "256 fixed cells into the data area"},
+             2.0, 2.0);
+
+    auto* graph = form1.findChild<QAction*>(QStringLiteral("Graph1"));
+    graph->trigger();
+    const int lines = static_cast<int>(form2.model.DrawGraph().size());
+    const double graphMs = medianMs(kCommandRuns, [&](int) {
+        graph->trigger();
+        form2.Image1->repaint();
+    });
+    QImage canvas(form2.Image1->size(), QImage::Format_RGB32);
+    const double graphFloor = medianMs(kCommandRuns, [&](int) {
+        QPainter painter(&canvas);
+        painter.fillRect(canvas.rect(), Qt::white);
+        for (int k = 0; k < lines; ++k)
+            painter.drawLine(k, 10, k, 70);
+        painter.end();
+        form2.Image1->repaint();
+    });
+    printRow({"Graph until drawn", graphMs, graphFloor, "fixed picture of as many lines"}, 2.0, 2.0);
+
+    std::printf("\npeak memory at start-up: Tavrel %.1f MB, bare window %.1f MB (target 40 MB: %s)\n",
+                appKb / 1024.0, bareKb / 1024.0, appKb <= 40 * 1024 ? "met" : "MISSED");
+    std::filesystem::remove(file);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (argc > 1 && std::strcmp(argv[1], "--startup-app") == 0)
+        return startApp(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--startup-bare") == 0)
+        return startBare(argc, argv);
+    return runAll(argc, argv);
+}
