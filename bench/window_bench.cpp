@@ -17,17 +17,18 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -153,7 +154,8 @@ std::vector<QString> fixedTexts(std::size_t count, const char* prefix)
 {
     std::vector<QString> texts(count);
     for (std::size_t i = 0; i < count; ++i)
-        texts[i] = QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i % 256, 2, 16, QLatin1Char('0'));
+        texts[i] =
+            QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i % 256, 2, 16, QLatin1Char('0'));
     return texts;
 }
 
@@ -180,9 +182,9 @@ int runAll(int argc, char** argv)
     std::sort(app.begin(), app.end());
     std::sort(bare.begin(), bare.end());
     const double appMs = app[app.size() / 2], bareMs = bare[bare.size() / 2];
-    std::printf("| %-28s | %8.1f ms | %8.1f ms | %-34s | %5.2f | %s |\n", "start-up to window shown",
-                appMs, bareMs, "bare window, three grids", appMs / bareMs,
-                appMs / bareMs <= 1.3 ? "met" : "MISSED");
+    std::printf("| %-28s | %8.1f ms | %8.1f ms | %-34s | %5.2f | %s |\n",
+                "start-up to window shown", appMs, bareMs, "bare window, three grids",
+                appMs / bareMs, appMs / bareMs <= 1.3 ? "met" : "MISSED");
 
     ui::TavrelApplication application(argc, argv);
     test::FakeServices services;
@@ -195,7 +197,8 @@ int runAll(int argc, char** argv)
 
     NameList names;
     const auto library = bench::fullLibrary(names);
-    const std::string file = (std::filesystem::temp_directory_path() / "tavrel-window-bench.lir").string();
+    const std::string file =
+        (std::filesystem::temp_directory_path() / "tavrel-window-bench.lir").string();
     if (saveFile(*library, file, names))
         return 1;
     auto* open = form1.findChild<QAction*>(QStringLiteral("Open1"));
@@ -228,17 +231,18 @@ int runAll(int argc, char** argv)
         QTest::mouseClick(editGrid->viewport(), Qt::LeftButton, {}, i % 2 ? rowA : rowB);
         form1.StringGrid1->viewport()->repaint();
     });
-    printRow({"left press on an edit row", clickMs, cellFloor, "256 fixed cells into the data area"},
-             2.0, 2.0);
+    printRow(
+        {"left press on an edit row", clickMs, cellFloor, "256 fixed cells into the data area"},
+        2.0, 2.0);
 
     form1.Memo1->setPlainText(QString::fromStdString(bench::kNecCode));
     const double convertMs = medianMs(kCommandRuns, [&](int) {
         form1.Button1->click();
         form1.StringGrid1->viewport()->repaint();
     });
-    printRow({"Convert of a typical code", convertMs, cellFloor,
-              "256 fixed cells into the data area"},
-             2.0, 2.0);
+    printRow(
+        {"Convert of a typical code", convertMs, cellFloor, "256 fixed cells into the data area"},
+        2.0, 2.0);
 
     auto* graph = form1.findChild<QAction*>(QStringLiteral("Graph1"));
     graph->trigger();
@@ -256,10 +260,12 @@ int runAll(int argc, char** argv)
         painter.end();
         form2.Image1->repaint();
     });
-    printRow({"Graph until drawn", graphMs, graphFloor, "fixed picture of as many lines"}, 2.0, 2.0);
+    printRow({"Graph until drawn", graphMs, graphFloor, "fixed picture of as many lines"}, 2.0,
+             2.0);
 
-    std::printf("\npeak memory at start-up: Tavrel %.1f MB, bare window %.1f MB (target 40 MB: %s)\n",
-                appKb / 1024.0, bareKb / 1024.0, appKb <= 40 * 1024 ? "met" : "MISSED");
+    std::printf(
+        "\npeak memory at start-up: Tavrel %.1f MB, bare window %.1f MB (target 40 MB: %s)\n",
+        appKb / 1024.0, bareKb / 1024.0, appKb <= 40 * 1024 ? "met" : "MISSED");
     std::filesystem::remove(file);
     return 0;
 }

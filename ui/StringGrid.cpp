@@ -1,7 +1,11 @@
 #include "ui/StringGrid.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+
+#include <limits>
 
 namespace tavrel::ui {
 
@@ -91,12 +95,57 @@ void TextGridModel::setRowLabels(const QStringList& labels)
     emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
 }
 
+QWidget* LiveEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const
+{
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        line->setMaxLength(std::numeric_limits<int>::max()); // a cell holds any length
+        editor_ = line;
+        editing_ = index;
+        original_ = index.data(Qt::EditRole).toString();
+        auto* self = const_cast<LiveEditDelegate*>(this);
+        connect(line, &QLineEdit::textEdited, self, [self, line] { emit self->commitData(line); });
+    }
+    return editor;
+}
+
+void LiveEditDelegate::refreshEditor(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    if (!editor_ || !editing_.isValid())
+        return;
+    const int row = editing_.row();
+    const int column = editing_.column();
+    if (row < topLeft.row() || row > bottomRight.row() || column < topLeft.column() ||
+        column > bottomRight.column())
+        return;
+    auto* line = qobject_cast<QLineEdit*>(editor_.data());
+    const QString text = editing_.data(Qt::EditRole).toString();
+    if (line && line->text() != text)
+        line->setText(text);
+}
+
+bool LiveEditDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && object == editor_ &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        if (auto* line = qobject_cast<QLineEdit*>(editor_.data())) {
+            line->setText(original_);
+            emit commitData(line);
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
 StringGrid::StringGrid(TextGridModel* model, QWidget* parent)
     : QTableView(parent)
     , model_(model)
+    , delegate_(new LiveEditDelegate(this))
 {
     model_->setParent(this);
     setModel(model_);
+    setItemDelegate(delegate_);
+    connect(model_, &QAbstractItemModel::dataChanged, delegate_, &LiveEditDelegate::refreshEditor);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     horizontalHeader()->hide();
@@ -181,6 +230,18 @@ void StringGrid::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton)
         pressOnCell(event, false);
     event->accept();
+}
+
+void StringGrid::keyPressEvent(QKeyEvent* event)
+{
+    // Enter opens the current cell's editor, as F2 does.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && state() != EditingState && (model_->flags(currentIndex()) & Qt::ItemIsEditable)) {
+        edit(currentIndex());
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void StringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QStringList>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <vector>
@@ -39,6 +42,27 @@ private:
     QStringList labels_;
 };
 
+// Cell editing where the cell's text follows every keystroke, as the grid's texts are the
+// state: a command run while an editor is open sees what is typed, and a cell rewritten by a
+// command shows its new text in the open editor. Escape brings back the text from before.
+class LiveEditDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    // Puts the model's text back into the open editor if `index` is the cell it edits.
+    void refreshEditor(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    mutable QPointer<QWidget> editor_;
+    mutable QPersistentModelIndex editing_;
+    mutable QString original_;
+};
+
 class StringGrid : public QTableView {
     Q_OBJECT
 public:
@@ -58,12 +82,14 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     void pressOnCell(QMouseEvent* event, bool passToView);
 
     TextGridModel* model_;
+    LiveEditDelegate* delegate_;
     bool quiet_ = false; // current-cell moves that must not send Click
 };
 

@@ -317,6 +317,47 @@ TEST_F(MainWindow, pressInsideAnOpenEditor_showsNoRecord)
     EXPECT_EQ(cell(form1->StringGrid1, 0, 0), "changed");
 }
 
+TEST_F(MainWindow, textInAnOpenEditorIsTheCellsText)
+{
+    // A name typed but not yet confirmed is saved all the same.
+    clickCell(form1->StringGrid3, 2);
+    QTest::keyClick(form1->StringGrid3, Qt::Key_Return); // Enter opens the editor
+    QLineEdit* editor = nullptr;
+    for (auto* e : form1->StringGrid3->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            editor = e;
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "Mute");
+    services.fileAnswers.push_back(path("open-editor.lir"));
+    trigger("MenuItem3");
+    EXPECT_EQ(readAll(dir.file("open-editor.lir"))[2 * kRecordSize + kNameOffset + 3], 'e');
+
+    // Escape brings back the text from before the editor opened.
+    QTest::keyClicks(editor, "d");
+    EXPECT_EQ(cell(form1->StringGrid3, 2), "Muted");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cell(form1->StringGrid3, 2), "");
+}
+
+TEST_F(MainWindow, commandRewritingACellBeingEdited_showsItsNewText)
+{
+    // The data area's own menu leaves its editor open while the paste rewrites the cells.
+    form1->StringGrid1->setCurrentIndex(form1->StringGrid1->model()->index(0, 1));
+    QTest::keyClick(form1->StringGrid1, Qt::Key_Return);
+    services.clipboard = "78 c1";
+    trigger("PastefromClipboard1");
+    QLineEdit* editor = nullptr;
+    for (auto* e : form1->StringGrid1->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            editor = e;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "c1");
+    form1->StringGrid1->setCurrentIndex(form1->StringGrid1->model()->index(2, 2)); // closes it
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cell(form1->StringGrid1, 0, 1), "c1");
+}
+
 TEST_F(MainWindow, clipboardCopyAndPaste)
 {
     trigger("CopytoClipboard1");
