@@ -4,6 +4,7 @@
 #include "signal/ProntoConverter.h"
 #include "ui/Ansi.h"
 #include "ui/Layout.h"
+#include "ui/Placement.h"
 #include "ui/Services.h"
 #include "ui/StringGrid.h"
 #include "ui/Unit2.h"
@@ -15,7 +16,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -210,16 +210,7 @@ void TForm1::FormShow()
     StringGrid2->texts()->setRowLabels(labels);
     ScrollBox->verticalScrollBar()->setValue(0);
     Button1->setFocus();
-
-    // The designed size is the outer one; where the window system draws a frame, take it
-    // off the client. Then centre the window on its screen.
-    const QSize frame = frameGeometry().size() - geometry().size();
-    resize(kMainWidth - frame.width(), kMainHeight - frame.height());
-    if (const QScreen* display = screen()) {
-        QRect outer(QPoint(), QSize(kMainWidth, kMainHeight));
-        outer.moveCenter(display->availableGeometry().center());
-        move(outer.topLeft());
-    }
+    centreOnScreen(*this, QSize(kMainWidth, kMainHeight));
 }
 
 CellTexts TForm1::dataCells() const

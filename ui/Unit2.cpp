@@ -2,6 +2,7 @@
 
 #include "ui/DataAreaLink.h"
 #include "ui/Layout.h"
+#include "ui/Placement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
-#include <QScreen>
 #include <QToolTip>
 
 namespace tavrel::ui {
@@ -164,13 +164,7 @@ void TForm2::showEvent(QShowEvent* event)
     if (placed_)
         return; // shown again, it stays where the user left it
     placed_ = true;
-    const QSize frame = frameGeometry().size() - geometry().size();
-    resize(kGraphWidth - frame.width(), kGraphHeight - frame.height());
-    if (const QScreen* display = screen()) {
-        QRect outer(QPoint(), QSize(kGraphWidth, kGraphHeight));
-        outer.moveCenter(display->availableGeometry().center());
-        move(outer.topLeft());
-    }
+    centreOnScreen(*this, QSize(kGraphWidth, kGraphHeight));
 }
 
 void TForm2::ShowGraph()
