@@ -302,6 +302,19 @@ TEST_F(MainWindow, arrowKeys_showEachRowsRecordAsTheyPass)
         EXPECT_EQ(dataRow(0)[0], QString::number(0x10 + i, 16));
         EXPECT_EQ(dataRow(15)[15], QString::number(0x10 + i, 16)); // the name field shows too
     }
+
+    // Inside an open editor Up moves the current cell too, and the name typed stays.
+    typeName(3, "abc");
+    clickCell(form1->StringGrid3, 3);
+    QLineEdit* editor = nullptr;
+    for (auto* e : form1->StringGrid3->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            editor = e;
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Up);
+    EXPECT_EQ(form1->StringGrid3->currentRow(), 2);
+    EXPECT_EQ(dataRow(0)[0], "12");
+    EXPECT_EQ(cell(form1->StringGrid3, 3), "abc");
 }
 
 TEST_F(MainWindow, pressInsideAnOpenEditor_showsNoRecord)
