@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -194,8 +195,15 @@ TEST_F(GraphWindow, hintShowsAfterThePointerRests)
     pressImage(250);
     QTest::mouseMove(form2->windowHandle(), form2->Image1->mapTo(form2, QPoint(252, 61)));
     QTest::mouseMove(form2->windowHandle(), form2->Image1->mapTo(form2, QPoint(253, 61)));
+    QElapsedTimer rested;
+    rested.start();
     EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000));
+    EXPECT_GE(rested.elapsed(), 450);
     EXPECT_EQ(QToolTip::text(), " # 2 data: 13  time: 2ms");
+    EXPECT_EQ(form2->Image1->toolTipDuration(), 2500);
+
+    pressImage(600); // the next press hides it
+    EXPECT_FALSE(QToolTip::isVisible());
 }
 
 TEST_F(GraphWindow, screenshotOfBothWindows)
