@@ -57,14 +57,6 @@ StringGrid* libraryGrid(bool editable, const QRect& at, QWidget* parent)
     return grid;
 }
 
-std::vector<QString> nameTexts(const NameList& names)
-{
-    std::vector<QString> texts(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i)
-        texts[i] = fromAnsi(names[i]);
-    return texts;
-}
-
 QAction* menuEntry(QMenu* menu, const char* objectName, const QString& text)
 {
     QAction* action = menu->addAction(text);
@@ -230,10 +222,7 @@ void TForm1::selectDataCell(int row, int column)
 
 void TForm1::showCells(const CellTexts& cells)
 {
-    std::vector<QString> texts(cells.size());
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        texts[i] = fromAnsi(cells[i]);
-    StringGrid1->texts()->setAll(texts);
+    StringGrid1->texts()->setAll(fromAnsiAll(cells));
 }
 
 void TForm1::Button1Click()
@@ -259,7 +248,7 @@ bool TForm1::openLibrary(CodeLibrary& library, StringGrid* grid)
         showFileError(QStringLiteral("open"), *error);
         return false;
     }
-    grid->texts()->setColumn(kNameColumn, nameTexts(recordNames(library)));
+    grid->texts()->setColumn(kNameColumn, fromAnsiAll(recordNames(library)));
     return true;
 }
 

@@ -142,16 +142,19 @@ TForm2::TForm2(DataAreaLink& dataArea, QWidget* parent)
     Image1->setGeometry(kImage1);
 
     PopupMenu1 = new QMenu(this);
-    const std::pair<const char*, void (TForm2::*)()> entries[] = {
-        {"Zoom IN", &TForm2::ZoomIN1Click},
-        {"Zoom OUT", &TForm2::ZoomOUT1Click},
-        {"Full Size", &TForm2::FullSize1Click},
+    const struct {
+        const char* name;
+        const char* text;
+        void (TForm2::*handler)();
+    } entries[] = {
+        {"ZoomIN1", "Zoom IN", &TForm2::ZoomIN1Click},
+        {"ZoomOUT1", "Zoom OUT", &TForm2::ZoomOUT1Click},
+        {"FullSize1", "Full Size", &TForm2::FullSize1Click},
     };
-    const char* names[] = {"ZoomIN1", "ZoomOUT1", "FullSize1"};
-    for (std::size_t i = 0; i < std::size(entries); ++i) {
-        QAction* action = PopupMenu1->addAction(QString::fromLatin1(entries[i].first));
-        action->setObjectName(QString::fromLatin1(names[i]));
-        connect(action, &QAction::triggered, this, entries[i].second);
+    for (const auto& entry : entries) {
+        QAction* action = PopupMenu1->addAction(QString::fromLatin1(entry.text));
+        action->setObjectName(QString::fromLatin1(entry.name));
+        connect(action, &QAction::triggered, this, entry.handler);
     }
     connect(Image1, &GraphImage::MouseDown, this, &TForm2::Image1MouseDown);
     connect(Image1, &GraphImage::menuRequested, PopupMenu1,
