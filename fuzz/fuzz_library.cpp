@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -12,14 +13,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     using namespace tavrel;
     // Short inputs stand for whole files: repeat them so every record gets something.
-    std::vector<std::uint8_t> file(data, data + size);
+    static std::vector<std::uint8_t> file;
+    file.assign(data, data + size);
     if (size > 0 && size < 512) {
         file.resize(kLibraryFileSize);
-        for (std::size_t i = size; i < kLibraryFileSize; ++i)
-            file[i] = data[i % size];
+        for (std::size_t at = size; at < kLibraryFileSize; at += size)
+            std::memcpy(file.data() + at, data, std::min(size, kLibraryFileSize - at));
     }
 
-    auto first = std::make_unique<CodeLibrary>();
+    // Libraries are large; reuse them across runs as the windows do across a session.
+    static auto first = std::make_unique<CodeLibrary>();
+    static auto saved = std::make_unique<CodeLibrary>();
+    static auto second = std::make_unique<CodeLibrary>();
     loadBytes(*first, file);
     const NameList names = recordNames(*first);
     for (std::size_t i = 0; i < kRecordCount; ++i) {
@@ -27,13 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(first->records[i][kRecordSize - 1] == 0);
     }
 
-    auto saved = std::make_unique<CodeLibrary>(*first);
+    *saved = *first;
     applyNames(*saved, names);
     FUZZ_CHECK(saved->records == first->records); // the names written are the names read
     const auto bytes = fileBytes(*saved);
     FUZZ_CHECK(bytes.size() == kLibraryFileSize);
 
-    auto second = std::make_unique<CodeLibrary>();
     loadBytes(*second, bytes);
     FUZZ_CHECK(second->records == first->records);
     FUZZ_CHECK(recordNames(*second) == names);
