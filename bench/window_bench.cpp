@@ -37,8 +37,9 @@ namespace {
 
 using namespace tavrel;
 
-constexpr int kStartupRuns = 15;
-constexpr int kCommandRuns = 300;
+// --quick: a few runs only, to show the program works (the test suite runs it so).
+int kStartupRuns = 15;
+int kCommandRuns = 300;
 
 long peakMemoryKb()
 {
@@ -279,5 +280,9 @@ int main(int argc, char** argv)
         return startApp(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--startup-bare") == 0)
         return startBare(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--quick") == 0) {
+        kStartupRuns = 2;
+        kCommandRuns = 5;
+    }
     return runAll(argc, argv);
 }
