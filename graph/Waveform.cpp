@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::uint8_t kMarkLengthMask = 0x7E; // marks drop bit 0 as well as the flag
 constexpr std::uint32_t kPixelsPerUnit = 10;   // one unit is 10 / Scale pixels
-constexpr std::uint32_t kUnitMicros = 40;
 
 std::uint32_t unitsOf(std::uint8_t element)
 {

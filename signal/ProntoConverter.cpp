@@ -8,9 +8,8 @@ namespace {
 
 constexpr std::uint32_t kProntoClockHz = 4145146;
 constexpr std::uint32_t kBlockClockHz = 4608000; // the carrier byte divides this clock
-constexpr std::uint32_t kUnitMicros = 40;
-constexpr std::uint32_t kMarkExtraUnits = 2;  // marks are stretched by 80 us
-constexpr std::uint32_t kSpaceShortUnits = 2; // spaces above 80 us are shortened by as much
+constexpr std::uint32_t kMarkExtraUnits = 2;     // marks are stretched by 80 us
+constexpr std::uint32_t kSpaceShortUnits = 2;    // spaces above 80 us are shortened by as much
 constexpr std::size_t kFirstPairWord = 4;
 
 bool isDelimiter(char c)

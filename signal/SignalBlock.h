@@ -25,6 +25,7 @@ inline constexpr std::size_t cellIndex(std::size_t column, std::size_t row)
 CellTexts showBlock(std::span<const std::uint8_t, kBlockSize> bytes);
 
 // Element bytes: bit 7 set is a mark, clear a space; bits 0..6 are the length in 40 us units.
+inline constexpr std::uint32_t kUnitMicros = 40; // one unit of element length
 inline constexpr std::uint8_t kMarkFlag = 0x80;
 inline constexpr std::uint8_t kLongMarkByte = 0xFE;  // 126 units of carrier on
 inline constexpr std::uint8_t kLongSpaceByte = 0x7E; // 126 units of carrier off

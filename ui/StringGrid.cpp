@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 
 #include <limits>
 
@@ -155,16 +156,15 @@ StringGrid::StringGrid(TextGridModel* model, QWidget* parent)
     // Qt raises rows to the header's minimum section size; the grids use smaller ones.
     verticalHeader()->setMinimumSectionSize(1);
     setTabKeyNavigation(false); // Tab leaves the grid for the next control
-    setEditTriggers(model_->flags(model_->index(0, 0)) & Qt::ItemIsEditable
+    setEditTriggers(editable(model_->index(0, 0))
                         ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                               QAbstractItemView::AnyKeyPressed
                         : QAbstractItemView::NoEditTriggers);
     setContextMenuPolicy(Qt::CustomContextMenu);
 
     // A grid starts with its first cell current, as if the user had never moved.
-    quiet_ = true;
+    const QScopedValueRollback hush(quiet_, true);
     selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::ClearAndSelect);
-    quiet_ = false;
 }
 
 void StringGrid::setCurrentCell(int row, int column)
@@ -172,9 +172,10 @@ void StringGrid::setCurrentCell(int row, int column)
     const QModelIndex target = model_->index(row, column);
     if (!target.isValid() || target == currentIndex())
         return;
-    quiet_ = true;
-    setCurrentIndex(target);
-    quiet_ = false;
+    {
+        const QScopedValueRollback hush(quiet_, true);
+        setCurrentIndex(target);
+    }
     scrollTo(target);
 }
 
@@ -192,6 +193,11 @@ std::pair<int, int> StringGrid::selectedRows() const
     return {top, bottom};
 }
 
+bool StringGrid::editable(const QModelIndex& index) const
+{
+    return (model_->flags(index) & Qt::ItemIsEditable) != 0;
+}
+
 int StringGrid::currentRow() const
 {
     return std::max(currentIndex().row(), 0);
@@ -203,13 +209,12 @@ void StringGrid::pressOnCell(QMouseEvent* event, bool passToView)
     const bool pressOnCurrent =
         index.isValid() && index == currentIndex() && state() != EditingState;
     if (passToView) {
-        quiet_ = true;
+        const QScopedValueRollback hush(quiet_, true);
         QTableView::mousePressEvent(event);
-        quiet_ = false;
     }
     if (!index.isValid())
         return;
-    if (pressOnCurrent && (model_->flags(index) & Qt::ItemIsEditable))
+    if (pressOnCurrent && editable(index))
         edit(index);
     emit Click();
 }
@@ -236,7 +241,7 @@ void StringGrid::keyPressEvent(QKeyEvent* event)
 {
     // Enter opens the current cell's editor, as F2 does.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && state() != EditingState && (model_->flags(currentIndex()) & Qt::ItemIsEditable)) {
+    if (enter && state() != EditingState && editable(currentIndex())) {
         edit(currentIndex());
         event->accept();
         return;

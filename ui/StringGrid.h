@@ -87,6 +87,7 @@ protected:
 
 private:
     void pressOnCell(QMouseEvent* event, bool passToView);
+    bool editable(const QModelIndex& index) const;
 
     TextGridModel* model_;
     LiveEditDelegate* delegate_;

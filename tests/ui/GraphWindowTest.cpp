@@ -122,13 +122,12 @@ TEST_F(GraphWindow, pressClosesAnOpenCellEditorInTheDataArea)
     graph();
     form1->StringGrid1->setCurrentIndex(form1->StringGrid1->model()->index(3, 3));
     form1->StringGrid1->edit(form1->StringGrid1->model()->index(3, 3));
-    ASSERT_NE(form1->StringGrid1->viewport()->findChild<QLineEdit*>(), nullptr);
+    ASSERT_NE(openEditor(form1->StringGrid1), nullptr);
     pressImage(250);
     QCoreApplication::processEvents();
     EXPECT_FALSE(
         form1->StringGrid1->isPersistentEditorOpen(form1->StringGrid1->model()->index(3, 3)));
-    auto* editor = form1->StringGrid1->viewport()->findChild<QLineEdit*>();
-    EXPECT_TRUE(editor == nullptr || !editor->isVisible());
+    EXPECT_EQ(openEditor(form1->StringGrid1), nullptr);
 }
 
 TEST_F(GraphWindow, zoomStartsAtThePressedElementAndFullSizeRestores)

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QWindow>
@@ -65,6 +66,15 @@ protected:
         const QPoint inViewport = cellCenter(grid, row, column);
         const QPoint inWindow = grid->viewport()->mapTo(form1.get(), inViewport);
         QTest::mouseClick(form1->windowHandle(), Qt::RightButton, {}, inWindow);
+    }
+
+    // The grid's cell editor while it is open, else nullptr (a closed one may linger hidden).
+    QLineEdit* openEditor(ui::StringGrid* grid)
+    {
+        for (auto* editor : grid->viewport()->findChildren<QLineEdit*>())
+            if (editor->isVisible())
+                return editor;
+        return nullptr;
     }
 
     QString cell(ui::StringGrid* grid, int row, int column = 0)

@@ -42,16 +42,10 @@ protected:
 
     void typeName(int row, const QString& name)
     {
-        auto openEditor = [this]() -> QLineEdit* {
-            for (auto* editor : form1->StringGrid3->viewport()->findChildren<QLineEdit*>())
-                if (editor->isVisible())
-                    return editor;
-            return nullptr;
-        };
         clickCell(form1->StringGrid3, row);
-        if (!openEditor())
+        if (!openEditor(form1->StringGrid3))
             clickCell(form1->StringGrid3, row); // a press on the current cell opens its editor
-        QLineEdit* editor = openEditor();
+        QLineEdit* editor = openEditor(form1->StringGrid3);
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
         bool ascii = true;
@@ -306,10 +300,7 @@ TEST_F(MainWindow, arrowKeys_showEachRowsRecordAsTheyPass)
     // Inside an open editor Up moves the current cell too, and the name typed stays.
     typeName(3, "abc");
     clickCell(form1->StringGrid3, 3);
-    QLineEdit* editor = nullptr;
-    for (auto* e : form1->StringGrid3->viewport()->findChildren<QLineEdit*>())
-        if (e->isVisible())
-            editor = e;
+    QLineEdit* editor = openEditor(form1->StringGrid3);
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_Up);
     EXPECT_EQ(form1->StringGrid3->currentRow(), 2);
@@ -323,7 +314,7 @@ TEST_F(MainWindow, pressInsideAnOpenEditor_showsNoRecord)
     typeName(4, "abc");
     clickCell(form1->StringGrid3, 4);
     clickCell(form1->StringGrid3, 4); // editor open again
-    auto* editor = form1->StringGrid3->viewport()->findChild<QLineEdit*>();
+    QLineEdit* editor = openEditor(form1->StringGrid3);
     ASSERT_NE(editor, nullptr);
     form1->StringGrid1->texts()->setText(0, 0, "changed");
     QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(5, 5));
@@ -335,10 +326,7 @@ TEST_F(MainWindow, textInAnOpenEditorIsTheCellsText)
     // A name typed but not yet confirmed is saved all the same.
     clickCell(form1->StringGrid3, 2);
     QTest::keyClick(form1->StringGrid3, Qt::Key_Return); // Enter opens the editor
-    QLineEdit* editor = nullptr;
-    for (auto* e : form1->StringGrid3->viewport()->findChildren<QLineEdit*>())
-        if (e->isVisible())
-            editor = e;
+    QLineEdit* editor = openEditor(form1->StringGrid3);
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, "Mute");
     services.fileAnswers.push_back(path("open-editor.lir"));
@@ -360,10 +348,7 @@ TEST_F(MainWindow, commandRewritingACellBeingEdited_showsItsNewText)
     QTest::keyClick(form1->StringGrid1, Qt::Key_Return);
     services.clipboard = "78 c1";
     trigger("PastefromClipboard1");
-    QLineEdit* editor = nullptr;
-    for (auto* e : form1->StringGrid1->viewport()->findChildren<QLineEdit*>())
-        if (e->isVisible())
-            editor = e;
+    QLineEdit* editor = openEditor(form1->StringGrid1);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), "c1");
     form1->StringGrid1->setCurrentIndex(form1->StringGrid1->model()->index(2, 2)); // closes it
