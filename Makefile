@@ -3,28 +3,39 @@
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
+# WERROR=ON (as CI sets it) makes every compiler warning an error.
+WERROR ?= OFF
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CONFIGURE = cmake -S . -G Ninja -DTAVREL_WERROR=$(WERROR) --log-level=WARNING
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test sanitize fuzz fuzz-long bench format format-check clean
+.PHONY: deps build run test screenshots sanitize fuzz fuzz-long bench format format-check \
+	tidy clean
 
 deps:
 	@bash tools/install-deps.sh
 
-build: deps
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+# Builds what is already installed for; `make run` and `make test` install what is missing.
+build:
+	@$(CONFIGURE) -B $(BUILD) $(CMAKE_FLAGS)
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: deps
+	@$(MAKE) --no-print-directory build
 	@bash tools/run-app.sh $(BUILD)/ui/tavrel
 
-test: build
+test: deps
+	@$(MAKE) --no-print-directory build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Pictures of both windows, drawn offscreen, into $(BUILD)/screenshots.
+screenshots: build
+	@$(BUILD)/tests/ui/tavrel_screenshots $(BUILD)/screenshots
 
 # The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
-	@CC=clang CXX=clang++ cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-		-DTAVREL_SANITIZE=address,undefined -DTAVREL_BUILD_BENCH=OFF >/dev/null
+	@CC=clang CXX=clang++ $(CONFIGURE) -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug \
+		-DTAVREL_SANITIZE=address,undefined -DTAVREL_BUILD_BENCH=OFF
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	@cd $(SAN_BUILD) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
 		UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
@@ -32,9 +43,9 @@ sanitize: deps
 # Each fuzz target briefly from its seeds (FUZZ_SECONDS each); fuzz-long for the long runs.
 FUZZ_SECONDS ?= 20
 fuzz: deps
-	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	@CC=clang CXX=clang++ $(CONFIGURE) -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DTAVREL_BUILD_FUZZ=ON -DTAVREL_BUILD_UI=OFF -DTAVREL_BUILD_TESTS=OFF \
-		-DTAVREL_BUILD_BENCH=OFF >/dev/null
+		-DTAVREL_BUILD_BENCH=OFF
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@bash tools/run-fuzzers.sh $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS)
 
@@ -43,6 +54,10 @@ fuzz-long:
 
 bench: build
 	@bash tools/run-bench.sh $(BUILD)
+
+# clang-tidy over the program's sources (.clang-tidy holds the checks).
+tidy: build
+	@bash tools/tidy.sh $(BUILD)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

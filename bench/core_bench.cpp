@@ -103,8 +103,8 @@ void showGraph_withDrawGraph(benchmark::State& state)
     const CellTexts cells = showBlock(*convertPronto(kNecCode));
     Waveform w;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(w.ShowGraph(cells));
-        benchmark::DoNotOptimize(w.DrawGraph());
+        benchmark::DoNotOptimize(w.showGraph(cells));
+        benchmark::DoNotOptimize(w.drawGraph());
     }
 }
 BENCHMARK(showGraph_withDrawGraph);
@@ -112,7 +112,7 @@ BENCHMARK(showGraph_withDrawGraph);
 void hitTest_acrossTheWidth(benchmark::State& state)
 {
     Waveform w;
-    w.ShowGraph(showBlock(*convertPronto(kNecCode)));
+    w.showGraph(showBlock(*convertPronto(kNecCode)));
     for (auto _ : state)
         for (int x = 0; x < kImageWidth; x += 8)
             benchmark::DoNotOptimize(w.hitTest(x));

@@ -3,10 +3,12 @@
 // each command against filling the same cells (or drawing the same picture) with fixed texts.
 #include "BenchData.h"
 #include "FakeServices.h"
+#include "ui/DataArea.h"
+#include "ui/GraphWindow.h"
+#include "ui/Layout.h"
+#include "ui/MainWindow.h"
 #include "ui/StringGrid.h"
 #include "ui/TavrelApplication.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -54,13 +56,13 @@ int startApp(int argc, char** argv)
 {
     ui::TavrelApplication app(argc, argv);
     test::FakeServices services;
-    auto* form1 = new ui::TForm1(services);
-    auto* form2 = new ui::TForm2(*form1, form1);
-    form1->setGraphWindow(form2);
-    form1->show();
-    if (!QTest::qWaitForWindowExposed(form1))
+    auto* mainWindow = new ui::MainWindow(services);
+    auto* graphWindow = new ui::GraphWindow(mainWindow->dataArea(), mainWindow);
+    mainWindow->setGraphWindow(graphWindow);
+    mainWindow->show();
+    if (!QTest::qWaitForWindowExposed(mainWindow))
         return 1;
-    form1->repaint();
+    mainWindow->repaint();
     std::printf("shown %ld\n", peakMemoryKb());
     std::fflush(stdout);
     _exit(0);
@@ -77,10 +79,10 @@ int startBare(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QWidget window;
-    window.resize(736, 717);
-    bareGrid(&window, 1024, 1, {24, 32, 337, 249});
-    bareGrid(&window, 1024, 1, {360, 32, 337, 249});
-    bareGrid(&window, 16, 16, {24, 320, 673, 209});
+    window.resize(ui::layout::kMainWidth, ui::layout::kMainHeight);
+    bareGrid(&window, 1024, 1, ui::layout::kMasterGridRect);
+    bareGrid(&window, 1024, 1, ui::layout::kEditGridRect);
+    bareGrid(&window, 16, 16, ui::layout::kDataAreaRect);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
@@ -189,12 +191,16 @@ int runAll(int argc, char** argv)
 
     ui::TavrelApplication application(argc, argv);
     test::FakeServices services;
-    ui::TForm1 form1(services);
-    ui::TForm2 form2(form1, &form1);
-    form1.setGraphWindow(&form2);
-    form1.show();
-    if (!QTest::qWaitForWindowExposed(&form1))
+    ui::MainWindow mainWindow(services);
+    ui::GraphWindow graphWindow(mainWindow.dataArea(), &mainWindow);
+    mainWindow.setGraphWindow(&graphWindow);
+    mainWindow.show();
+    if (!QTest::qWaitForWindowExposed(&mainWindow))
         return 1;
+    auto* masterGrid = mainWindow.findChild<ui::StringGrid*>(QStringLiteral("StringGrid2"));
+    auto* editGrid = mainWindow.findChild<ui::StringGrid*>(QStringLiteral("StringGrid3"));
+    ui::DataArea* dataArea = &mainWindow.dataArea();
+    auto* image = graphWindow.findChild<QWidget*>(QStringLiteral("Image1"));
 
     NameList names;
     const auto library = bench::fullLibrary(names);
@@ -202,16 +208,16 @@ int runAll(int argc, char** argv)
         (std::filesystem::temp_directory_path() / "tavrel-window-bench.lir").string();
     if (saveFile(*library, file, names))
         return 1;
-    auto* open = form1.findChild<QAction*>(QStringLiteral("Open1"));
+    auto* open = mainWindow.findChild<QAction*>(QStringLiteral("Open1"));
     const double openMs = medianMs(kCommandRuns, [&](int) {
         services.fileAnswers.push_back(QString::fromStdString(file));
         open->trigger();
-        form1.StringGrid2->viewport()->repaint();
+        masterGrid->viewport()->repaint();
     });
     const auto nameTexts = fixedTexts(kRecordCount, "Living room TV ");
     const double openFloor = medianMs(kCommandRuns, [&](int) {
-        form1.StringGrid2->texts()->setColumn(0, nameTexts);
-        form1.StringGrid2->viewport()->repaint();
+        masterGrid->texts()->setColumn(0, nameTexts);
+        masterGrid->viewport()->repaint();
     });
     printRow({"Open of a full library", openMs, openFloor, "1024 fixed names into the grid"}, 2.0,
              2.0);
@@ -219,54 +225,91 @@ int runAll(int argc, char** argv)
     const auto cellsA = fixedTexts(256, "");
     const auto cellsB = fixedTexts(256, "1");
     const double cellFloor = medianMs(kCommandRuns, [&](int i) {
-        form1.StringGrid1->texts()->setAll(i % 2 ? cellsA : cellsB);
-        form1.StringGrid1->viewport()->repaint();
+        dataArea->texts()->setAll(i % 2 ? cellsA : cellsB);
+        dataArea->viewport()->repaint();
     });
 
     for (std::size_t i = 0; i < kRecordCount; ++i)
-        form1.EditLibrary->records[i] = library->records[i];
-    auto* editGrid = form1.StringGrid3;
+        mainWindow.editLibrary().records[i] = library->records[i];
     const QPoint rowA = editGrid->visualRect(editGrid->model()->index(3, 0)).center();
     const QPoint rowB = editGrid->visualRect(editGrid->model()->index(4, 0)).center();
     const double clickMs = medianMs(kCommandRuns, [&](int i) {
         QTest::mouseClick(editGrid->viewport(), Qt::LeftButton, {}, i % 2 ? rowA : rowB);
-        form1.StringGrid1->viewport()->repaint();
+        dataArea->viewport()->repaint();
     });
     printRow(
         {"left press on an edit row", clickMs, cellFloor, "256 fixed cells into the data area"},
         2.0, 2.0);
 
-    form1.Memo1->setPlainText(QString::fromStdString(bench::kNecCode));
+    mainWindow.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))
+        ->setPlainText(QString::fromStdString(bench::kNecCode));
+    auto* convertButton = mainWindow.findChild<QPushButton*>(QStringLiteral("Button1"));
     const double convertMs = medianMs(kCommandRuns, [&](int) {
-        form1.Button1->click();
-        form1.StringGrid1->viewport()->repaint();
+        convertButton->click();
+        dataArea->viewport()->repaint();
     });
     printRow(
         {"Convert of a typical code", convertMs, cellFloor, "256 fixed cells into the data area"},
         2.0, 2.0);
 
-    auto* graph = form1.findChild<QAction*>(QStringLiteral("Graph1"));
+    // Outsized input must not freeze the window: a megabyte of text in the Pronto box and on
+    // the clipboard, and a 1 GiB sparse file opened as a library.
+    QString huge = QString::fromStdString(bench::kNecCode);
+    while (huge.size() < 1'000'000)
+        huge += QStringLiteral(" 0015 0016");
+    auto* prontoBox = mainWindow.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    prontoBox->setPlainText(huge);
+    const int hugeRuns = std::max(3, kCommandRuns / 30);
+    const double hugeConvertMs = medianMs(hugeRuns, [&](int) {
+        convertButton->click();
+        dataArea->viewport()->repaint();
+    });
+    printRow({"Convert of a 1 MB text", hugeConvertMs, cellFloor, "256 fixed cells"}, 200.0, 1e9);
+    prontoBox->clear();
+    auto* paste = mainWindow.findChild<QAction*>(QStringLiteral("PastefromClipboard1"));
+    services.clipboard = huge;
+    const double hugePasteMs = medianMs(hugeRuns, [&](int) {
+        paste->trigger();
+        dataArea->viewport()->repaint();
+    });
+    printRow({"Paste of a 1 MB clipboard", hugePasteMs, cellFloor, "256 fixed cells"}, 200.0, 1e9);
+    const std::string sparse =
+        (std::filesystem::temp_directory_path() / "tavrel-window-bench-sparse.lir").string();
+    if (saveFile(*library, sparse, names))
+        return 1;
+    std::filesystem::resize_file(sparse, 1ull << 30);
+    const double sparseMs = medianMs(hugeRuns, [&](int) {
+        services.fileAnswers.push_back(QString::fromStdString(sparse));
+        open->trigger();
+        masterGrid->viewport()->repaint();
+    });
+    std::filesystem::remove(sparse);
+    printRow({"Open of a 1 GiB file", sparseMs, openFloor, "1024 fixed names into the grid"},
+             1000.0, 1e9);
+
+    auto* graph = mainWindow.findChild<QAction*>(QStringLiteral("Graph1"));
     graph->trigger();
-    const int lines = static_cast<int>(form2.model.DrawGraph().size());
+    const int lines = static_cast<int>(graphWindow.waveform().drawGraph().size());
     const double graphMs = medianMs(kCommandRuns, [&](int) {
         graph->trigger();
-        form2.Image1->repaint();
+        image->repaint();
     });
-    QImage canvas(form2.Image1->size(), QImage::Format_RGB32);
+    QImage canvas(image->size(), QImage::Format_RGB32);
     const double graphFloor = medianMs(kCommandRuns, [&](int) {
         QPainter painter(&canvas);
         painter.fillRect(canvas.rect(), Qt::white);
         for (int k = 0; k < lines; ++k)
             painter.drawLine(k, 10, k, 70);
         painter.end();
-        form2.Image1->repaint();
+        image->repaint();
     });
     printRow({"Graph until drawn", graphMs, graphFloor, "fixed picture of as many lines"}, 2.0,
              2.0);
 
     std::printf(
         "\npeak memory at start-up: Tavrel %.1f MB, bare window %.1f MB (target 40 MB: %s)\n",
-        appKb / 1024.0, bareKb / 1024.0, appKb <= 40 * 1024 ? "met" : "MISSED");
+        static_cast<double>(appKb) / 1024.0, static_cast<double>(bareKb) / 1024.0,
+        appKb <= 40 * 1024 ? "met" : "MISSED");
     std::filesystem::remove(file);
     return 0;
 }

@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SignalBlock block;
     std::copy(data, data + kBlockSize, block.begin());
     Waveform w;
-    w.ShowGraph(showBlock(block));
-    const DrawSteps first = w.DrawGraph();
+    w.showGraph(showBlock(block));
+    const DrawSteps first = w.drawGraph();
     checkTrace(first);
 
     for (std::size_t i = kBlockSize; i + 1 < size; i += 2) {
@@ -50,12 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         default: {
             const int x = data[i + 1] * 4 - 40;
             const HitResult hit = w.hitTest(x);
-            FUZZ_CHECK(hit.index >= w.StartIndex && hit.index <= kGraphEnd);
+            FUZZ_CHECK(hit.index >= w.startIndex() && hit.index <= kGraphEnd);
             FUZZ_CHECK(hit.row >= 0 && hit.row < 16 && hit.column >= 0 && hit.column < 16);
             FUZZ_CHECK(hit.row * 16 + hit.column == static_cast<int>(hit.index));
         }
         }
-        FUZZ_CHECK(w.Scale >= 1);
+        FUZZ_CHECK(w.scale() >= 1);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "signal/BlockText.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tavrel {
@@ -9,7 +10,7 @@ namespace tavrel {
 namespace {
 
 constexpr std::uint8_t kMarkLengthMask = 0x7E; // marks drop bit 0 as well as the flag
-constexpr std::uint32_t kPixelsPerUnit = 10;   // one unit is 10 / Scale pixels
+constexpr std::uint32_t kPixelsPerUnit = 10;   // one unit is 10 / scale pixels
 
 std::uint32_t unitsOf(std::uint8_t element)
 {
@@ -20,40 +21,38 @@ std::uint32_t unitsOf(std::uint8_t element)
 
 std::uint32_t Waveform::elementWidth(std::uint8_t element) const
 {
-    const std::uint32_t scale = Scale == 0 ? 1 : Scale;
+    const std::uint32_t scale = scale_ == 0 ? 1 : scale_;
     const std::uint32_t length = isMark(element) ? unitsOf(element) : element;
     return length * kPixelsPerUnit / scale;
 }
 
-std::string Waveform::ShowGraph(const CellTexts& cells, int width, int height)
+std::string Waveform::showGraph(const CellTexts& cells, int width, int height)
 {
-    GraphBytes = readBytes(cells);
-    imageWidth = width > 0 ? width : 1;
-    imageHeight = height;
+    graphBytes_ = readBytes(cells);
+    imageWidth_ = width > 0 ? width : 1;
+    imageHeight_ = height;
 
-    TotalUnits = 0;
+    totalUnits_ = 0;
     for (std::uint32_t i = 1; i < kGraphEnd; ++i)
-        TotalUnits += unitsOf(GraphBytes[i]);
+        totalUnits_ += unitsOf(graphBytes_[i]);
 
-    const float frequency = 4608.0f / static_cast<float>(GraphBytes[0] + 1);
-    const std::uint32_t millis = TotalUnits * kUnitMicros / 1000;
+    const float frequency = 4608.0f / static_cast<float>(graphBytes_[0] + 1);
+    const std::uint32_t millis = totalUnits_ * kUnitMicros / 1000;
     char caption[96];
     std::snprintf(caption, sizeof caption, "Ir Data: Frequency: %.1f Hz  Approx. Duration: %ums",
                   static_cast<double>(frequency), millis);
 
-    FullScale = TotalUnits * kPixelsPerUnit / static_cast<std::uint32_t>(imageWidth) + 1;
-    Scale = FullScale;
-    StartIndex = 1;
+    fullScale_ = totalUnits_ * kPixelsPerUnit / static_cast<std::uint32_t>(imageWidth_) + 1;
+    scale_ = fullScale_;
+    startIndex_ = 1;
     return caption;
 }
 
-DrawSteps Waveform::DrawGraph()
+DrawSteps Waveform::drawGraph() const
 {
-    if (Scale == 0)
-        Scale = 1;
     DrawSteps steps;
     steps.reserve(2 * kGraphEnd + 8);
-    steps.push_back({DrawStep::Kind::FillRect, 0, 0, imageWidth, imageHeight, kWhite});
+    steps.push_back({DrawStep::Kind::FillRect, 0, 0, imageWidth_, imageHeight_, kWhite});
     steps.push_back({DrawStep::Kind::SetPen, 0, 0, 0, 0, kBlack, 1});
     steps.push_back({DrawStep::Kind::MoveTo, 0, kHighY});
     steps.push_back({DrawStep::Kind::LineTo, 0, kLowY});
@@ -63,8 +62,8 @@ DrawSteps Waveform::DrawGraph()
     };
     bool high = false;
     std::uint32_t x = 0;
-    for (std::uint32_t i = StartIndex; i < kGraphEnd; ++i) {
-        const std::uint8_t b = GraphBytes[i];
+    for (std::uint32_t i = startIndex_; i < kGraphEnd; ++i) {
+        const std::uint8_t b = graphBytes_[i];
         const bool mark = isMark(b);
         if (mark != high) {
             lineTo(x, mark ? kHighY : kLowY);
@@ -79,42 +78,42 @@ DrawSteps Waveform::DrawGraph()
 
 DrawSteps Waveform::zoomIn()
 {
-    StartIndex = SelectedIndex;
-    Scale = Scale / 2;
-    return DrawGraph();
+    startIndex_ = selectedIndex_;
+    scale_ = std::max<std::uint32_t>(scale_ / 2, 1); // a scale of 1 cannot zoom further
+    return drawGraph();
 }
 
 DrawSteps Waveform::zoomOut()
 {
-    StartIndex = SelectedIndex;
-    Scale = Scale * 2;
-    return DrawGraph();
+    startIndex_ = selectedIndex_;
+    scale_ = scale_ * 2;
+    return drawGraph();
 }
 
 DrawSteps Waveform::fullSize()
 {
-    Scale = FullScale;
-    SelectedIndex = 1;
-    StartIndex = 1;
-    return DrawGraph();
+    scale_ = fullScale_;
+    selectedIndex_ = 1;
+    startIndex_ = 1;
+    return drawGraph();
 }
 
 HitResult Waveform::hitTest(int x)
 {
     std::uint64_t acc = 0;
-    std::uint32_t i = StartIndex;
+    std::uint32_t i = startIndex_;
     for (; i < kGraphEnd; ++i) {
-        acc += elementWidth(GraphBytes[i]);
+        acc += elementWidth(graphBytes_[i]);
         if (static_cast<std::int64_t>(x) <= static_cast<std::int64_t>(acc))
             break;
     }
     if (i > kGraphEnd)
         i = kGraphEnd;
-    SelectedIndex = i;
+    selectedIndex_ = i;
 
     std::uint32_t units = 0;
     for (std::uint32_t k = 1; k < i && k < kBlockSize; ++k)
-        units += unitsOf(GraphBytes[k]);
+        units += unitsOf(graphBytes_[k]);
     const std::uint32_t millis = units * kUnitMicros / 1000;
 
     HitResult hit;
@@ -123,7 +122,7 @@ HitResult Waveform::hitTest(int x)
     hit.column = static_cast<int>(i % kGridSide);
     char hint[64];
     std::snprintf(hint, sizeof hint, " # %u data: %x  time: %ums", i,
-                  static_cast<unsigned>(GraphBytes[i]), millis);
+                  static_cast<unsigned>(graphBytes_[i]), millis);
     hit.hint = hint;
     return hit;
 }

@@ -10,6 +10,7 @@
 
 namespace tavrel {
 
+// The picture the trace is drawn on, in pixels; the window lays its image out at this size.
 inline constexpr int kImageWidth = 913;
 inline constexpr int kImageHeight = 120;
 inline constexpr int kHighY = 10;
@@ -28,30 +29,41 @@ struct HitResult {
 // Lives as long as the graph window and keeps its values from one graph to the next.
 class Waveform {
 public:
-    // Reads the cells, returns the caption text, fits the whole trace into `width` pixels
-    // and draws it from element 1.
-    std::string ShowGraph(const CellTexts& cells, int width = kImageWidth,
+    // Reads the cells, computes the total length, fits the whole trace into `width` pixels
+    // and restarts the view at element 1. Returns the caption text; draws nothing (drawGraph
+    // yields the picture).
+    std::string showGraph(const CellTexts& cells, int width = kImageWidth,
                           int height = kImageHeight);
-    DrawSteps DrawGraph();
+    // The picture at the current scale (at least 1) from the current start element.
+    DrawSteps drawGraph() const;
 
+    // Each changes the view as its menu entry says and yields the new picture.
     DrawSteps zoomIn();
     DrawSteps zoomOut();
     DrawSteps fullSize();
 
+    // The element under horizontal position `x`; it becomes the start of the next zoom.
     HitResult hitTest(int x);
 
     // Pixels one element byte takes at the current scale.
     std::uint32_t elementWidth(std::uint8_t element) const;
 
-    SignalBlock GraphBytes{};
-    std::uint32_t TotalUnits = 0;
-    std::uint32_t Scale = 0;
-    std::uint32_t FullScale = 0;
-    std::uint32_t StartIndex = 0;
-    std::uint32_t SelectedIndex = 1;
+    const SignalBlock& graphBytes() const { return graphBytes_; }
+    std::uint32_t totalUnits() const { return totalUnits_; }
+    std::uint32_t scale() const { return scale_; }
+    std::uint32_t fullScale() const { return fullScale_; }
+    std::uint32_t startIndex() const { return startIndex_; }
+    std::uint32_t selectedIndex() const { return selectedIndex_; }
 
-    int imageWidth = kImageWidth;
-    int imageHeight = kImageHeight;
+private:
+    SignalBlock graphBytes_{};
+    std::uint32_t totalUnits_ = 0;
+    std::uint32_t scale_ = 0; // one unit is 10 / scale pixels; 0 before the first graph
+    std::uint32_t fullScale_ = 0;
+    std::uint32_t startIndex_ = 0;
+    std::uint32_t selectedIndex_ = 1;
+    int imageWidth_ = kImageWidth;
+    int imageHeight_ = kImageHeight;
 };
 
 } // namespace tavrel

@@ -5,30 +5,40 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ make pkg-config
-    clang libclang-rt-14-dev          # sanitizer and libFuzzer builds
-    qt6-base-dev libgl-dev            # the windows
-    libgtest-dev libgmock-dev         # tests
-    libbenchmark-dev                  # bench/
-    xvfb xauth                        # running the app where there is no display
-    fonts-dejavu-core fonts-urw-base35 # the fonts the windows fall back to
+    clang clang-format clang-tidy       # sanitizer and libFuzzer builds, format, tidy
+    qt6-base-dev libgl-dev              # the windows
+    libgtest-dev libgmock-dev           # tests
+    libbenchmark-dev                    # bench/
+    xvfb xauth                          # running the app where there is no display
+    fonts-dejavu-core fonts-urw-base35  # the fonts the windows fall back to
 )
 
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$p")
+missing_of() {
+    local p
+    for p in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+            printf '%s\n' "$p"
+        fi
+    done
+}
+
+install() {
+    [ $# -eq 0 ] && return 0
+    echo "Installing: $*"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    export DEBIAN_FRONTEND=noninteractive
+    if [ -z "${updated:-}" ]; then
+        $sudo apt-get update -qq
+        updated=1
     fi
-done
+    $sudo apt-get install -y -qq --no-install-recommends "$@"
+}
 
-if [ ${#missing[@]} -eq 0 ]; then
-    exit 0
-fi
+mapfile -t missing < <(missing_of "${packages[@]}")
+install "${missing[@]}"
 
-echo "Installing: ${missing[*]}"
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-    sudo="sudo"
-fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The sanitizer and fuzzer runtimes must match the clang that is installed.
+clang_major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)
+mapfile -t missing < <(missing_of "libclang-rt-${clang_major}-dev")
+install "${missing[@]}"

@@ -1,6 +1,9 @@
 // Where every control of the two windows sits, in pixels at 96 dpi; Qt scales them for the
-// screen. Rectangles are left, top, width, height within the window's client area.
+// screen. Rectangles are left, top, width, height within the window's client area. The window
+// benchmark builds its bare floor windows from the same numbers.
 #pragma once
+
+#include "graph/Waveform.h"
 
 #include <QRect>
 
@@ -9,15 +12,15 @@ namespace tavrel::ui::layout {
 // Main window.
 inline constexpr int kMainWidth = 736; // outer size, frame included
 inline constexpr int kMainHeight = 717;
-inline constexpr QRect kPanel1{24, 8, 337, 17};
-inline constexpr QRect kPanel2{360, 8, 337, 17};
-inline constexpr QRect kStringGrid2{24, 32, 337, 249};
-inline constexpr QRect kStringGrid3{360, 32, 337, 249};
-inline constexpr QRect kPanel3{24, 296, 673, 17};
-inline constexpr QRect kStringGrid1{24, 320, 673, 209};
-inline constexpr QRect kPanel4{24, 552, 673, 17};
-inline constexpr QRect kMemo1{24, 576, 601, 89};
-inline constexpr QRect kButton1{640, 576, 57, 89};
+inline constexpr QRect kMasterCaptionRect{24, 8, 337, 17};
+inline constexpr QRect kEditCaptionRect{360, 8, 337, 17};
+inline constexpr QRect kMasterGridRect{24, 32, 337, 249};
+inline constexpr QRect kEditGridRect{360, 32, 337, 249};
+inline constexpr QRect kDataCaptionRect{24, 296, 673, 17};
+inline constexpr QRect kDataAreaRect{24, 320, 673, 209};
+inline constexpr QRect kProntoCaptionRect{24, 552, 673, 17};
+inline constexpr QRect kProntoBoxRect{24, 576, 601, 89};
+inline constexpr QRect kConvertButtonRect{640, 576, 57, 89};
 inline constexpr int kLabelColumnWidth = 64;
 inline constexpr int kNameColumnWidth = 281;
 inline constexpr int kLibraryRowHeight = 24;
@@ -29,11 +32,11 @@ inline constexpr int kDataRowHeight = 24;
 // Graph window.
 inline constexpr int kGraphWidth = 990;
 inline constexpr int kGraphHeight = 228;
-inline constexpr QRect kGraphPanel1{16, 16, 945, 137};
-inline constexpr QRect kImage1{16, 9, 913, 120}; // inside the panel
+inline constexpr QRect kGraphPanelRect{16, 16, 945, 137};
+inline constexpr QRect kGraphImageRect{16, 9, kImageWidth, kImageHeight}; // inside the panel
 
 // Fonts: the designed faces, then what stands in for them where they are missing.
 inline constexpr int kFormFontPixels = 11;
-inline constexpr int kMemoFontPixels = 13;
+inline constexpr int kProntoFontPixels = 13;
 
 } // namespace tavrel::ui::layout

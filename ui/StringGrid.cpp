@@ -63,14 +63,20 @@ QVariant TextGridModel::headerData(int section, Qt::Orientation orientation, int
     return {};
 }
 
+std::size_t TextGridModel::offset(int row, int column) const
+{
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+           static_cast<std::size_t>(column);
+}
+
 const QString& TextGridModel::text(int row, int column) const
 {
-    return texts_[static_cast<std::size_t>(row * columns_ + column)];
+    return texts_[offset(row, column)];
 }
 
 void TextGridModel::setText(int row, int column, const QString& text)
 {
-    texts_[static_cast<std::size_t>(row * columns_ + column)] = text;
+    texts_[offset(row, column)] = text;
     const QModelIndex at = index(row, column);
     emit dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
 }
@@ -85,8 +91,7 @@ void TextGridModel::setColumn(int column, const std::vector<QString>& texts)
 {
     const int n = std::min(rows_, static_cast<int>(texts.size()));
     for (int row = 0; row < n; ++row)
-        texts_[static_cast<std::size_t>(row * columns_ + column)] =
-            texts[static_cast<std::size_t>(row)];
+        texts_[offset(row, column)] = texts[static_cast<std::size_t>(row)];
     emit dataChanged(index(0, column), index(rows_ - 1, column), {Qt::DisplayRole, Qt::EditRole});
 }
 
@@ -216,7 +221,7 @@ void StringGrid::pressOnCell(QMouseEvent* event, bool passToView)
         return;
     if (pressOnCurrent && editable(index))
         edit(index);
-    emit Click();
+    emit cellChosen();
 }
 
 void StringGrid::mousePressEvent(QMouseEvent* event)
@@ -253,7 +258,7 @@ void StringGrid::currentChanged(const QModelIndex& current, const QModelIndex& p
 {
     QTableView::currentChanged(current, previous);
     if (!quiet_ && current.isValid())
-        emit Click();
+        emit cellChosen();
 }
 
 } // namespace tavrel::ui

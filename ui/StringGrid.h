@@ -1,6 +1,6 @@
 // A grid of free cell texts with an optional label column, behaving as the user expects of
 // Tavrel's grids: a right press opens the menu without moving the current cell, a press on
-// the current cell opens its editor, and one Click notice for every left press on a cell
+// the current cell opens its editor, and one cellChosen notice for every left press on a cell
 // and every keyboard move of the current cell.
 #pragma once
 
@@ -35,6 +35,8 @@ public:
     void setRowLabels(const QStringList& labels);
 
 private:
+    std::size_t offset(int row, int column) const; // where a cell's text lives in texts_
+
     int rows_;
     int columns_;
     bool editable_;
@@ -70,14 +72,14 @@ public:
 
     TextGridModel* texts() const { return model_; }
     // Moves the current cell from code: collapses the selection, closes an open editor and
-    // scrolls the cell into view, without a Click notice. Does nothing if already there.
+    // scrolls the cell into view, without a cellChosen notice. Does nothing if already there.
     void setCurrentCell(int row, int column);
     // First and last rows of the selected block; the current row when nothing is selected.
     std::pair<int, int> selectedRows() const;
     int currentRow() const;
 
 signals:
-    void Click();
+    void cellChosen();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -91,7 +93,7 @@ private:
 
     TextGridModel* model_;
     LiveEditDelegate* delegate_;
-    bool quiet_ = false; // current-cell moves that must not send Click
+    bool quiet_ = false; // current-cell moves that must not send cellChosen
 };
 
 } // namespace tavrel::ui

@@ -2,10 +2,10 @@
 
 #include "ui/Layout.h"
 #include "ui/Services.h"
-#include "ui/Unit2.h"
 
 #include <QFont>
 #include <QMessageBox>
+#include <QProxyStyle>
 
 #include <exception>
 
@@ -27,6 +27,17 @@ void applyDesignFonts()
     QApplication::setFont(font);
 }
 
+class HintTimingStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override
+    {
+        if (hint == SH_ToolTip_WakeUpDelay)
+            return TavrelApplication::kHintShowDelayMs;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
 } // namespace
 
 TavrelApplication::TavrelApplication(int& argc, char** argv)
@@ -34,7 +45,7 @@ TavrelApplication::TavrelApplication(int& argc, char** argv)
 {
     setApplicationName(QStringLiteral("Tavrel"));
     applyDesignFonts();
-    installHintTiming();
+    setStyle(new HintTimingStyle);
 }
 
 QString TavrelApplication::exceptionText(const char* what)

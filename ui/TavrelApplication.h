@@ -20,6 +20,10 @@ public:
     static QString exceptionText(const char* what);
     void showException(const QString& text);
 
+    // Hints appear once the pointer has rested 500 ms and stay 2.5 s, as users expect.
+    static constexpr int kHintShowDelayMs = 500;
+    static constexpr int kHintHideDelayMs = 2500;
+
 private:
     UiServices* services_ = nullptr;
 };

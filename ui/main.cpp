@@ -1,9 +1,10 @@
 // Tavrel's entry point: the application, the main window first, then the graph window
 // hidden until a "Graph" command; the program ends when the main window closes.
+#include "ui/DataArea.h"
+#include "ui/GraphWindow.h"
+#include "ui/MainWindow.h"
 #include "ui/Services.h"
 #include "ui/TavrelApplication.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
 
 #include <exception>
 
@@ -14,10 +15,10 @@ int main(int argc, char** argv)
     DesktopServices services;
     app.setServices(&services);
     try {
-        TForm1 form1(services);
-        TForm2 form2(form1, &form1);
-        form1.setGraphWindow(&form2);
-        form1.show();
+        MainWindow mainWindow(services);
+        GraphWindow graphWindow(mainWindow.dataArea(), &mainWindow);
+        mainWindow.setGraphWindow(&graphWindow);
+        mainWindow.show();
         return app.exec();
     } catch (const std::exception& error) {
         app.showException(TavrelApplication::exceptionText(error.what()));

@@ -1,6 +1,6 @@
 #include "graph/Waveform.h"
 
-#include "graph/Raster.h"
+#include "Raster.h"
 
 #include <gtest/gtest.h>
 
@@ -40,14 +40,14 @@ std::vector<std::pair<int, int>> corners(const DrawSteps& steps)
 TEST(Waveform, workedExample_captionScaleAndTrace)
 {
     Waveform w;
-    EXPECT_EQ(w.ShowGraph(kWorkedExample), "Ir Data: Frequency: 38.1 Hz  Approx. Duration: 10ms");
-    EXPECT_EQ(w.TotalUnits, 258u);
-    EXPECT_EQ(w.FullScale, 3u);
-    EXPECT_EQ(w.Scale, 3u);
-    EXPECT_EQ(w.StartIndex, 1u);
-    EXPECT_EQ(w.SelectedIndex, 1u);
+    EXPECT_EQ(w.showGraph(kWorkedExample), "Ir Data: Frequency: 38.1 Hz  Approx. Duration: 10ms");
+    EXPECT_EQ(w.totalUnits(), 258u);
+    EXPECT_EQ(w.fullScale(), 3u);
+    EXPECT_EQ(w.scale(), 3u);
+    EXPECT_EQ(w.startIndex(), 1u);
+    EXPECT_EQ(w.selectedIndex(), 1u);
 
-    const DrawSteps steps = w.DrawGraph();
+    const DrawSteps steps = w.drawGraph();
     ASSERT_GE(steps.size(), 4u);
     EXPECT_EQ(steps[0], (DrawStep{DrawStep::Kind::FillRect, 0, 0, 913, 120, kWhite}));
     EXPECT_EQ(steps[1], (DrawStep{DrawStep::Kind::SetPen, 0, 0, 0, 0, kBlack, 1}));
@@ -62,8 +62,8 @@ TEST(Waveform, workedExample_captionScaleAndTrace)
 TEST(Waveform, workedExample_pixelsAtTheLevelsAndEdges)
 {
     Waveform w;
-    w.ShowGraph(kWorkedExample);
-    const Raster r = picture(w.DrawGraph());
+    w.showGraph(kWorkedExample);
+    const Raster r = picture(w.drawGraph());
     struct Pixel {
         int x, y;
         std::uint32_t color;
@@ -102,7 +102,7 @@ struct PressCase {
 TEST(Waveform, hitTest_findsTheElementItsCellAndTheHint)
 {
     Waveform w;
-    w.ShowGraph(kWorkedExample);
+    w.showGraph(kWorkedExample);
     for (const PressCase& c : std::vector<PressCase>{
              {0, 1, 0, 1, " # 1 data: c1  time: 0ms"},
              {213, 1, 0, 1, " # 1 data: c1  time: 0ms"},
@@ -114,7 +114,7 @@ TEST(Waveform, hitTest_findsTheElementItsCellAndTheHint)
          }) {
         const HitResult hit = w.hitTest(c.x);
         EXPECT_EQ(hit.index, c.index) << c.x;
-        EXPECT_EQ(w.SelectedIndex, c.index) << c.x;
+        EXPECT_EQ(w.selectedIndex(), c.index) << c.x;
         EXPECT_EQ(hit.row, c.row) << c.x;
         EXPECT_EQ(hit.column, c.column) << c.x;
         EXPECT_EQ(hit.hint, c.hint) << c.x;
@@ -125,24 +125,24 @@ TEST(Waveform, allZeroArea_isTheVerticalLineAlone)
 {
     for (const CellTexts& cells : {cellsOf({}), CellTexts{}}) {
         Waveform w;
-        EXPECT_EQ(w.ShowGraph(cells), "Ir Data: Frequency: 4608.0 Hz  Approx. Duration: 0ms");
-        EXPECT_EQ(w.TotalUnits, 0u);
-        EXPECT_EQ(w.FullScale, 1u);
+        EXPECT_EQ(w.showGraph(cells), "Ir Data: Frequency: 4608.0 Hz  Approx. Duration: 0ms");
+        EXPECT_EQ(w.totalUnits(), 0u);
+        EXPECT_EQ(w.fullScale(), 1u);
         Raster want(kImageWidth, kImageHeight, kWhite);
         for (int y = 10; y < 70; ++y) // the line's end point is left out
             want.set(0, y, kBlack);
-        EXPECT_TRUE(picture(w.DrawGraph()) == want);
+        EXPECT_TRUE(picture(w.drawGraph()) == want);
     }
 }
 
 TEST(Waveform, zoomIn_atScaleOneStaysAtScaleOne)
 {
     Waveform w;
-    w.ShowGraph(cellsOf({0x78, 0x85, 0x05}));
-    ASSERT_EQ(w.Scale, 1u);
-    const Raster before = picture(w.DrawGraph());
+    w.showGraph(cellsOf({0x78, 0x85, 0x05}));
+    ASSERT_EQ(w.scale(), 1u);
+    const Raster before = picture(w.drawGraph());
     const Raster zoomed = picture(w.zoomIn());
-    EXPECT_EQ(w.Scale, 1u);
+    EXPECT_EQ(w.scale(), 1u);
     EXPECT_TRUE(zoomed == before);
 }
 
@@ -152,8 +152,8 @@ TEST(Waveform, zoomAfterPressOnElement40_drawsFromThereAtHalfTheScale)
     for (int i = 1; i < 256; ++i)
         bytes.push_back(static_cast<std::uint8_t>(i % 2 ? 0x80 + 20 + i % 50 : 10 + i % 60));
     Waveform w;
-    w.ShowGraph(cellsOf(bytes));
-    const std::uint32_t fullScale = w.FullScale;
+    w.showGraph(cellsOf(bytes));
+    const std::uint32_t fullScale = w.fullScale();
     ASSERT_GT(fullScale, 2u);
 
     int x = 0; // a press inside element 40
@@ -161,51 +161,60 @@ TEST(Waveform, zoomAfterPressOnElement40_drawsFromThereAtHalfTheScale)
         x += static_cast<int>(w.elementWidth(bytes[i]));
     ASSERT_EQ(w.hitTest(x + 1).index, 40u);
 
-    const Raster zoomed = picture(w.zoomIn());
-    EXPECT_EQ(w.Scale, fullScale / 2);
-    EXPECT_EQ(w.StartIndex, 40u);
+    const DrawSteps zoomed = w.zoomIn();
+    EXPECT_EQ(w.scale(), fullScale / 2);
+    EXPECT_EQ(w.startIndex(), 40u);
 
-    // The same picture as a code whose element 1 is the old element 40.
-    std::vector<std::uint8_t> shifted = {0x78};
-    shifted.insert(shifted.end(), bytes.begin() + 40, bytes.begin() + 200);
-    Waveform reference;
-    reference.ShowGraph(cellsOf(shifted));
-    reference.Scale = fullScale / 2;
-    EXPECT_TRUE(zoomed == picture(reference.DrawGraph()));
+    // Element 40 starts at the left edge; every later one is as wide as the new scale makes it.
+    std::vector<std::pair<int, int>> want = {{0, 70}};
+    bool high = false;
+    int right = 0;
+    for (std::uint32_t i = 40; i < kGraphEnd; ++i) {
+        const bool mark = (bytes[i] & 0x80) != 0;
+        const int level = mark ? kHighY : kLowY;
+        if (mark != high)
+            want.emplace_back(right, level);
+        high = mark;
+        right += static_cast<int>(w.elementWidth(bytes[i]));
+        want.emplace_back(right, level);
+    }
+    if (high)
+        want.emplace_back(right, kLowY);
+    EXPECT_EQ(corners(zoomed), want);
 
     // Zooming always restarts at the element last pressed.
     w.hitTest(0);
-    EXPECT_EQ(w.SelectedIndex, 40u);
+    EXPECT_EQ(w.selectedIndex(), 40u);
     w.zoomOut();
-    EXPECT_EQ(w.Scale, fullScale / 2 * 2);
-    EXPECT_EQ(w.StartIndex, 40u);
+    EXPECT_EQ(w.scale(), fullScale / 2 * 2);
+    EXPECT_EQ(w.startIndex(), 40u);
 }
 
 TEST(Waveform, fullSizeAfterZooms_givesTheFirstPictureBack)
 {
     Waveform w;
-    w.ShowGraph(kWorkedExample);
-    const DrawSteps first = w.DrawGraph();
+    w.showGraph(kWorkedExample);
+    const DrawSteps first = w.drawGraph();
     w.hitTest(300);
     w.zoomIn();
     w.zoomIn();
     w.hitTest(5);
     w.zoomOut();
     EXPECT_EQ(w.fullSize(), first);
-    EXPECT_EQ(w.SelectedIndex, 1u);
-    EXPECT_EQ(w.StartIndex, 1u);
+    EXPECT_EQ(w.selectedIndex(), 1u);
+    EXPECT_EQ(w.startIndex(), 1u);
 }
 
 TEST(Waveform, markBytesDropBitZero)
 {
     Waveform odd, even;
-    odd.ShowGraph(cellsOf({0x78, 0xFE, 0x85, 0x10}));
-    even.ShowGraph(cellsOf({0x78, 0xFE, 0x84, 0x10}));
-    EXPECT_EQ(odd.TotalUnits, 126u + 4u + 16u);
-    EXPECT_TRUE(picture(odd.DrawGraph()) == picture(even.DrawGraph()));
+    odd.showGraph(cellsOf({0x78, 0xFE, 0x85, 0x10}));
+    even.showGraph(cellsOf({0x78, 0xFE, 0x84, 0x10}));
+    EXPECT_EQ(odd.totalUnits(), 126u + 4u + 16u);
+    EXPECT_TRUE(picture(odd.drawGraph()) == picture(even.drawGraph()));
 
     Waveform space;
-    space.ShowGraph(cellsOf({0x78, 0x13}));
+    space.showGraph(cellsOf({0x78, 0x13}));
     EXPECT_EQ(space.elementWidth(0x13), 19u * 10u);
     EXPECT_EQ(space.elementWidth(0x93), 18u * 10u);
 }
@@ -218,7 +227,7 @@ TEST(Waveform, anyBytesAndAnyPresses_stayInsideTheirRanges)
         for (auto& b : block)
             b = static_cast<std::uint8_t>(random());
         Waveform w;
-        w.ShowGraph(showBlock(block));
+        w.showGraph(showBlock(block));
         for (int op = 0; op < 80; ++op) {
             switch (random() % 4) {
             case 0:
@@ -233,13 +242,13 @@ TEST(Waveform, anyBytesAndAnyPresses_stayInsideTheirRanges)
             default: {
                 const int x = static_cast<int>(random() % 2000) - 100;
                 const HitResult hit = w.hitTest(x);
-                ASSERT_GE(hit.index, w.StartIndex);
+                ASSERT_GE(hit.index, w.startIndex());
                 ASSERT_LE(hit.index, kGraphEnd);
                 ASSERT_LT(hit.row, 16);
                 ASSERT_LT(hit.column, 16);
             }
             }
-            ASSERT_GE(w.Scale, 1u);
+            ASSERT_GE(w.scale(), 1u);
         }
     }
 }

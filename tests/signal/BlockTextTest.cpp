@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,34 +44,36 @@ TEST(ToClipboardText, writesEachCellUnchangedWithOneBlankAfterIt)
     EXPECT_EQ(toClipboardText(cellsWith({"7", "hello"})).substr(0, 9), "7 hello  ");
 }
 
+std::string repeated(const std::string& word, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += word;
+    return text;
+}
+
 TEST(CellsFromClipboardText, writesTheWordsAsBareHexAndZeroForTheRest)
 {
-    const CellTexts three = cellsFromClipboardText("1 2 3");
-    EXPECT_EQ(three[0], "1");
-    EXPECT_EQ(three[1], "2");
-    EXPECT_EQ(three[2], "3");
-    for (std::size_t i = 3; i < three.size(); ++i)
-        ASSERT_EQ(three[i], "0") << i;
-
-    const CellTexts pronto = cellsFromClipboardText("\"0000 006D 0002 0000 0060\"");
-    EXPECT_EQ(pronto[0], "0");
-    EXPECT_EQ(pronto[1], "6d");
-    EXPECT_EQ(pronto[2], "2");
-    EXPECT_EQ(pronto[4], "60");
-
-    const CellTexts wide = cellsFromClipboardText("0a 1ff 12345 -1");
-    EXPECT_EQ(wide[0], "a");
-    EXPECT_EQ(wide[1], "1ff");
-    EXPECT_EQ(wide[2], "2345");
-    EXPECT_EQ(wide[3], "ffff");
-
-    EXPECT_EQ(cellsFromClipboardText(""), cellsWith({}, "0"));
-
-    std::string many;
-    for (int i = 0; i < 300; ++i)
-        many += "1 ";
-    const CellTexts capped = cellsFromClipboardText(many);
-    EXPECT_EQ(capped[255], "1");
+    struct Case {
+        std::string text;
+        std::vector<std::string> leading; // the first cells; every later one is "0"
+    };
+    const std::vector<Case> cases = {
+        {"1 2 3", {"1", "2", "3"}},
+        {"\"0000 006D 0002 0000 0060\"", {"0", "6d", "2", "0", "60"}},
+        {"0a 1ff 12345 -1", {"a", "1ff", "2345", "ffff"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        CellTexts want;
+        want.fill("0");
+        std::copy(c.leading.begin(), c.leading.end(), want.begin());
+        EXPECT_EQ(cellsFromClipboardText(c.text), want) << c.text;
+    }
+    // Words after the 256th have no cell to go to.
+    CellTexts ones;
+    ones.fill("1");
+    EXPECT_EQ(cellsFromClipboardText(repeated("1 ", 300)), ones);
 }
 
 TEST(CellsFromClipboardText, copyThenPasteKeepsEveryByteOfAShownBlock)

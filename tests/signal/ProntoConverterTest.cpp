@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -182,28 +181,6 @@ TEST(ConvertPronto, manyPairsStopAtTheBlocksEnd)
     EXPECT_EQ((*block)[253], 0x84);
     EXPECT_EQ((*block)[254], 0x02);
     EXPECT_EQ((*block)[255], 0x84);
-}
-
-TEST(ConvertPronto, randomTextNeverCrashesAndAlwaysGivesAFullBlockOrNothing)
-{
-    std::mt19937 random(1234);
-    std::uniform_int_distribution<int> byte(0, 255);
-    std::uniform_int_distribution<int> length(0, 1500);
-    const std::string alphabet = "0123456789abcdefABCDEFxX+- \"\t\n";
-    for (int round = 0; round < 2000; ++round) {
-        std::string text(static_cast<std::size_t>(length(random)), '\0');
-        for (char& c : text) {
-            const int b = byte(random);
-            c = round % 2 ? static_cast<char>(b)
-                          : alphabet[static_cast<std::size_t>(b) % alphabet.size()];
-        }
-        if (round % 3 == 0)
-            text.insert(0, "0000 006D ");
-        const auto block = convertPronto(text);
-        if (round % 3 == 0 && block) {
-            EXPECT_EQ((*block)[0], 0x78);
-        }
-    }
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// Real Pronto codes from public sources, kept beside the project. Each learned code must
+// Real Pronto codes from public sources (tests/data). Each learned code must
 // convert, and its block must decode back to the marks and spaces its words describe.
 #include "signal/ProntoConverter.h"
 
@@ -22,7 +22,7 @@ struct CorpusCode {
 std::vector<CorpusCode> readCorpus()
 {
     std::vector<CorpusCode> codes;
-    std::ifstream in(TAVREL_PRONTO_CORPUS);
+    std::ifstream in(TAVREL_TEST_DATA "/pronto_corpus.tsv");
     std::string line;
     std::getline(in, line); // header
     while (std::getline(in, line)) {
@@ -77,8 +77,7 @@ std::vector<Stretch> decodedRuns(const SignalBlock& block)
 TEST(ProntoCorpus, learnedCodesDecodeToTheirWordsAndOtherFormsAreRejected)
 {
     const std::vector<CorpusCode> codes = readCorpus();
-    if (codes.empty())
-        GTEST_SKIP() << "no Pronto corpus beside the project";
+    ASSERT_GT(codes.size(), 80u) << "tests/data/pronto_corpus.tsv is missing or cut short";
 
     int learned = 0;
     for (const CorpusCode& code : codes) {

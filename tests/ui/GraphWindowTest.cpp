@@ -1,5 +1,5 @@
 #include "GuiFixture.h"
-#include "graph/Raster.h"
+#include "Raster.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -20,32 +20,32 @@ protected:
     void SetUp() override
     {
         GuiFixture::SetUp();
-        form1->Memo1->setPlainText("0000 006D 0002 0000 0060 0020 0010 0100");
-        QTest::mouseClick(form1->Button1, Qt::LeftButton);
+        prontoBox()->setPlainText("0000 006D 0002 0000 0060 0020 0010 0100");
+        QTest::mouseClick(convertButton(), Qt::LeftButton);
     }
 
     void graph()
     {
-        auto* action = form1->findChild<QAction*>("Graph1");
+        auto* action = mainWindow->findChild<QAction*>("Graph1");
         action->trigger();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form2));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(graphWindow));
     }
 
     // Through the window, as the window system delivers a press (a right press then also
     // asks for the context menu).
     void pressImage(int x, Qt::MouseButton button = Qt::LeftButton)
     {
-        const QPoint at = form2->Image1->mapTo(form2, QPoint(x, 60));
-        QTest::mouseClick(form2->windowHandle(), button, {}, at);
+        const QPoint at = graphImage()->mapTo(graphWindow, QPoint(x, 60));
+        QTest::mouseClick(graphWindow->windowHandle(), button, {}, at);
     }
 
-    void zoom(const char* name) { form2->findChild<QAction*>(name)->trigger(); }
+    void zoom(const char* name) { graphWindow->findChild<QAction*>(name)->trigger(); }
 
     // The picture as the model says it must be, drawn from the model's own steps.
     QImage expectedPicture()
     {
-        Raster raster(form2->Image1->width(), form2->Image1->height(), 0x808080);
-        play(raster, form2->model.DrawGraph());
+        Raster raster(graphImage()->width(), graphImage()->height(), 0x808080);
+        play(raster, graphWindow->waveform().drawGraph());
         QImage image(raster.width, raster.height, QImage::Format_RGB32);
         for (int y = 0; y < raster.height; ++y)
             for (int x = 0; x < raster.width; ++x)
@@ -57,7 +57,7 @@ protected:
     std::string pictureDifference()
     {
         const QImage want = expectedPicture();
-        const QImage& got = form2->Image1->picture();
+        const QImage& got = graphImage()->picture();
         if (got.size() != want.size())
             return "sizes differ";
         for (int y = 0; y < want.height(); ++y)
@@ -67,26 +67,26 @@ protected:
         return {};
     }
 
-    QRgb pixel(int x, int y) { return form2->Image1->picture().pixel(x, y) & 0xFFFFFFu; }
+    QRgb pixel(int x, int y) { return graphImage()->picture().pixel(x, y) & 0xFFFFFFu; }
 
     QPoint currentDataCell()
     {
-        const QModelIndex index = form1->StringGrid1->currentIndex();
+        const QModelIndex index = dataArea()->currentIndex();
         return {index.column(), index.row()};
     }
 };
 
 TEST_F(GraphWindow, isHiddenUntilGraphAndThenShowsTheCaptionAndTrace)
 {
-    EXPECT_FALSE(form2->isVisible());
-    EXPECT_EQ(form2->windowTitle(), "Ir Data");
-    EXPECT_TRUE(form2->Image1->picture().isNull()); // blank before the first graph
-    EXPECT_EQ(form2->Image1->size(), QSize(913, 120));
-    EXPECT_EQ(form2->Image1->mapTo(form2, QPoint(0, 0)), QPoint(32, 25));
-    EXPECT_EQ(form2->size(), QSize(990, 228));
+    EXPECT_FALSE(graphWindow->isVisible());
+    EXPECT_EQ(graphWindow->windowTitle(), "Ir Data");
+    EXPECT_TRUE(graphImage()->picture().isNull()); // blank before the first graph
+    EXPECT_EQ(graphImage()->size(), QSize(913, 120));
+    EXPECT_EQ(graphImage()->mapTo(graphWindow, QPoint(0, 0)), QPoint(32, 25));
+    EXPECT_EQ(graphWindow->size(), QSize(990, 228));
 
     graph();
-    EXPECT_EQ(form2->windowTitle(), "Ir Data: Frequency: 38.1 Hz  Approx. Duration: 10ms");
+    EXPECT_EQ(graphWindow->windowTitle(), "Ir Data: Frequency: 38.1 Hz  Approx. Duration: 10ms");
     EXPECT_EQ(pictureDifference(), "");
     EXPECT_EQ(pixel(100, 10), 0x000000u);
     EXPECT_EQ(pixel(100, 70), 0xFFFFFFu);
@@ -96,143 +96,120 @@ TEST_F(GraphWindow, isHiddenUntilGraphAndThenShowsTheCaptionAndTrace)
     EXPECT_EQ(pixel(866, 70), 0xFFFFFFu);
 
     // What is drawn is what the window shows.
-    const QImage onScreen = form2->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(onScreen, form2->Image1->picture());
+    const QImage onScreen = graphImage()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(onScreen, graphImage()->picture());
 }
 
 TEST_F(GraphWindow, pressesSelectTheElementsCellAndSetTheHint)
 {
     graph();
-    form1->StringGrid1->setCurrentIndex(form1->StringGrid1->model()->index(5, 5));
-    form1->StringGrid1->selectAll();
+    dataArea()->setCurrentIndex(dataArea()->model()->index(5, 5));
+    dataArea()->selectAll();
 
     pressImage(250);
     EXPECT_EQ(currentDataCell(), QPoint(2, 0));
-    EXPECT_EQ(form1->StringGrid1->selectionModel()->selectedIndexes().size(), 1);
-    EXPECT_EQ(form2->Image1->toolTip(), " # 2 data: 13  time: 2ms");
+    EXPECT_EQ(dataArea()->selectionModel()->selectedIndexes().size(), 1);
+    EXPECT_EQ(graphImage()->toolTip(), " # 2 data: 13  time: 2ms");
 
     pressImage(900, Qt::MiddleButton);
     EXPECT_EQ(currentDataCell(), QPoint(8, 12));
-    EXPECT_EQ(form2->Image1->toolTip(), " # 200 data: 0  time: 10ms");
-    EXPECT_FALSE(form1->StringGrid1->visualRect(form1->StringGrid1->currentIndex()).isEmpty());
+    EXPECT_EQ(graphImage()->toolTip(), " # 200 data: 0  time: 10ms");
+    EXPECT_FALSE(dataArea()->visualRect(dataArea()->currentIndex()).isEmpty());
 }
 
 TEST_F(GraphWindow, pressClosesAnOpenCellEditorInTheDataArea)
 {
     graph();
-    form1->StringGrid1->setCurrentIndex(form1->StringGrid1->model()->index(3, 3));
-    form1->StringGrid1->edit(form1->StringGrid1->model()->index(3, 3));
-    ASSERT_NE(openEditor(form1->StringGrid1), nullptr);
+    dataArea()->setCurrentIndex(dataArea()->model()->index(3, 3));
+    dataArea()->edit(dataArea()->model()->index(3, 3));
+    ASSERT_NE(openEditor(dataArea()), nullptr);
     pressImage(250);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(
-        form1->StringGrid1->isPersistentEditorOpen(form1->StringGrid1->model()->index(3, 3)));
-    EXPECT_EQ(openEditor(form1->StringGrid1), nullptr);
+    EXPECT_FALSE(dataArea()->isPersistentEditorOpen(dataArea()->model()->index(3, 3)));
+    EXPECT_EQ(openEditor(dataArea()), nullptr);
 }
 
 TEST_F(GraphWindow, zoomStartsAtThePressedElementAndFullSizeRestores)
 {
     graph();
-    const QImage first = form2->Image1->picture().copy();
+    const QImage first = graphImage()->picture().copy();
 
     pressImage(250, Qt::RightButton); // element 2, and the zoom menu opens
-    EXPECT_TRUE(form2->PopupMenu1->isVisible());
-    form2->PopupMenu1->close();
+    EXPECT_TRUE(zoomMenu()->isVisible());
+    zoomMenu()->close();
     zoom("ZoomIN1");
-    EXPECT_EQ(form2->model.StartIndex, 2u);
-    EXPECT_EQ(form2->model.Scale, 1u);
+    EXPECT_EQ(graphWindow->waveform().startIndex(), 2u);
+    EXPECT_EQ(graphWindow->waveform().scale(), 1u);
     EXPECT_EQ(pictureDifference(), "");
     // Element 2, a space of 19 units, now starts at the left edge and is 190 pixels wide.
     EXPECT_EQ(pixel(100, 70), 0x000000u);
     EXPECT_EQ(pixel(189, 70), 0x000000u);
     EXPECT_EQ(pixel(190, 40), 0x000000u);
-    EXPECT_EQ(form2->windowTitle(), "Ir Data: Frequency: 38.1 Hz  Approx. Duration: 10ms");
+    EXPECT_EQ(graphWindow->windowTitle(), "Ir Data: Frequency: 38.1 Hz  Approx. Duration: 10ms");
 
     zoom("ZoomOUT1");
-    EXPECT_EQ(form2->model.Scale, 2u);
+    EXPECT_EQ(graphWindow->waveform().scale(), 2u);
     zoom("FullSize1");
-    EXPECT_EQ(form2->Image1->picture(), first);
+    EXPECT_EQ(graphImage()->picture(), first);
 }
 
 TEST_F(GraphWindow, graphTwiceGivesTheSamePictureAndEditsWaitForTheNextGraph)
 {
     graph();
-    const QImage first = form2->Image1->picture().copy();
-    const QString caption = form2->windowTitle();
+    const QImage first = graphImage()->picture().copy();
+    const QString caption = graphWindow->windowTitle();
     graph();
-    EXPECT_EQ(form2->Image1->picture(), first);
-    EXPECT_EQ(form2->windowTitle(), caption);
+    EXPECT_EQ(graphImage()->picture(), first);
+    EXPECT_EQ(graphWindow->windowTitle(), caption);
 
-    form1->StringGrid1->texts()->setText(0, 2, "7e"); // element 2 grows to 126 units
-    EXPECT_EQ(form2->Image1->picture(), first);
+    dataArea()->texts()->setText(0, 2, "7e"); // element 2 grows to 126 units
+    EXPECT_EQ(graphImage()->picture(), first);
     pressImage(250); // still located by the old reading
     EXPECT_EQ(currentDataCell(), QPoint(2, 0));
-    EXPECT_EQ(form2->Image1->toolTip(), " # 2 data: 13  time: 2ms");
+    EXPECT_EQ(graphImage()->toolTip(), " # 2 data: 13  time: 2ms");
 
     graph();
-    EXPECT_NE(form2->Image1->picture(), first);
-    EXPECT_NE(form2->windowTitle(), caption);
+    EXPECT_NE(graphImage()->picture(), first);
+    EXPECT_NE(graphWindow->windowTitle(), caption);
 }
 
 TEST_F(GraphWindow, closingOnlyHidesAndItKeepsItsPlace)
 {
     graph();
-    form2->move(40, 50);
-    const QPoint place = form2->pos();
-    form2->close();
-    EXPECT_FALSE(form2->isVisible());
+    graphWindow->move(40, 50);
+    const QPoint place = graphWindow->pos();
+    graphWindow->close();
+    EXPECT_FALSE(graphWindow->isVisible());
     graph();
-    EXPECT_TRUE(form2->isVisible());
-    EXPECT_EQ(form2->pos(), place);
+    EXPECT_TRUE(graphWindow->isVisible());
+    EXPECT_EQ(graphWindow->pos(), place);
 }
 
 TEST_F(GraphWindow, hintShowsAfterThePointerRests)
 {
     graph();
-    form2->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form2));
+    graphWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(graphWindow));
     pressImage(250);
-    QTest::mouseMove(form2->windowHandle(), form2->Image1->mapTo(form2, QPoint(252, 61)));
-    QTest::mouseMove(form2->windowHandle(), form2->Image1->mapTo(form2, QPoint(253, 61)));
+    QTest::mouseMove(graphWindow->windowHandle(),
+                     graphImage()->mapTo(graphWindow, QPoint(252, 61)));
+    QTest::mouseMove(graphWindow->windowHandle(),
+                     graphImage()->mapTo(graphWindow, QPoint(253, 61)));
     QElapsedTimer rested;
     rested.start();
     EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000));
     EXPECT_GE(rested.elapsed(), 450);
     EXPECT_EQ(QToolTip::text(), " # 2 data: 13  time: 2ms");
-    EXPECT_EQ(form2->Image1->toolTipDuration(), 2500);
+    EXPECT_EQ(graphImage()->toolTipDuration(), 2500);
 
     pressImage(600); // the next press hides it
     EXPECT_FALSE(QToolTip::isVisible());
 }
 
-TEST_F(GraphWindow, screenshotOfBothWindows)
-{
-    graph();
-    pressImage(250);
-    QDir().mkpath(TAVREL_SCREENSHOT_DIR);
-    const QPixmap main = form1->grab();
-    const QPixmap graphWindow = form2->grab();
-    QImage both(std::max(main.width(), graphWindow.width()), main.height() + graphWindow.height(),
-                QImage::Format_RGB32);
-    both.fill(Qt::darkGray);
-    QPainter painter(&both);
-    painter.drawPixmap(0, 0, graphWindow);
-    painter.drawPixmap(0, graphWindow.height(), main);
-    painter.end();
-    EXPECT_TRUE(graphWindow.save(TAVREL_SCREENSHOT_DIR "/graph-window.png"));
-    EXPECT_TRUE(both.save(TAVREL_SCREENSHOT_DIR "/both-windows.png"));
-}
-
-} // namespace
-} // namespace tavrel::test
-
-namespace tavrel::test {
-namespace {
-
 TEST_F(GraphWindow, closingTheMainWindowEndsTheRunEvenWithTheGraphOpen)
 {
     graph();
-    ASSERT_TRUE(form2->isVisible());
+    ASSERT_TRUE(graphWindow->isVisible());
     bool timedOut = false;
     QTimer guard; // ends the loop if closing did not
     guard.setSingleShot(true);
@@ -241,7 +218,7 @@ TEST_F(GraphWindow, closingTheMainWindowEndsTheRunEvenWithTheGraphOpen)
         QCoreApplication::quit();
     });
     guard.start(5000);
-    QTimer::singleShot(0, form1.get(), [this] { form1->close(); });
+    QTimer::singleShot(0, mainWindow.get(), [this] { mainWindow->close(); });
     QCoreApplication::exec();
     EXPECT_FALSE(timedOut);
 }

@@ -42,10 +42,10 @@ protected:
 
     void typeName(int row, const QString& name)
     {
-        clickCell(form1->StringGrid3, row);
-        if (!openEditor(form1->StringGrid3))
-            clickCell(form1->StringGrid3, row); // a press on the current cell opens its editor
-        QLineEdit* editor = openEditor(form1->StringGrid3);
+        clickCell(editGrid(), row);
+        if (!openEditor(editGrid()))
+            clickCell(editGrid(), row); // a press on the current cell opens its editor
+        QLineEdit* editor = openEditor(editGrid());
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
         bool ascii = true;
@@ -61,36 +61,36 @@ protected:
 
     void convert(const QString& text)
     {
-        form1->Memo1->setPlainText(text);
-        QTest::mouseClick(form1->Button1, Qt::LeftButton);
+        prontoBox()->setPlainText(text);
+        QTest::mouseClick(convertButton(), Qt::LeftButton);
     }
 };
 
 TEST_F(MainWindow, startsWithItsLayoutLabelsEmptyDataAreaAndFocusOnConvert)
 {
     using namespace ui::layout;
-    EXPECT_EQ(form1->windowTitle(), "Tavrel");
-    EXPECT_EQ(form1->frameGeometry().size(), QSize(kMainWidth, kMainHeight));
-    EXPECT_EQ(form1->Panel1->geometry(), kPanel1);
-    EXPECT_EQ(form1->Panel2->text(), "Edit File");
-    EXPECT_EQ(form1->StringGrid2->geometry(), kStringGrid2);
-    EXPECT_EQ(form1->StringGrid3->geometry(), kStringGrid3);
-    EXPECT_EQ(form1->StringGrid1->geometry(), kStringGrid1);
-    EXPECT_EQ(form1->Memo1->geometry(), kMemo1);
-    EXPECT_EQ(form1->Button1->geometry(), kButton1);
-    EXPECT_EQ(form1->Button1->text(), "Convert");
-    EXPECT_TRUE(form1->Memo1->toPlainText().isEmpty());
-    EXPECT_TRUE(form1->Memo1->font().bold());
+    EXPECT_EQ(mainWindow->windowTitle(), "Tavrel");
+    EXPECT_EQ(mainWindow->frameGeometry().size(), QSize(kMainWidth, kMainHeight));
+    EXPECT_EQ(captionBar("Panel1")->geometry(), kMasterCaptionRect);
+    EXPECT_EQ(captionBar("Panel2")->text(), "Edit File");
+    EXPECT_EQ(masterGrid()->geometry(), kMasterGridRect);
+    EXPECT_EQ(editGrid()->geometry(), kEditGridRect);
+    EXPECT_EQ(dataArea()->geometry(), kDataAreaRect);
+    EXPECT_EQ(prontoBox()->geometry(), kProntoBoxRect);
+    EXPECT_EQ(convertButton()->geometry(), kConvertButtonRect);
+    EXPECT_EQ(convertButton()->text(), "Convert");
+    EXPECT_TRUE(prontoBox()->toPlainText().isEmpty());
+    EXPECT_TRUE(prontoBox()->font().bold());
 
-    EXPECT_EQ(form1->StringGrid3->verticalHeader()->sectionSize(8), 24);
-    EXPECT_EQ(form1->StringGrid3->verticalHeader()->sectionSize(9), 22);
-    EXPECT_EQ(form1->StringGrid2->verticalHeader()->sectionSize(9), 24);
-    EXPECT_EQ(form1->StringGrid2->verticalHeader()->width(), kLabelColumnWidth);
-    EXPECT_EQ(form1->StringGrid2->columnWidth(0), kNameColumnWidth);
-    EXPECT_EQ(form1->StringGrid1->columnWidth(15), kDataColumnWidth);
-    EXPECT_EQ(form1->StringGrid1->rowHeight(15), kDataRowHeight);
+    EXPECT_EQ(editGrid()->verticalHeader()->sectionSize(8), 24);
+    EXPECT_EQ(editGrid()->verticalHeader()->sectionSize(9), 22);
+    EXPECT_EQ(masterGrid()->verticalHeader()->sectionSize(9), 24);
+    EXPECT_EQ(masterGrid()->verticalHeader()->width(), kLabelColumnWidth);
+    EXPECT_EQ(masterGrid()->columnWidth(0), kNameColumnWidth);
+    EXPECT_EQ(dataArea()->columnWidth(15), kDataColumnWidth);
+    EXPECT_EQ(dataArea()->rowHeight(15), kDataRowHeight);
 
-    for (auto* grid : {form1->StringGrid2, form1->StringGrid3}) {
+    for (auto* grid : {masterGrid(), editGrid()}) {
         auto* model = grid->model();
         EXPECT_EQ(model->rowCount(), 1024);
         EXPECT_EQ(model->headerData(0, Qt::Vertical).toString(), "IR# 0");
@@ -99,10 +99,10 @@ TEST_F(MainWindow, startsWithItsLayoutLabelsEmptyDataAreaAndFocusOnConvert)
     for (int r = 0; r < 16; ++r)
         EXPECT_EQ(dataRow(r), QStringList(16, QString())) << r;
 
-    EXPECT_EQ(QApplication::focusWidget(), form1->Button1);
-    const QList<QWidget*> order = {form1->StringGrid1, form1->Memo1, form1->StringGrid2,
-                                   form1->StringGrid3, form1->Button1};
-    QWidget* at = form1->Button1;
+    EXPECT_EQ(QApplication::focusWidget(), convertButton());
+    const QList<QWidget*> order = {dataArea(), prontoBox(), masterGrid(), editGrid(),
+                                   convertButton()};
+    QWidget* at = convertButton();
     for (QWidget* next : order) {
         at = at->nextInFocusChain();
         while (at->focusPolicy() == Qt::NoFocus || !order.contains(at))
@@ -119,40 +119,40 @@ TEST_F(MainWindow, menusHoldTheirEntriesInOrder)
             entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
         return entries;
     };
-    EXPECT_EQ(texts(form1->PopupMenu1), QStringList{"Open"});
-    EXPECT_EQ(texts(form1->PopupMenu2),
+    EXPECT_EQ(texts(menu("PopupMenu1")), QStringList{"Open"});
+    EXPECT_EQ(texts(menu("PopupMenu2")),
               (QStringList{"Open", "Save", "Save As", "-", "Paste from Master File",
                            "Paste From LIR Data Area", "-", "Graph"}));
-    EXPECT_EQ(texts(form1->PopupMenu3),
+    EXPECT_EQ(texts(menu("PopupMenu3")),
               (QStringList{"Graph", "Copy as Text to Clipboard", "Paste from Clipboard Text"}));
 }
 
 TEST_F(MainWindow, typicalRun_convertStoreNameSaveAndReopen)
 {
-    clickCell(form1->StringGrid3, 12);
+    clickCell(editGrid(), 12);
     EXPECT_EQ(dataRow(0), QStringList(16, "00"));
 
     convert(kExample);
     EXPECT_EQ(dataRow(0).mid(0, 7), (QStringList{"78", "c1", "13", "8d", "7e", "27", "00"}));
-    EXPECT_TRUE(form1->Memo1->toPlainText() == kExample);
+    EXPECT_TRUE(prontoBox()->toPlainText() == kExample);
 
     trigger("Graph2");
-    EXPECT_TRUE(form2->isVisible());
-    EXPECT_EQ(form2->windowTitle(), "Ir Data: Frequency: 38.1 Hz  Approx. Duration: 10ms");
+    EXPECT_TRUE(graphWindow->isVisible());
+    EXPECT_EQ(graphWindow->windowTitle(), "Ir Data: Frequency: 38.1 Hz  Approx. Duration: 10ms");
 
-    rightClickCell(form1->StringGrid3, 30); // the menu opens; row 12 stays current
-    EXPECT_TRUE(form1->PopupMenu2->isVisible());
-    form1->PopupMenu2->close();
+    rightClickCell(editGrid(), 30); // the menu opens; row 12 stays current
+    EXPECT_TRUE(menu("PopupMenu2")->isVisible());
+    menu("PopupMenu2")->close();
     trigger("PasteFromDataEdit1");
     typeName(12, "TV ON");
-    EXPECT_EQ(cell(form1->StringGrid3, 12), "TV ON");
+    EXPECT_EQ(cell(editGrid(), 12), "TV ON");
 
     services.fileAnswers.push_back(path("mine.lir"));
     trigger("MenuItem3");
     EXPECT_TRUE(services.messages.isEmpty()) << services.messages.join('\n').toStdString();
     EXPECT_EQ(services.dialogTitles, QStringList{"Load IR Data File"});
     EXPECT_EQ(services.dialogFilters, QStringList{"Ir Files (*.lir)"});
-    EXPECT_EQ(form1->Panel2->text(), "Edit File: " + path("mine.lir"));
+    EXPECT_EQ(captionBar("Panel2")->text(), "Edit File: " + path("mine.lir"));
 
     const auto file = readAll(dir.file("mine.lir"));
     ASSERT_EQ(file.size(), kLibraryFileSize);
@@ -166,12 +166,12 @@ TEST_F(MainWindow, typicalRun_convertStoreNameSaveAndReopen)
 
     // Reopened in a fresh window, the record and its name come back.
     FakeServices otherServices;
-    ui::TForm1 other(otherServices);
+    ui::MainWindow other(otherServices);
     other.show();
     otherServices.fileAnswers.push_back(path("mine.lir"));
     other.findChild<QAction*>("MenuItem1")->trigger();
-    EXPECT_EQ(other.StringGrid3->texts()->text(12, 0), "TV ON");
-    EXPECT_TRUE(other.EditLibrary->records == form1->EditLibrary->records);
+    EXPECT_EQ(other.findChild<ui::StringGrid*>("StringGrid3")->texts()->text(12, 0), "TV ON");
+    EXPECT_TRUE(other.editLibrary().records == mainWindow->editLibrary().records);
 }
 
 TEST_F(MainWindow, saveBeforeAnyFile_doesNothing)
@@ -179,15 +179,15 @@ TEST_F(MainWindow, saveBeforeAnyFile_doesNothing)
     trigger("MenuItem2");
     EXPECT_EQ(services.dialogsAsked, 0);
     EXPECT_TRUE(services.messages.isEmpty());
-    EXPECT_EQ(form1->Panel2->text(), "Edit File");
+    EXPECT_EQ(captionBar("Panel2")->text(), "Edit File");
 }
 
 TEST_F(MainWindow, cancelledOrFailedOpen_changesNothing)
 {
     const std::string file = writeLibrary("master.lir");
     openMaster(file);
-    ASSERT_EQ(cell(form1->StringGrid2, 7), "code 7");
-    const QString caption = form1->Panel1->text();
+    ASSERT_EQ(cell(masterGrid(), 7), "code 7");
+    const QString caption = captionBar("Panel1")->text();
     EXPECT_EQ(caption, "Master File: " + QString::fromStdString(file));
 
     openMaster(""); // cancelled
@@ -196,10 +196,10 @@ TEST_F(MainWindow, cancelledOrFailedOpen_changesNothing)
     EXPECT_EQ(services.messages.size(), 2);
     EXPECT_TRUE(services.messages[0].contains("missing.lir")) << services.messages[0].toStdString();
     EXPECT_EQ(services.messageTitles[0], "Tavrel");
-    EXPECT_EQ(cell(form1->StringGrid2, 7), "code 7");
-    EXPECT_EQ(form1->Panel1->text(), caption);
-    EXPECT_EQ(form1->MasterFileName(), file);
-    EXPECT_EQ(form1->MasterLibrary->records[7][0], 8);
+    EXPECT_EQ(cell(masterGrid(), 7), "code 7");
+    EXPECT_EQ(captionBar("Panel1")->text(), caption);
+    EXPECT_EQ(mainWindow->masterFileName(), file);
+    EXPECT_EQ(mainWindow->masterLibrary().records[7][0], 8);
 }
 
 TEST_F(MainWindow, shortFileOpen_rewritesEveryNameCell)
@@ -210,24 +210,24 @@ TEST_F(MainWindow, shortFileOpen_rewritesEveryNameCell)
     writeAll(dir.file("short.lir"), bytes);
     services.fileAnswers.push_back(path("short.lir"));
     trigger("MenuItem1");
-    EXPECT_EQ(cell(form1->StringGrid3, 0), "first");
-    EXPECT_EQ(cell(form1->StringGrid3, 600), "");
-    EXPECT_EQ(form1->Panel2->text(), "Edit File: " + path("short.lir"));
+    EXPECT_EQ(cell(editGrid(), 0), "first");
+    EXPECT_EQ(cell(editGrid(), 600), "");
+    EXPECT_EQ(captionBar("Panel2")->text(), "Edit File: " + path("short.lir"));
 }
 
 TEST_F(MainWindow, failedSaveAs_keepsTheFileNameAndCaptionAndSaysWhy)
 {
     services.fileAnswers.push_back(path("first.lir"));
     trigger("MenuItem3");
-    ASSERT_EQ(form1->EditFileName(), dir.file("first.lir"));
+    ASSERT_EQ(mainWindow->editFileName(), dir.file("first.lir"));
 
     services.fileAnswers.push_back(path("no-such-folder/second.lir"));
     trigger("MenuItem3");
     ASSERT_EQ(services.messages.size(), 1);
     EXPECT_TRUE(services.messages[0].startsWith("Could not save"))
         << services.messages[0].toStdString();
-    EXPECT_EQ(form1->EditFileName(), dir.file("first.lir"));
-    EXPECT_EQ(form1->Panel2->text(), "Edit File: " + path("first.lir"));
+    EXPECT_EQ(mainWindow->editFileName(), dir.file("first.lir"));
+    EXPECT_EQ(captionBar("Panel2")->text(), "Edit File: " + path("first.lir"));
 
     typeName(3, "later");
     trigger("MenuItem2"); // "Save" goes to the file the caption shows
@@ -237,96 +237,150 @@ TEST_F(MainWindow, failedSaveAs_keepsTheFileNameAndCaptionAndSaysWhy)
 TEST_F(MainWindow, pasteFromMaster_rows10To12IntoEditRow500)
 {
     openMaster(writeLibrary("master.lir"));
-    clickCell(form1->StringGrid2, 10);
-    QTest::mouseClick(form1->StringGrid2->viewport(), Qt::LeftButton, Qt::ShiftModifier,
-                      cellCenter(form1->StringGrid2, 12, 0));
-    clickCell(form1->StringGrid3, 500);
+    clickCell(masterGrid(), 10);
+    QTest::mouseClick(masterGrid()->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      cellCenter(masterGrid(), 12, 0));
+    clickCell(editGrid(), 500);
     const QStringList before = dataRow(0);
 
     trigger("MenuItem5");
     for (int n = 0; n < 3; ++n) {
-        EXPECT_EQ(cell(form1->StringGrid3, 500 + n), QString("code %1").arg(10 + n));
-        EXPECT_EQ(form1->EditLibrary->records[500 + n], form1->MasterLibrary->records[10 + n]);
+        EXPECT_EQ(cell(editGrid(), 500 + n), QString("code %1").arg(10 + n));
+        EXPECT_EQ(mainWindow->editLibrary().records[500 + n],
+                  mainWindow->masterLibrary().records[10 + n]);
     }
-    EXPECT_EQ(cell(form1->StringGrid3, 503), "");
+    EXPECT_EQ(cell(editGrid(), 503), "");
     EXPECT_EQ(dataRow(0), before);
 }
 
 TEST_F(MainWindow, rightPress_opensTheMenuWithoutMovingTheCurrentRow)
 {
-    clickCell(form1->StringGrid3, 7);
+    clickCell(editGrid(), 7);
     convert(kExample);
-    rightClickCell(form1->StringGrid3, 2);
-    EXPECT_TRUE(form1->PopupMenu2->isVisible());
-    EXPECT_EQ(form1->StringGrid3->currentRow(), 7);
+    rightClickCell(editGrid(), 2);
+    EXPECT_TRUE(menu("PopupMenu2")->isVisible());
+    EXPECT_EQ(editGrid()->currentRow(), 7);
     EXPECT_EQ(dataRow(0)[0], "78"); // the right press showed no record
-    form1->PopupMenu2->close();
+    menu("PopupMenu2")->close();
 
     trigger("PasteFromDataEdit1");
-    EXPECT_EQ(form1->EditLibrary->records[7][1], 0xC1);
-    EXPECT_EQ(form1->EditLibrary->records[2][1], 0x00);
+    EXPECT_EQ(mainWindow->editLibrary().records[7][1], 0xC1);
+    EXPECT_EQ(mainWindow->editLibrary().records[2][1], 0x00);
 
-    rightClickCell(form1->StringGrid1, 3, 3);
-    EXPECT_TRUE(form1->PopupMenu3->isVisible());
-    form1->PopupMenu3->close();
-    rightClickCell(form1->StringGrid2, 3);
-    EXPECT_TRUE(form1->PopupMenu1->isVisible());
+    rightClickCell(dataArea(), 3, 3);
+    EXPECT_TRUE(menu("PopupMenu3")->isVisible());
+    menu("PopupMenu3")->close();
+    rightClickCell(masterGrid(), 3);
+    EXPECT_TRUE(menu("PopupMenu1")->isVisible());
 }
 
 TEST_F(MainWindow, pasteFromDataAreaRightAfterAPress_storesTheRecordBackClamped)
 {
-    form1->EditLibrary->records[7].fill(0xFF);
-    clickCell(form1->StringGrid3, 7);
+    mainWindow->editLibrary().records[7].fill(0xFF);
+    clickCell(editGrid(), 7);
     trigger("PasteFromDataEdit1");
-    EXPECT_EQ(form1->EditLibrary->records[7][0], 250);
-    EXPECT_EQ(form1->EditLibrary->records[7][100], 0xFE);
-    EXPECT_EQ(cell(form1->StringGrid1, 0, 0), "ff"); // only the stored bytes are clamped
+    EXPECT_EQ(mainWindow->editLibrary().records[7][0], 250);
+    EXPECT_EQ(mainWindow->editLibrary().records[7][100], 0xFE);
+    EXPECT_EQ(cell(dataArea(), 0, 0), "ff"); // only the stored bytes are clamped
 }
 
 TEST_F(MainWindow, arrowKeys_showEachRowsRecordAsTheyPass)
 {
     for (int i = 0; i < 4; ++i)
-        form1->EditLibrary->records[static_cast<std::size_t>(i)].fill(
+        mainWindow->editLibrary().records[static_cast<std::size_t>(i)].fill(
             static_cast<std::uint8_t>(0x10 + i));
-    clickCell(form1->StringGrid3, 0);
+    clickCell(editGrid(), 0);
     EXPECT_EQ(dataRow(0)[0], "10");
     for (int i = 1; i < 4; ++i) {
-        QTest::keyClick(form1->StringGrid3, Qt::Key_Down);
-        EXPECT_EQ(form1->StringGrid3->currentRow(), i);
+        QTest::keyClick(editGrid(), Qt::Key_Down);
+        EXPECT_EQ(editGrid()->currentRow(), i);
         EXPECT_EQ(dataRow(0)[0], QString::number(0x10 + i, 16));
         EXPECT_EQ(dataRow(15)[15], QString::number(0x10 + i, 16)); // the name field shows too
     }
 
     // Inside an open editor Up moves the current cell too, and the name typed stays.
     typeName(3, "abc");
-    clickCell(form1->StringGrid3, 3);
-    QLineEdit* editor = openEditor(form1->StringGrid3);
+    clickCell(editGrid(), 3);
+    QLineEdit* editor = openEditor(editGrid());
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_Up);
-    EXPECT_EQ(form1->StringGrid3->currentRow(), 2);
+    EXPECT_EQ(editGrid()->currentRow(), 2);
     EXPECT_EQ(dataRow(0)[0], "12");
-    EXPECT_EQ(cell(form1->StringGrid3, 3), "abc");
+    EXPECT_EQ(cell(editGrid(), 3), "abc");
+}
+
+TEST_F(MainWindow, doubleClickOnARow_showsItsRecordAndOpensTheNameEditor)
+{
+    mainWindow->editLibrary().records[5].fill(0x55);
+    // Through the window, so the window system's press, release, press, release arrive.
+    const QPoint at = editGrid()->viewport()->mapTo(mainWindow.get(), cellCenter(editGrid(), 5, 0));
+    QTest::mouseDClick(mainWindow->windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(editGrid()->currentRow(), 5);
+    EXPECT_EQ(dataRow(0)[0], "55");
+    QLineEdit* editor = openEditor(editGrid());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "Power");
+    EXPECT_EQ(cell(editGrid(), 5), "Power");
+}
+
+TEST_F(MainWindow, pageKeysInsideAnOpenEditor_moveTheRowAndShowItsRecord)
+{
+    for (std::size_t i = 0; i < kRecordCount; ++i)
+        mainWindow->editLibrary().records[i].fill(static_cast<std::uint8_t>(i));
+    typeName(20, "kept");
+    clickCell(editGrid(), 20);
+    QLineEdit* editor = openEditor(editGrid());
+    ASSERT_NE(editor, nullptr);
+
+    QTest::keyClick(editor, Qt::Key_PageDown);
+    const int down = editGrid()->currentRow();
+    EXPECT_GT(down, 25); // a page is about ten rows of the grid
+    EXPECT_EQ(dataRow(0)[0], QString::number(down, 16));
+
+    QTest::keyClick(editGrid(), Qt::Key_PageUp);
+    EXPECT_LT(editGrid()->currentRow(), down);
+    EXPECT_EQ(dataRow(0)[0], QString("%1").arg(editGrid()->currentRow(), 2, 16, QChar('0')));
+    EXPECT_EQ(cell(editGrid(), 20), "kept");
+}
+
+TEST_F(MainWindow, shiftArrowsExtendTheMasterSelection_forPasteFromMaster)
+{
+    openMaster(writeLibrary("master.lir"));
+    clickCell(masterGrid(), 10);
+    QTest::keyClick(masterGrid(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(masterGrid(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(masterGrid()->selectedRows(), std::make_pair(10, 12));
+
+    clickCell(editGrid(), 40);
+    trigger("MenuItem5");
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(cell(editGrid(), 40 + n), QString("code %1").arg(10 + n));
+    EXPECT_EQ(cell(editGrid(), 43), "");
+
+    // Shift with Up shrinks it again from the same anchor.
+    QTest::keyClick(masterGrid(), Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(masterGrid()->selectedRows(), std::make_pair(10, 11));
 }
 
 TEST_F(MainWindow, pressInsideAnOpenEditor_showsNoRecord)
 {
-    form1->EditLibrary->records[4].fill(0x44);
+    mainWindow->editLibrary().records[4].fill(0x44);
     typeName(4, "abc");
-    clickCell(form1->StringGrid3, 4);
-    clickCell(form1->StringGrid3, 4); // editor open again
-    QLineEdit* editor = openEditor(form1->StringGrid3);
+    clickCell(editGrid(), 4);
+    clickCell(editGrid(), 4); // editor open again
+    QLineEdit* editor = openEditor(editGrid());
     ASSERT_NE(editor, nullptr);
-    form1->StringGrid1->texts()->setText(0, 0, "changed");
+    dataArea()->texts()->setText(0, 0, "changed");
     QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_EQ(cell(form1->StringGrid1, 0, 0), "changed");
+    EXPECT_EQ(cell(dataArea(), 0, 0), "changed");
 }
 
 TEST_F(MainWindow, textInAnOpenEditorIsTheCellsText)
 {
     // A name typed but not yet confirmed is saved all the same.
-    clickCell(form1->StringGrid3, 2);
-    QTest::keyClick(form1->StringGrid3, Qt::Key_Return); // Enter opens the editor
-    QLineEdit* editor = openEditor(form1->StringGrid3);
+    clickCell(editGrid(), 2);
+    QTest::keyClick(editGrid(), Qt::Key_Return); // Enter opens the editor
+    QLineEdit* editor = openEditor(editGrid());
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, "Mute");
     services.fileAnswers.push_back(path("open-editor.lir"));
@@ -335,25 +389,25 @@ TEST_F(MainWindow, textInAnOpenEditorIsTheCellsText)
 
     // Escape brings back the text from before the editor opened.
     QTest::keyClicks(editor, "d");
-    EXPECT_EQ(cell(form1->StringGrid3, 2), "Muted");
+    EXPECT_EQ(cell(editGrid(), 2), "Muted");
     QTest::keyClick(editor, Qt::Key_Escape);
     QCoreApplication::processEvents();
-    EXPECT_EQ(cell(form1->StringGrid3, 2), "");
+    EXPECT_EQ(cell(editGrid(), 2), "");
 }
 
 TEST_F(MainWindow, commandRewritingACellBeingEdited_showsItsNewText)
 {
     // The data area's own menu leaves its editor open while the paste rewrites the cells.
-    form1->StringGrid1->setCurrentIndex(form1->StringGrid1->model()->index(0, 1));
-    QTest::keyClick(form1->StringGrid1, Qt::Key_Return);
+    dataArea()->setCurrentIndex(dataArea()->model()->index(0, 1));
+    QTest::keyClick(dataArea(), Qt::Key_Return);
     services.clipboard = "78 c1";
     trigger("PastefromClipboard1");
-    QLineEdit* editor = openEditor(form1->StringGrid1);
+    QLineEdit* editor = openEditor(dataArea());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), "c1");
-    form1->StringGrid1->setCurrentIndex(form1->StringGrid1->model()->index(2, 2)); // closes it
+    dataArea()->setCurrentIndex(dataArea()->model()->index(2, 2)); // closes it
     QCoreApplication::processEvents();
-    EXPECT_EQ(cell(form1->StringGrid1, 0, 1), "c1");
+    EXPECT_EQ(cell(dataArea(), 0, 1), "c1");
 }
 
 TEST_F(MainWindow, clipboardCopyAndPaste)
@@ -382,7 +436,7 @@ TEST_F(MainWindow, invalidPronto_showsTheMessageAndKeepsTheDataArea)
     const QStringList before = dataRow(0);
     for (const char* text : {"", "0100 006D 0000 0000", "0000 0000 0001 0000"}) {
         convert(text);
-        EXPECT_EQ(form1->Memo1->toPlainText(), text);
+        EXPECT_EQ(prontoBox()->toPlainText(), text);
     }
     EXPECT_EQ(services.messages, QStringList(3, " Invalid Pronto Format! "));
     EXPECT_EQ(services.messageTitles, QStringList(3, "Tavrel"));
@@ -402,7 +456,7 @@ TEST_F(MainWindow, namesKeepTheirWindowsLettersThroughSaveAndOpen)
 
     services.fileAnswers.push_back(path("letters.lir"));
     trigger("Open1");
-    EXPECT_EQ(cell(form1->StringGrid2, 0), QString::fromUtf8("Café € ß"));
+    EXPECT_EQ(cell(masterGrid(), 0), QString::fromUtf8("Café € ß"));
 }
 
 TEST_F(MainWindow, exceptionInAHandler_isShownAndTheLoopGoesOn)
@@ -421,15 +475,11 @@ TEST_F(MainWindow, exceptionInAHandler_isShownAndTheLoopGoesOn)
     EXPECT_EQ(ui::TavrelApplication::exceptionText("Done."), "Done.");
 }
 
-TEST_F(MainWindow, smallWindowScrollsAndAScreenshotIsTaken)
+TEST_F(MainWindow, smallWindowScrolls)
 {
-    convert(kExample);
-    QDir().mkpath(TAVREL_SCREENSHOT_DIR);
-    EXPECT_TRUE(form1->grab().save(TAVREL_SCREENSHOT_DIR "/main-window.png"));
-
-    form1->resize(500, 400);
+    mainWindow->resize(500, 400);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(form1->ScrollBox->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(control<QScrollArea>("ScrollBox")->verticalScrollBar()->isVisible());
 }
 
 } // namespace

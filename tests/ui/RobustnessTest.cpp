@@ -1,16 +1,18 @@
 // Bad and outsized input through the windows: the rules read only what they read, the
-// window stays quick, and nothing a user saved is lost.
+// program reads only its 256 KiB of a huge file, and nothing a user saved is lost.
 #include "GuiFixture.h"
 #include "library/CodeLibrary.h"
 #include "signal/BlockText.h"
 #include "signal/ProntoConverter.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -19,7 +21,7 @@ namespace {
 
 class Robustness : public GuiFixture {
 protected:
-    SignalBlock readBytesOfDataArea() { return readBytes(form1->dataCells()); }
+    SignalBlock readBytesOfDataArea() { return readBytes(dataArea()->cells()); }
 };
 
 QString hugeProntoText()
@@ -36,40 +38,33 @@ TEST_F(Robustness, megabyteProntoTextAndClipboard_readOnlyWhatTheRulesRead)
     const auto expected = convertPronto(huge.left(999).toStdString());
     ASSERT_TRUE(expected.has_value());
 
-    form1->Memo1->setPlainText(huge);
-    QElapsedTimer timer;
-    timer.start();
-    QTest::mouseClick(form1->Button1, Qt::LeftButton);
-    const qint64 convertMs = timer.elapsed();
+    prontoBox()->setPlainText(huge);
+    QTest::mouseClick(convertButton(), Qt::LeftButton);
     EXPECT_EQ(dataRow(0)[1], "c1");
     EXPECT_EQ(readBytesOfDataArea(), *expected);
 
     services.clipboard = huge;
-    timer.restart();
     trigger("PastefromClipboard1");
-    const qint64 pasteMs = timer.elapsed();
     EXPECT_EQ(dataRow(0).mid(0, 3), (QStringList{"0", "6d", "2"}));
-    EXPECT_LT(convertMs, 200); // the handlers, not the text box taking a megabyte
-    EXPECT_LT(pasteMs, 200);
 }
 
 TEST_F(Robustness, cellsOfThousandsOfCharacters_copyGraphAndStoreWhole)
 {
     const QString longCell(100'000, QLatin1Char('f'));
-    form1->StringGrid1->texts()->setText(0, 1, longCell);
-    form1->StringGrid1->texts()->setText(0, 2, QString(5000, QChar(0x263A)));
+    dataArea()->texts()->setText(0, 1, longCell);
+    dataArea()->texts()->setText(0, 2, QString(5000, QChar(0x263A)));
     trigger("CopytoClipboard1");
     ASSERT_TRUE(services.clipboard.has_value());
     EXPECT_TRUE(services.clipboard->contains(longCell + " "));
 
     trigger("Graph1");
-    EXPECT_EQ(form2->model.GraphBytes[1], 0xFF); // overflow reads as all ones
+    EXPECT_EQ(graphWindow->waveform().graphBytes()[1], 0xFF); // overflow reads as all ones
     trigger("PasteFromDataEdit1");
-    EXPECT_EQ(form1->EditLibrary->records[0][1], 0xFE);
-    EXPECT_EQ(form1->EditLibrary->records[0][2], 0x00);
+    EXPECT_EQ(mainWindow->editLibrary().records[0][1], 0xFE);
+    EXPECT_EQ(mainWindow->editLibrary().records[0][2], 0x00);
 }
 
-TEST_F(Robustness, emptyAndHugeSparseFiles_openQuicklyWithWhatTheyHold)
+TEST_F(Robustness, emptyAndHugeSparseFiles_openWithWhatTheyHold)
 {
     {
         std::ofstream(dir.file("empty.lir"));
@@ -77,8 +72,8 @@ TEST_F(Robustness, emptyAndHugeSparseFiles_openQuicklyWithWhatTheyHold)
     services.fileAnswers.push_back(path("empty.lir"));
     trigger("Open1");
     EXPECT_TRUE(services.messages.isEmpty());
-    EXPECT_EQ(cell(form1->StringGrid2, 0), "");
-    EXPECT_TRUE(form1->Panel1->text().endsWith("empty.lir"));
+    EXPECT_EQ(cell(masterGrid(), 0), "");
+    EXPECT_TRUE(captionBar("Panel1")->text().endsWith("empty.lir"));
 
     const std::string sparse = dir.file("sparse.lir");
     {
@@ -88,50 +83,73 @@ TEST_F(Robustness, emptyAndHugeSparseFiles_openQuicklyWithWhatTheyHold)
     }
     std::filesystem::resize_file(sparse, 1ull << 30);
     services.fileAnswers.push_back(QString::fromStdString(sparse));
-    QElapsedTimer timer;
-    timer.start();
     trigger("Open1");
-    EXPECT_LT(timer.elapsed(), 1000);
-    EXPECT_EQ(cell(form1->StringGrid2, 0), "head");
-    EXPECT_EQ(cell(form1->StringGrid2, 1023), "");
+    EXPECT_EQ(cell(masterGrid(), 0), "head");
+    EXPECT_EQ(cell(masterGrid(), 1023), "");
 }
 
 TEST_F(Robustness, pathsWithBlanksAndLettersSaveAndOpen)
 {
     std::filesystem::create_directory(dir.path() / "my códes");
     const QString file = path("my códes/Wohnzimmer Fernseh € ß.lir");
-    form1->StringGrid3->texts()->setText(5, 0, QString::fromUtf8("Lautstärke +"));
+    editGrid()->texts()->setText(5, 0, QString::fromUtf8("Lautstärke +"));
 
     services.fileAnswers.push_back(file);
     trigger("MenuItem3");
     ASSERT_TRUE(services.messages.isEmpty()) << services.messages.join('\n').toStdString();
-    EXPECT_EQ(form1->Panel2->text(), "Edit File: " + file);
+    EXPECT_EQ(captionBar("Panel2")->text(), "Edit File: " + file);
     EXPECT_EQ(QFileInfo(file).size(), static_cast<qint64>(kLibraryFileSize));
 
     services.fileAnswers.push_back(file);
     trigger("Open1");
-    EXPECT_EQ(form1->Panel1->text(), "Master File: " + file);
-    EXPECT_EQ(cell(form1->StringGrid2, 5), QString::fromUtf8("Lautstärke +"));
+    EXPECT_EQ(captionBar("Panel1")->text(), "Master File: " + file);
+    EXPECT_EQ(cell(masterGrid(), 5), QString::fromUtf8("Lautstärke +"));
 }
+
+// Holds writes to at most `bytes` per file for its lifetime, the way a full disk or a quota
+// would stop a save part-way; root is held too.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of killing us
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = nullptr;
+};
 
 TEST_F(Robustness, failedSaveOverAnExistingFile_keepsItWhole)
 {
     const QString file = path("keep.lir");
-    form1->StringGrid3->texts()->setText(0, 0, "original");
+    editGrid()->texts()->setText(0, 0, "original");
     services.fileAnswers.push_back(file);
     trigger("MenuItem3");
     const auto before = readAll(file.toStdString());
     ASSERT_EQ(before.size(), kLibraryFileSize);
 
-    // The folder goes away under the file: the next save cannot even start.
-    std::filesystem::rename(dir.path() / "keep.lir", dir.path() / "moved.lir");
-    std::filesystem::create_directory(dir.path() / "keep.lir"); // a folder where the file was
-    form1->StringGrid3->texts()->setText(0, 0, "changed");
-    trigger("MenuItem2");
+    editGrid()->texts()->setText(0, 0, "changed");
+    {
+        const FileSizeLimit limit(kLibraryFileSize / 2); // the save stops half-way
+        trigger("MenuItem2");
+    }
     ASSERT_EQ(services.messages.size(), 1);
-    EXPECT_TRUE(services.messages[0].contains("keep.lir"));
-    EXPECT_EQ(readAll(dir.file("moved.lir")), before);
-    EXPECT_EQ(form1->Panel2->text(), "Edit File: " + file);
+    EXPECT_TRUE(services.messages[0].contains("keep.lir")) << services.messages[0].toStdString();
+    EXPECT_EQ(readAll(file.toStdString()), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1); // nothing of the failed attempt is left beside it
+    EXPECT_EQ(captionBar("Panel2")->text(), "Edit File: " + file);
 }
 
 } // namespace

@@ -12,7 +12,7 @@ class QMenu;
 
 namespace tavrel::ui {
 
-class DataAreaLink;
+class DataArea;
 
 // The drawing surface: a retained picture of its own size, repainted until the next drawing.
 class GraphImage : public QWidget {
@@ -23,7 +23,7 @@ public:
     const QImage& picture() const { return picture_; }
 
 signals:
-    void MouseDown(Qt::MouseButton button, int x);
+    void pressed(Qt::MouseButton button, int x);
     void menuRequested(const QPoint& globalPos);
 
 protected:
@@ -35,35 +35,33 @@ private:
     QImage picture_; // null, and so blank, before the first graph
 };
 
-class TForm2 : public QWidget {
+class GraphWindow : public QWidget {
     Q_OBJECT
 public:
-    TForm2(DataAreaLink& dataArea, QWidget* parent = nullptr);
+    GraphWindow(DataArea& dataArea, QWidget* parent = nullptr);
 
-    void ShowGraph();
+    // Reads the data area afresh, sets the caption and draws the whole code.
+    void showGraph();
 
-    QFrame* Panel1 = nullptr;
-    GraphImage* Image1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    Waveform model;
-
-public slots:
-    void ZoomIN1Click();
-    void ZoomOUT1Click();
-    void FullSize1Click();
-    void Image1MouseDown(Qt::MouseButton button, int x);
+    const Waveform& waveform() const { return waveform_; }
+    const GraphImage& image() const { return *image_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
+private slots:
+    void zoomIn();
+    void zoomOut();
+    void fullSize();
+    void locateElement(Qt::MouseButton button, int x);
+
 private:
-    DataAreaLink& dataArea_;
+    DataArea& dataArea_;
+    Waveform waveform_;
+    QFrame* panel_ = nullptr;
+    GraphImage* image_ = nullptr;
+    QMenu* zoomMenu_ = nullptr;
     bool placed_ = false;
 };
-
-// Hints appear after the pointer rests 500 ms and stay 2.5 s, as users of the tool expect.
-void installHintTiming();
-inline constexpr int kHintShowDelayMs = 500;
-inline constexpr int kHintHideDelayMs = 2500;
 
 } // namespace tavrel::ui

@@ -1,4 +1,4 @@
-#include "graph/Raster.h"
+#include "Raster.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,17 +1,16 @@
-#include "ui/Unit2.h"
+#include "ui/GraphWindow.h"
 
-#include "ui/DataAreaLink.h"
+#include "ui/DataArea.h"
 #include "ui/Layout.h"
 #include "ui/Placement.h"
+#include "ui/TavrelApplication.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFrame>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProxyStyle>
 #include <QToolTip>
 
 namespace tavrel::ui {
@@ -19,17 +18,6 @@ namespace tavrel::ui {
 namespace {
 
 using namespace layout;
-
-class HintTimingStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* data) const override
-    {
-        if (hint == SH_ToolTip_WakeUpDelay)
-            return kHintShowDelayMs;
-        return QProxyStyle::styleHint(hint, option, widget, data);
-    }
-};
 
 QColor colorOf(std::uint32_t rgb)
 {
@@ -84,18 +72,18 @@ void replay(QImage& image, const DrawSteps& steps)
     }
 }
 
-} // namespace
-
-void installHintTiming()
+QString fromLatin1(const std::string& text)
 {
-    QApplication::setStyle(new HintTimingStyle);
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+} // namespace
 
 GraphImage::GraphImage(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("Image1"));
-    setToolTipDuration(kHintHideDelayMs);
+    setToolTipDuration(TavrelApplication::kHintHideDelayMs);
 }
 
 void GraphImage::draw(const DrawSteps& steps)
@@ -117,7 +105,7 @@ void GraphImage::paintEvent(QPaintEvent*)
 void GraphImage::mousePressEvent(QMouseEvent* event)
 {
     QToolTip::hideText(); // a press hides the hint that is showing
-    emit MouseDown(event->button(), static_cast<int>(event->position().x()));
+    emit pressed(event->button(), static_cast<int>(event->position().x()));
     event->accept();
 }
 
@@ -127,7 +115,7 @@ void GraphImage::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
 }
 
-TForm2::TForm2(DataAreaLink& dataArea, QWidget* parent)
+GraphWindow::GraphWindow(DataArea& dataArea, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , dataArea_(dataArea)
 {
@@ -135,33 +123,35 @@ TForm2::TForm2(DataAreaLink& dataArea, QWidget* parent)
     setWindowTitle(QStringLiteral("Ir Data"));
     resize(kGraphWidth, kGraphHeight);
 
-    Panel1 = new QFrame(this);
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setGeometry(kGraphPanel1);
-    Image1 = new GraphImage(Panel1);
-    Image1->setGeometry(kImage1);
+    panel_ = new QFrame(this);
+    panel_->setObjectName(QStringLiteral("Panel1"));
+    panel_->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel_->setGeometry(kGraphPanelRect);
+    image_ = new GraphImage(panel_);
+    image_->setGeometry(kGraphImageRect);
 
-    PopupMenu1 = new QMenu(this);
+    zoomMenu_ = new QMenu(this);
+    zoomMenu_->setObjectName(QStringLiteral("PopupMenu1"));
     const struct {
-        const char* name;
+        const char* objectName;
         const char* text;
-        void (TForm2::*handler)();
+        void (GraphWindow::*command)();
     } entries[] = {
-        {"ZoomIN1", "Zoom IN", &TForm2::ZoomIN1Click},
-        {"ZoomOUT1", "Zoom OUT", &TForm2::ZoomOUT1Click},
-        {"FullSize1", "Full Size", &TForm2::FullSize1Click},
+        {"ZoomIN1", "Zoom IN", &GraphWindow::zoomIn},
+        {"ZoomOUT1", "Zoom OUT", &GraphWindow::zoomOut},
+        {"FullSize1", "Full Size", &GraphWindow::fullSize},
     };
     for (const auto& entry : entries) {
-        QAction* action = PopupMenu1->addAction(QString::fromLatin1(entry.text));
-        action->setObjectName(QString::fromLatin1(entry.name));
-        connect(action, &QAction::triggered, this, entry.handler);
+        QAction* action = zoomMenu_->addAction(QString::fromLatin1(entry.text));
+        action->setObjectName(QString::fromLatin1(entry.objectName));
+        connect(action, &QAction::triggered, this, entry.command);
     }
-    connect(Image1, &GraphImage::MouseDown, this, &TForm2::Image1MouseDown);
-    connect(Image1, &GraphImage::menuRequested, PopupMenu1,
-            [this](const QPoint& at) { PopupMenu1->popup(at); });
+    connect(image_, &GraphImage::pressed, this, &GraphWindow::locateElement);
+    connect(image_, &GraphImage::menuRequested, zoomMenu_,
+            [this](const QPoint& at) { zoomMenu_->popup(at); });
 }
 
-void TForm2::showEvent(QShowEvent* event)
+void GraphWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (placed_)
@@ -170,35 +160,33 @@ void TForm2::showEvent(QShowEvent* event)
     centreOnScreen(*this, QSize(kGraphWidth, kGraphHeight));
 }
 
-void TForm2::ShowGraph()
+void GraphWindow::showGraph()
 {
-    const std::string caption =
-        model.ShowGraph(dataArea_.dataCells(), Image1->width(), Image1->height());
-    setWindowTitle(QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())));
-    Image1->draw(model.DrawGraph());
+    setWindowTitle(fromLatin1(waveform_.showGraph(dataArea_.cells(), image_->width(),
+                                                  image_->height())));
+    image_->draw(waveform_.drawGraph());
 }
 
-void TForm2::ZoomIN1Click()
+void GraphWindow::zoomIn()
 {
-    Image1->draw(model.zoomIn());
+    image_->draw(waveform_.zoomIn());
 }
 
-void TForm2::ZoomOUT1Click()
+void GraphWindow::zoomOut()
 {
-    Image1->draw(model.zoomOut());
+    image_->draw(waveform_.zoomOut());
 }
 
-void TForm2::FullSize1Click()
+void GraphWindow::fullSize()
 {
-    Image1->draw(model.fullSize());
+    image_->draw(waveform_.fullSize());
 }
 
-void TForm2::Image1MouseDown(Qt::MouseButton, int x)
+void GraphWindow::locateElement(Qt::MouseButton, int x)
 {
-    const HitResult hit = model.hitTest(x);
-    dataArea_.selectDataCell(hit.row, hit.column);
-    Image1->setToolTip(
-        QString::fromLatin1(hit.hint.data(), static_cast<qsizetype>(hit.hint.size())));
+    const HitResult hit = waveform_.hitTest(x);
+    dataArea_.selectCell(hit.row, hit.column);
+    image_->setToolTip(fromLatin1(hit.hint));
 }
 
 } // namespace tavrel::ui

@@ -1,0 +1,131 @@
+// One main window and its graph window for each test, with their own fake services and
+// temporary folder, and the moves a user makes: clicking cells, opening menus, picking
+// entries by name, typing. Controls are found by their object names, the names the window's
+// designer gave them (docs/DESIGNER-NAMES.md).
+#pragma once
+
+#include "FakeServices.h"
+#include "TempDir.h"
+#include "ui/DataArea.h"
+#include "ui/GraphWindow.h"
+#include "ui/MainWindow.h"
+#include "ui/StringGrid.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tavrel::test {
+
+class GuiFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mainWindow = std::make_unique<ui::MainWindow>(services);
+        graphWindow = new ui::GraphWindow(mainWindow->dataArea(), mainWindow.get());
+        mainWindow->setGraphWindow(graphWindow);
+        mainWindow->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow.get()));
+    }
+
+    void TearDown() override
+    {
+        for (QMenu* menu : mainWindow->findChildren<QMenu*>())
+            menu->close();
+        mainWindow.reset();
+    }
+
+    // A control of the main window by its object name; a missing one fails the test.
+    template <typename Widget>
+    Widget* control(const char* objectName) const
+    {
+        auto* found = mainWindow->findChild<Widget*>(QString::fromLatin1(objectName),
+                                                     Qt::FindChildrenRecursively);
+        EXPECT_NE(found, nullptr) << objectName;
+        return found;
+    }
+
+    ui::DataArea* dataArea() const { return &mainWindow->dataArea(); }
+    ui::StringGrid* masterGrid() const { return control<ui::StringGrid>("StringGrid2"); }
+    ui::StringGrid* editGrid() const { return control<ui::StringGrid>("StringGrid3"); }
+    QPlainTextEdit* prontoBox() const { return control<QPlainTextEdit>("Memo1"); }
+    QPushButton* convertButton() const { return control<QPushButton>("Button1"); }
+    QLabel* captionBar(const char* objectName) const { return control<QLabel>(objectName); }
+    QMenu* menu(const char* objectName) const { return control<QMenu>(objectName); }
+    ui::GraphImage* graphImage() const
+    {
+        return graphWindow->findChild<ui::GraphImage*>(QStringLiteral("Image1"));
+    }
+    QMenu* zoomMenu() const { return graphWindow->findChild<QMenu*>(QStringLiteral("PopupMenu1")); }
+
+    void trigger(const char* actionName)
+    {
+        auto* action = mainWindow->findChild<QAction*>(QString::fromLatin1(actionName));
+        ASSERT_NE(action, nullptr) << actionName;
+        action->trigger();
+    }
+
+    QPoint cellCenter(ui::StringGrid* grid, int row, int column)
+    {
+        const QModelIndex index = grid->model()->index(row, column);
+        grid->scrollTo(index);
+        return grid->visualRect(index).center();
+    }
+
+    void clickCell(ui::StringGrid* grid, int row, int column = 0,
+                   Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers,
+                          cellCenter(grid, row, column));
+    }
+
+    // A right press through the window, as the window system delivers it, so the context
+    // menu request arrives as it does for a user.
+    void rightClickCell(ui::StringGrid* grid, int row, int column = 0)
+    {
+        const QPoint inViewport = cellCenter(grid, row, column);
+        const QPoint inWindow = grid->viewport()->mapTo(mainWindow.get(), inViewport);
+        QTest::mouseClick(mainWindow->windowHandle(), Qt::RightButton, {}, inWindow);
+    }
+
+    // The grid's cell editor while it is open, else nullptr (a closed one may linger hidden).
+    QLineEdit* openEditor(ui::StringGrid* grid)
+    {
+        for (auto* editor : grid->viewport()->findChildren<QLineEdit*>())
+            if (editor->isVisible())
+                return editor;
+        return nullptr;
+    }
+
+    QString cell(ui::StringGrid* grid, int row, int column = 0)
+    {
+        return grid->texts()->text(row, column);
+    }
+
+    QStringList dataRow(int row)
+    {
+        QStringList texts;
+        for (int c = 0; c < 16; ++c)
+            texts << cell(dataArea(), row, c);
+        return texts;
+    }
+
+    QString path(const std::string& name) { return QString::fromStdString(dir.file(name)); }
+
+    FakeServices services;
+    TempDir dir;
+    std::unique_ptr<ui::MainWindow> mainWindow;
+    ui::GraphWindow* graphWindow = nullptr; // owned by the main window
+};
+
+} // namespace tavrel::test

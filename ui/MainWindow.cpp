@@ -1,0 +1,322 @@
+#include "ui/MainWindow.h"
+
+#include "signal/BlockText.h"
+#include "signal/ProntoConverter.h"
+#include "ui/Ansi.h"
+#include "ui/DataArea.h"
+#include "ui/GraphWindow.h"
+#include "ui/Layout.h"
+#include "ui/Placement.h"
+#include "ui/Services.h"
+#include "ui/StringGrid.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace tavrel::ui {
+
+namespace {
+
+using namespace layout;
+
+// The label column ("IR# 0" ...) is the grid's row header, so a library grid's name column
+// is the model's column 0.
+constexpr int kNameColumn = 0;
+constexpr int kLibraryRows = static_cast<int>(kRecordCount);
+
+const QString kAppTitle = QStringLiteral("Tavrel");
+const QString kFileFilter = QStringLiteral("Ir Files (*.lir)");
+const QString kFileTitle = QStringLiteral("Load IR Data File");
+
+// Every control keeps the name the window's designer gave it, so the old description of the
+// window still finds it (docs/DESIGNER-NAMES.md).
+template <typename Widget>
+Widget* named(Widget* widget, const char* objectName)
+{
+    widget->setObjectName(QString::fromLatin1(objectName));
+    return widget;
+}
+
+QLabel* captionBar(const char* objectName, const QString& text, const QRect& at, QWidget* parent)
+{
+    auto* bar = named(new QLabel(text, parent), objectName);
+    bar->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    bar->setAlignment(Qt::AlignCenter);
+    bar->setGeometry(at);
+    bar->setFocusPolicy(Qt::NoFocus);
+    return bar;
+}
+
+StringGrid* libraryGrid(const char* objectName, bool editable, const QRect& at, QWidget* parent)
+{
+    auto* grid =
+        named(new StringGrid(new TextGridModel(kLibraryRows, 1, editable), parent), objectName);
+    grid->setGeometry(at);
+    grid->verticalHeader()->setFixedWidth(kLabelColumnWidth);
+    grid->verticalHeader()->setDefaultSectionSize(kLibraryRowHeight);
+    grid->setColumnWidth(kNameColumn, kNameColumnWidth);
+    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    return grid;
+}
+
+} // namespace
+
+MainWindow::MainWindow(UiServices& services, QWidget* parent)
+    : QWidget(parent)
+    , services_(services)
+    , master_(std::make_unique<CodeLibrary>())
+    , edit_(std::make_unique<CodeLibrary>())
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(kAppTitle);
+    buildControls();
+    buildMenus();
+    resize(kMainWidth, kMainHeight);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildControls()
+{
+    scrollBox_ = named(new QScrollArea(this), "ScrollBox");
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(scrollBox_);
+    scrollBox_->setFrameShape(QFrame::NoFrame);
+    scrollBox_->setWidgetResizable(true);
+    auto* client = new QWidget;
+    // The scroll bars appear once the window is smaller than the controls' extent.
+    client->setMinimumSize(kConvertButtonRect.right() + 1, kProntoBoxRect.bottom() + 1);
+    scrollBox_->setWidget(client);
+
+    masterCaption_ = captionBar("Panel1", QStringLiteral("Master File"), kMasterCaptionRect, client);
+    editCaption_ = captionBar("Panel2", QStringLiteral("Edit File"), kEditCaptionRect, client);
+    masterGrid_ = libraryGrid("StringGrid2", false, kMasterGridRect, client);
+    masterGrid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    editGrid_ = libraryGrid("StringGrid3", true, kEditGridRect, client);
+    editGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    editGrid_->verticalHeader()->resizeSection(kShortEditRow, kShortEditRowHeight);
+
+    dataCaption_ = captionBar("Panel3", QStringLiteral("LIR Data Area"), kDataCaptionRect, client);
+    dataArea_ = named(new DataArea(client), "StringGrid1");
+    dataArea_->setGeometry(kDataAreaRect);
+
+    prontoCaption_ =
+        captionBar("Panel4", QStringLiteral("Pronto Data Area"), kProntoCaptionRect, client);
+    prontoBox_ = named(new QPlainTextEdit(client), "Memo1");
+    prontoBox_->setGeometry(kProntoBoxRect);
+    prontoBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    prontoBox_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    prontoBox_->setTabChangesFocus(true);
+    QFont prontoFont(QStringLiteral("Courier New"));
+    prontoFont.setPixelSize(kProntoFontPixels);
+    prontoFont.setBold(true);
+    prontoFont.setStyleHint(QFont::Monospace);
+    prontoBox_->setFont(prontoFont);
+
+    convertButton_ = named(new QPushButton(QStringLiteral("Convert"), client), "Button1");
+    convertButton_->setGeometry(kConvertButtonRect);
+
+    setTabOrder(convertButton_, dataArea_);
+    setTabOrder(dataArea_, prontoBox_);
+    setTabOrder(prontoBox_, masterGrid_);
+    setTabOrder(masterGrid_, editGrid_);
+
+    connect(convertButton_, &QPushButton::clicked, this, &MainWindow::convertPronto);
+    connect(editGrid_, &StringGrid::cellChosen, this, &MainWindow::showEditRecord);
+}
+
+void MainWindow::buildMenus()
+{
+    struct Entry {
+        const char* objectName; // nullptr: a separator
+        const char* text;
+        void (MainWindow::*command)();
+    };
+    auto build = [this](const char* objectName, std::initializer_list<Entry> entries) {
+        auto* menu = named(new QMenu(this), objectName);
+        for (const Entry& entry : entries) {
+            if (entry.objectName == nullptr) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = named(menu->addAction(QString::fromLatin1(entry.text)),
+                                    entry.objectName);
+            connect(action, &QAction::triggered, this, entry.command);
+        }
+        return menu;
+    };
+    masterMenu_ = build("PopupMenu1", {{"Open1", "Open", &MainWindow::openMaster}});
+    editMenu_ = build("PopupMenu2",
+                      {{"MenuItem1", "Open", &MainWindow::openEdit},
+                       {"MenuItem2", "Save", &MainWindow::saveEdit},
+                       {"MenuItem3", "Save As", &MainWindow::saveEditAs},
+                       {nullptr, nullptr, nullptr},
+                       {"MenuItem5", "Paste from Master File", &MainWindow::pasteFromMaster},
+                       {"PasteFromDataEdit1", "Paste From LIR Data Area",
+                        &MainWindow::storeDataArea},
+                       {nullptr, nullptr, nullptr},
+                       {"Graph2", "Graph", &MainWindow::showGraph}});
+    dataMenu_ = build("PopupMenu3",
+                      {{"Graph1", "Graph", &MainWindow::showGraph},
+                       {"CopytoClipboard1", "Copy as Text to Clipboard", &MainWindow::copyDataArea},
+                       {"PastefromClipboard1", "Paste from Clipboard Text",
+                        &MainWindow::pasteDataArea}});
+
+    const std::pair<StringGrid*, QMenu*> menus[] = {
+        {masterGrid_, masterMenu_}, {editGrid_, editMenu_}, {dataArea_, dataMenu_}};
+    for (const auto& entry : menus) {
+        StringGrid* grid = entry.first;
+        QMenu* menu = entry.second;
+        connect(grid, &QWidget::customContextMenuRequested, menu,
+                [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
+    }
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        prepareFirstShow();
+    }
+}
+
+void MainWindow::prepareFirstShow()
+{
+    prontoBox_->clear();
+    QStringList labels;
+    labels.reserve(kLibraryRows);
+    for (int i = 0; i < kLibraryRows; ++i)
+        labels << QStringLiteral("IR# %1").arg(i);
+    editGrid_->texts()->setRowLabels(labels);
+    masterGrid_->texts()->setRowLabels(labels);
+    scrollBox_->verticalScrollBar()->setValue(0);
+    convertButton_->setFocus();
+    centreOnScreen(*this, QSize(kMainWidth, kMainHeight));
+}
+
+void MainWindow::convertPronto()
+{
+    const auto block = tavrel::convertPronto(tokenizerText(prontoBox_->toPlainText()));
+    if (!block) {
+        services_.message(
+            this, kAppTitle,
+            QString::fromLatin1(kInvalidProntoMessage.data(), kInvalidProntoMessage.size()));
+        return;
+    }
+    dataArea_->showBytes(*block);
+}
+
+bool MainWindow::openLibrary(CodeLibrary& library, StringGrid* grid)
+{
+    const QString fileName = services_.openFileName(this, kFileTitle, kFileFilter);
+    if (fileName.isEmpty())
+        return false;
+    if (auto error = loadFile(library, toPath(fileName))) {
+        showFileError(QStringLiteral("open"), *error);
+        return false;
+    }
+    grid->texts()->setColumn(kNameColumn, fromAnsiAll(recordNames(library)));
+    return true;
+}
+
+void MainWindow::openMaster()
+{
+    if (openLibrary(*master_, masterGrid_))
+        masterCaption_->setText(QStringLiteral("Master File: ") + fromPath(masterFileName()));
+}
+
+void MainWindow::openEdit()
+{
+    if (openLibrary(*edit_, editGrid_))
+        editCaption_->setText(QStringLiteral("Edit File: ") + fromPath(editFileName()));
+}
+
+bool MainWindow::saveEditLibrary(const std::string& path)
+{
+    NameList names;
+    const TextGridModel* texts = editGrid_->texts();
+    for (int i = 0; i < kLibraryRows; ++i)
+        names[static_cast<std::size_t>(i)] = toAnsi(texts->text(i, kNameColumn));
+    if (auto error = saveFile(*edit_, path, names)) {
+        showFileError(QStringLiteral("save"), *error);
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::saveEdit()
+{
+    if (!editFileName().empty())
+        saveEditLibrary(editFileName());
+}
+
+void MainWindow::saveEditAs()
+{
+    const QString fileName = services_.saveFileName(this, kFileTitle, kFileFilter);
+    if (fileName.isEmpty())
+        return;
+    if (saveEditLibrary(toPath(fileName)))
+        editCaption_->setText(QStringLiteral("Edit File: ") + fromPath(editFileName()));
+}
+
+void MainWindow::showFileError(const QString& what, const FileError& error)
+{
+    services_.message(this, kAppTitle,
+                      QStringLiteral("Could not %1 \"%2\": %3.")
+                          .arg(what, fromPath(error.path), QString::fromLocal8Bit(error.reason)));
+}
+
+void MainWindow::pasteFromMaster()
+{
+    const auto [top, bottom] = masterGrid_->selectedRows();
+    const int dest = editGrid_->currentRow();
+    const auto names =
+        tavrel::pasteFromMaster(*master_, *edit_, static_cast<std::size_t>(top),
+                                static_cast<std::size_t>(bottom), static_cast<std::size_t>(dest));
+    for (std::size_t n = 0; n < names.size(); ++n)
+        editGrid_->texts()->setText(dest + static_cast<int>(n), kNameColumn, fromAnsi(names[n]));
+}
+
+void MainWindow::storeDataArea()
+{
+    putBlock(*edit_, static_cast<std::size_t>(editGrid_->currentRow()),
+             readRecordBytes(dataArea_->cells()));
+}
+
+void MainWindow::showEditRecord()
+{
+    dataArea_->showBytes(recordBytes(*edit_, static_cast<std::size_t>(editGrid_->currentRow())));
+}
+
+void MainWindow::showGraph()
+{
+    if (graphWindow_ == nullptr)
+        return;
+    graphWindow_->show();
+    graphWindow_->raise();
+    graphWindow_->activateWindow();
+    graphWindow_->showGraph();
+}
+
+void MainWindow::copyDataArea()
+{
+    services_.setClipboardText(fromAnsi(toClipboardText(dataArea_->cells())));
+}
+
+void MainWindow::pasteDataArea()
+{
+    const QString text = services_.clipboardText().value_or(QString());
+    dataArea_->showCells(cellsFromClipboardText(tokenizerText(text)));
+}
+
+} // namespace tavrel::ui

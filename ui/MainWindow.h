@@ -1,0 +1,84 @@
+// The main window: the master and edit library grids, the 16 by 16 data area, the Pronto text
+// box with "Convert", and their menus. Each command reads controls, calls the core and writes
+// the results back.
+#pragma once
+
+#include "library/CodeLibrary.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+
+namespace tavrel::ui {
+
+class DataArea;
+class GraphWindow;
+class StringGrid;
+class UiServices;
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainWindow(UiServices& services, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    void setGraphWindow(GraphWindow* graphWindow) { graphWindow_ = graphWindow; }
+
+    DataArea& dataArea() { return *dataArea_; }
+    const CodeLibrary& masterLibrary() const { return *master_; }
+    CodeLibrary& editLibrary() { return *edit_; }
+    const std::string& masterFileName() const { return master_->path; }
+    const std::string& editFileName() const { return edit_->path; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private slots:
+    void convertPronto();
+    void openMaster();
+    void openEdit();
+    void saveEdit();
+    void saveEditAs();
+    void pasteFromMaster();
+    void storeDataArea();
+    void showEditRecord();
+    void showGraph();
+    void copyDataArea();
+    void pasteDataArea();
+
+private:
+    void buildControls();
+    void buildMenus();
+    void prepareFirstShow();
+    bool openLibrary(CodeLibrary& library, StringGrid* grid);
+    bool saveEditLibrary(const std::string& path);
+    void showFileError(const QString& what, const FileError& error);
+
+    UiServices& services_;
+    std::unique_ptr<CodeLibrary> master_;
+    std::unique_ptr<CodeLibrary> edit_;
+    GraphWindow* graphWindow_ = nullptr;
+    bool shown_ = false;
+
+    QScrollArea* scrollBox_ = nullptr;
+    QLabel* masterCaption_ = nullptr;
+    QLabel* editCaption_ = nullptr;
+    QLabel* dataCaption_ = nullptr;
+    QLabel* prontoCaption_ = nullptr;
+    StringGrid* masterGrid_ = nullptr;
+    StringGrid* editGrid_ = nullptr;
+    DataArea* dataArea_ = nullptr;
+    QPlainTextEdit* prontoBox_ = nullptr;
+    QPushButton* convertButton_ = nullptr;
+    QMenu* masterMenu_ = nullptr;
+    QMenu* editMenu_ = nullptr;
+    QMenu* dataMenu_ = nullptr;
+};
+
+} // namespace tavrel::ui
