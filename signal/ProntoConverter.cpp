@@ -7,14 +7,13 @@ namespace tavrel {
 namespace {
 
 constexpr std::uint32_t kProntoClockHz = 4145146;
-constexpr std::uint32_t kBlockClockHz = 4608000; // the carrier byte divides this clock
-constexpr std::uint32_t kMarkExtraUnits = 2;     // marks are stretched by 80 us
-constexpr std::uint32_t kSpaceShortUnits = 2;    // spaces above 80 us are shortened by as much
 constexpr std::size_t kFirstPairWord = 4;
 
+// The tokenizer's delimiters: the double quote and every white-space character, so a code
+// wrapped over lines or laid out with tabs reads as the same words.
 bool isDelimiter(char c)
 {
-    return c == ' ' || c == '"';
+    return c == '"' || c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 bool isCSpace(char c)
@@ -33,37 +32,13 @@ int hexDigit(char c)
     return -1;
 }
 
-std::uint32_t roundUpUnits(std::uint32_t micros)
-{
-    if (micros % kUnitMicros != 0)
-        micros += kUnitMicros;
-    return micros / kUnitMicros;
-}
-
-// Appends one mark or space of `units` as long-run bytes and a remainder; stops at the
-// block's end so an overlong code is cut rather than written past byte 255.
-void emitElement(SignalBlock& block, std::size_t& at, std::uint32_t units, bool mark)
-{
-    const std::uint8_t longByte = mark ? kLongMarkByte : kLongSpaceByte;
-    const std::uint8_t flag = mark ? kMarkFlag : 0;
-    while (units != 0 && at < block.size()) {
-        if (units < kLongRunUnits) {
-            block[at++] = static_cast<std::uint8_t>(flag | units);
-            return;
-        }
-        block[at++] = longByte;
-        units -= kLongRunUnits;
-    }
-}
-
 } // namespace
 
 std::vector<std::string_view> splitTokens(std::string_view text)
 {
-    text = text.substr(0, std::min(text.size(), kMaxTextChars));
     std::vector<std::string_view> tokens;
     std::size_t i = 0;
-    while (i < text.size()) {
+    while (i < text.size() && tokens.size() < kMaxWords) {
         while (i < text.size() && isDelimiter(text[i]))
             ++i;
         const std::size_t start = i;
@@ -116,7 +91,7 @@ WordArray parseWords(std::string_view text)
     return words;
 }
 
-std::optional<SignalBlock> convertPronto(std::string_view text)
+std::optional<EncodedBlock> convertProntoCode(std::string_view text)
 {
     const WordArray words = parseWords(text);
     if (words[0] != 0 || words[1] == 0)
@@ -125,29 +100,22 @@ std::optional<SignalBlock> convertPronto(std::string_view text)
     const std::uint32_t freq = kProntoClockHz / words[1];
     const std::uint32_t period = 1000000u / freq;
 
-    SignalBlock block{};
-    block[0] = static_cast<std::uint8_t>(kBlockClockHz / freq - 1);
-
     // Once pairs and repeat pairs lie back to back, so pair k is simply words 4 + 2k, 5 + 2k;
     // pairs past the parsed words would add nothing, so the walk stops there.
     const std::size_t pairs = std::size_t{words[2]} + words[3];
     const std::size_t pairsInArray = (words.size() - kFirstPairWord) / 2;
-    std::size_t at = 1;
-    for (std::size_t k = 0; k < std::min(pairs, pairsInArray) && at < block.size(); ++k) {
-        const std::uint32_t on = words[kFirstPairWord + 2 * k] * period;
-        const std::uint32_t off = words[kFirstPairWord + 2 * k + 1] * period;
+    std::vector<BurstPair> durations(std::min(pairs, pairsInArray));
+    for (std::size_t k = 0; k < durations.size(); ++k)
+        durations[k] = {words[kFirstPairWord + 2 * k] * period,
+                        words[kFirstPairWord + 2 * k + 1] * period};
+    return encodeBlock(carrierByteForHz(freq), durations);
+}
 
-        std::uint32_t onUnits = roundUpUnits(on);
-        if (onUnits != 0)
-            onUnits += kMarkExtraUnits;
-        std::uint32_t offUnits = roundUpUnits(off);
-        if (offUnits > kSpaceShortUnits)
-            offUnits -= kSpaceShortUnits;
-
-        emitElement(block, at, onUnits, true);
-        emitElement(block, at, offUnits, false);
-    }
-    return block;
+std::optional<SignalBlock> convertPronto(std::string_view text)
+{
+    if (auto code = convertProntoCode(text))
+        return code->block;
+    return std::nullopt;
 }
 
 } // namespace tavrel

@@ -2,6 +2,7 @@
 // and the tokenizer and number reader that the data area's text readers share with it.
 #pragma once
 
+#include "signal/Durations.h"
 #include "signal/SignalBlock.h"
 
 #include <array>
@@ -12,7 +13,8 @@
 
 namespace tavrel {
 
-// Tokens of the first 999 characters; the only delimiters are the blank and the double quote.
+// The first 1000 tokens of the text; blanks, every other white-space character and the double
+// quote separate them. Reading stops at the 1000th token, so the rest of a text costs nothing.
 std::vector<std::string_view> splitTokens(std::string_view text);
 
 // Base-16 reading as strtoul does it on a 32-bit unsigned long: leading white space, one sign,
@@ -26,7 +28,10 @@ WordArray parseWords(std::string_view text);
 // The message the caller shows when conversion fails, blanks included.
 inline constexpr std::string_view kInvalidProntoMessage = " Invalid Pronto Format! ";
 
-// std::nullopt when the first word is not 0 or the carrier word is 0.
+// std::nullopt when the first word is not 0 or the carrier word is 0. A code that needs more
+// element bytes than the block holds fills it to byte 255, and the result says it was cut.
+std::optional<EncodedBlock> convertProntoCode(std::string_view text);
+// The block alone.
 std::optional<SignalBlock> convertPronto(std::string_view text);
 
 } // namespace tavrel

@@ -49,8 +49,8 @@ void DataArea::selectCell(int row, int column)
 
 std::string tokenizerText(const QString& text)
 {
-    // The tokenizer reads 999 characters; a character outside the code page is still one.
-    return toAnsi(text.left(2 * static_cast<qsizetype>(kMaxTextChars)));
+    // The whole text: the tokenizer itself stops at its 1000th word.
+    return toAnsi(text);
 }
 
 } // namespace tavrel::ui

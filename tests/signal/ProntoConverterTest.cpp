@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ struct TokenCase {
     std::vector<std::string> tokens;
 };
 
-TEST(SplitTokens, splitsOnBlanksAndDoubleQuotesOnly)
+TEST(SplitTokens, splitsOnWhiteSpaceAndDoubleQuotes)
 {
     const std::vector<TokenCase> cases = {
         {"", {}},
@@ -26,10 +27,11 @@ TEST(SplitTokens, splitsOnBlanksAndDoubleQuotesOnly)
         {"  0000   006D  ", {"0000", "006D"}},
         {"\"0000 006D\"", {"0000", "006D"}},
         {"a\"b\" \"c", {"a", "b", "c"}},
-        {"a\tb", {"a\tb"}},
+        {"a\tb", {"a", "b"}},
         {"a,b", {"a,b"}},
-        {"0002\n0155", {"0002\n0155"}},
-        {"0002\r\n0155 7", {"0002\r\n0155", "7"}},
+        {"0002\n0155", {"0002", "0155"}},
+        {"0002\r\n0155 7", {"0002", "0155", "7"}},
+        {"\v0002\f\f0155\r", {"0002", "0155"}},
     };
     for (const TokenCase& c : cases) {
         const auto tokens = splitTokens(c.text);
@@ -38,15 +40,21 @@ TEST(SplitTokens, splitsOnBlanksAndDoubleQuotesOnly)
     }
 }
 
-TEST(SplitTokens, readsOnlyTheFirst999Characters)
+TEST(SplitTokens, stopsAtThe1000thTokenAndReadsAnyLength)
 {
-    const std::string cutInsideToken = std::string(997, ' ') + "abcd";
-    EXPECT_EQ(splitTokens(cutInsideToken), std::vector<std::string_view>{"ab"});
+    std::string text;
+    for (int i = 0; i < 1500; ++i)
+        text += "w" + std::to_string(i) + " ";
+    const auto tokens = splitTokens(text);
+    ASSERT_EQ(tokens.size(), 1000u);
+    EXPECT_EQ(tokens.back(), "w999");
 
-    const std::string cutBeforeToken = std::string(998, 'a') + " bc";
-    const auto tokens = splitTokens(cutBeforeToken);
-    ASSERT_EQ(tokens.size(), 1u);
-    EXPECT_EQ(tokens[0].size(), 998u);
+    // Nothing after the 1000th token matters, however long or strange.
+    const std::string head = text.substr(0, text.find("w1000"));
+    EXPECT_EQ(splitTokens(head + std::string(100000, 'z') + "\"\n"), tokens);
+
+    const std::string longToken(5000, 'a');
+    EXPECT_EQ(splitTokens("1 " + longToken), (std::vector<std::string_view>{"1", longToken}));
 }
 
 struct NumberCase {
@@ -137,12 +145,27 @@ TEST(ConvertPronto, encodesWorkedExamplesAndUnitRules)
         {"carrier word 0x74", "0000 0074 0000 0000", {0x7F}},
         {"carrier word 0xE7", "0000 00E7 0000 0000", {0xFF}},
         {"lowest carrier", "0000 FFFF 0000 0000", {static_cast<std::uint8_t>(73142 - 1)}},
-        {"line break inside a token", "0000 006D 0001\n0155 0000 0060 0020", {0x78, 0xC1, 0x13}},
+        {"line breaks separate words", "0000 006D 0001\n0000 0060 0020", {0x78, 0xC1, 0x13}},
     };
     for (const ConvertCase& c : cases) {
         const auto block = convertPronto(c.text);
         ASSERT_TRUE(block.has_value()) << c.name;
         EXPECT_EQ(*block, blockOf(c.leading)) << c.name;
+    }
+}
+
+TEST(ConvertPronto, wrappedOrTabbedCodeGivesTheSameBlockAsOneLine)
+{
+    const std::string oneLine = "0000 006D 0002 0000 0060 0020 0010 0100";
+    const auto want = convertPronto(oneLine);
+    ASSERT_TRUE(want.has_value());
+    for (const std::string& text : {
+             std::string("0000 006D 0002 0000\n0060 0020 0010 0100"),
+             std::string("0000 006D 0002 0000\r\n0060 0020\r\n0010 0100\r\n"),
+             std::string("0000\t006D\t0002\t0000\t0060\t0020\t0010\t0100"),
+             std::string("  \"0000 006D\n 0002 0000 \n\n0060\t 0020 0010 0100\"\n"),
+         }) {
+        EXPECT_EQ(convertPronto(text), want) << text;
     }
 }
 
@@ -170,17 +193,48 @@ TEST(ConvertPronto, overlongDurationsFillTheBlockAndStopAtItsEnd)
         ASSERT_EQ((*longSpace)[i], 0x7E) << i;
 }
 
-TEST(ConvertPronto, manyPairsStopAtTheBlocksEnd)
+TEST(ConvertPronto, manyPairsStopAtTheBlocksEndAndSaySo)
 {
+    // 240 pairs of two bytes each need 480 element bytes; the block holds 255 of them.
     std::string text = "0000 006D 00F0 0000";
     for (int i = 0; i < 240; ++i)
         text += " 3 3";
-    // 240 pairs of two bytes each need 480 element bytes; the block holds 255 of them.
-    const auto block = convertPronto(text);
-    ASSERT_TRUE(block.has_value());
-    EXPECT_EQ((*block)[253], 0x84);
-    EXPECT_EQ((*block)[254], 0x02);
-    EXPECT_EQ((*block)[255], 0x84);
+    const auto code = convertProntoCode(text);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(code->block[253], 0x84);
+    EXPECT_EQ(code->block[254], 0x02);
+    EXPECT_EQ(code->block[255], 0x84);
+    EXPECT_TRUE(code->cut());
+    EXPECT_EQ(code->pairs, 240u);
+    EXPECT_EQ(code->pairsKept, 127u); // the 128th pair lost its space
+}
+
+TEST(ConvertPronto, cutIsReportedExactlyWhenElementsDoNotFit)
+{
+    struct Case {
+        int pairs;                // pairs of "3 3": two element bytes each
+        std::string tail;         // words after them
+        bool cut;
+    };
+    const std::vector<Case> cases = {
+        {127, "", false},         // 254 bytes
+        {127, " 3", false},       // 255 bytes: full to the last byte, nothing lost
+        {127, " 3 3", true},      // one byte more than fits
+        {127, " 3 0 0 0", false}, // a zero pair after a full block writes nothing
+        {128, "", true},
+    };
+    for (const Case& c : cases) {
+        const int declared = c.pairs + (c.tail.empty() ? 0 : c.tail == " 3 0 0 0" ? 2 : 1);
+        char header[32];
+        std::snprintf(header, sizeof header, "0000 006D %04X 0000", declared);
+        std::string text = header;
+        for (int i = 0; i < c.pairs; ++i)
+            text += " 3 3";
+        text += c.tail;
+        const auto code = convertProntoCode(text);
+        ASSERT_TRUE(code.has_value()) << text;
+        EXPECT_EQ(code->cut(), c.cut) << c.pairs << " pairs and \"" << c.tail << "\"";
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -49,10 +50,15 @@ void appendRun(std::vector<Stretch>& runs, bool mark, std::uint32_t units)
         runs.emplace_back(mark, units);
 }
 
-// What the words say, worked out pair by pair from the unit rules.
+// What the words say, worked out pair by pair from the unit rules; the words are read here
+// with a plain stream, apart from the converter's own tokenizer.
 std::vector<Stretch> expectedRuns(const std::string& text)
 {
-    const WordArray w = parseWords(text);
+    std::vector<std::uint32_t> w;
+    std::istringstream words(text);
+    for (std::string word; words >> word;)
+        w.push_back(parseHexWord(word) & 0xFFFFu);
+    w.resize(std::max<std::size_t>(w.size(), 4));
     const std::uint32_t period = 1000000u / (4145146u / w[1]);
     auto units = [](std::uint32_t micros) { return (micros + 39) / 40; };
     std::vector<Stretch> runs;
@@ -81,21 +87,23 @@ TEST(ProntoCorpus, learnedCodesDecodeToTheirWordsAndOtherFormsAreRejected)
 
     int learned = 0;
     for (const CorpusCode& code : codes) {
-        const auto block = convertPronto(code.pronto);
+        const auto converted = convertProntoCode(code.pronto);
         if (code.kind != "learned") {
-            EXPECT_FALSE(block.has_value()) << code.description;
+            EXPECT_FALSE(converted.has_value()) << code.description;
             continue;
         }
         ++learned;
-        ASSERT_TRUE(block.has_value()) << code.description;
+        ASSERT_TRUE(converted.has_value()) << code.description;
+        const SignalBlock* block = &converted->block;
         for (std::size_t i = 1; i < block->size(); ++i) {
             EXPECT_NE((*block)[i], 0xFF) << code.description;
             EXPECT_NE((*block)[i], 0x7F) << code.description;
         }
         std::vector<Stretch> decoded = decodedRuns(*block);
         const std::vector<Stretch> expected = expectedRuns(code.pronto);
-        if ((*block)[255] != 0) {
+        if (converted->cut()) {
             // The block is full: all but the last, cut, run must match the start.
+            EXPECT_NE((*block)[255], 0) << code.description;
             ASSERT_FALSE(decoded.empty());
             decoded.pop_back();
             ASSERT_LE(decoded.size(), expected.size()) << code.description;
@@ -106,6 +114,24 @@ TEST(ProntoCorpus, learnedCodesDecodeToTheirWordsAndOtherFormsAreRejected)
         }
     }
     EXPECT_GT(learned, 50);
+}
+
+TEST(ProntoCorpus, codesLongerThan999CharactersAreReadWhole)
+{
+    int longCodes = 0;
+    for (const CorpusCode& code : readCorpus()) {
+        if (code.kind != "learned" || code.pronto.size() <= 999)
+            continue;
+        ++longCodes;
+        const auto converted = convertProntoCode(code.pronto);
+        ASSERT_TRUE(converted.has_value()) << code.description;
+        // Every pair reaches the encoder; the block then keeps what fits and says so.
+        const WordArray w = parseWords(code.pronto);
+        EXPECT_EQ(converted->pairs, std::size_t{w[2]} + w[3]) << code.description;
+        EXPECT_TRUE(converted->cut()) << code.description;
+        EXPECT_NE(converted->block[kBlockSize - 1], 0) << code.description; // filled to the end
+    }
+    EXPECT_EQ(longCodes, 4);
 }
 
 } // namespace
