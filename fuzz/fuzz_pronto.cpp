@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // there, changes nothing.
     const auto tokens = splitTokens(text);
     if (tokens.size() == kMaxWords) {
-        const std::size_t end = static_cast<std::size_t>(tokens.back().data() - text.data()) +
-                                tokens.back().size();
+        const std::size_t end =
+            static_cast<std::size_t>(tokens.back().data() - text.data()) + tokens.back().size();
         std::string shorter(text.substr(0, end));
         FUZZ_CHECK(convertPronto(shorter) == block);
         FUZZ_CHECK(convertPronto(shorter + " 1234 zz\n" + std::string(text.substr(end))) == block);

@@ -1,13 +1,16 @@
 #include "library/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <memory>
 
 namespace tavrel {
 
@@ -16,9 +19,14 @@ std::string systemReason(int errorNumber)
     return std::strerror(errorNumber);
 }
 
+int FileSystem::openAnonymous(const std::string& folder, mode_t mode)
+{
+    return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+}
+
 int FileSystem::createTemp(std::string& pathTemplate)
 {
-    return ::mkstemp(pathTemplate.data());
+    return ::mkostemp(pathTemplate.data(), O_CLOEXEC);
 }
 
 ssize_t FileSystem::write(int fd, const void* data, std::size_t size)
@@ -34,6 +42,15 @@ int FileSystem::sync(int fd)
 int FileSystem::close(int fd)
 {
     return ::close(fd);
+}
+
+int FileSystem::linkAnonymous(int fd, const std::string& path)
+{
+    // Through /proc needs no privilege; the direct form needs CAP_DAC_READ_SEARCH.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    return ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
 }
 
 int FileSystem::rename(const std::string& from, const std::string& to)
@@ -54,25 +71,88 @@ FileSystem& systemFileSystem()
 
 namespace {
 
-// Saving through a link must replace the file it points at, not the link itself.
-std::string resolveTarget(const std::string& path)
+constexpr const char* kTempPrefix = ".tavrel-save-";
+constexpr int kMaxLinkHops = 40; // as the kernel allows
+constexpr std::time_t kStaleSeconds = 60;
+
+// The folder part of a path, ending in a slash ("./" for a bare name).
+std::string folderOf(const std::string& path)
 {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            std::string resolved = real;
-            std::free(real);
-            return resolved;
-        }
-    }
-    return path;
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
-mode_t modeForNewFile(const std::string& target)
+std::string baseNameOf(const std::string& path)
 {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Where a save of `path` writes, and what is known of the file there now.
+struct Target {
+    std::string path;
+    bool exists = false;
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0)
-        return st.st_mode & 07777;
+};
+
+struct Resolution {
+    Target target;
+    std::string reason; // empty when the target may be written
+};
+
+Resolution failed(int errorNumber)
+{
+    return {{}, systemReason(errorNumber)};
+}
+
+std::optional<std::string> readLink(const std::string& path)
+{
+    std::string target(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n < 0)
+            return std::nullopt;
+        if (static_cast<std::size_t>(n) < target.size()) {
+            target.resize(static_cast<std::size_t>(n));
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+// Follows links to the file a save must write, dangling ones included.
+Resolution resolveTarget(const std::string& path)
+{
+    std::string current = path;
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        Target target;
+        target.path = current;
+        if (::lstat(current.c_str(), &target.st) != 0)
+            return errno == ENOENT ? Resolution{target, {}} : failed(errno);
+        if (S_ISLNK(target.st.st_mode)) {
+            const auto next = readLink(current);
+            if (!next)
+                return failed(errno);
+            current = !next->empty() && next->front() == '/' ? *next : folderOf(current) + *next;
+            continue;
+        }
+        if (S_ISDIR(target.st.st_mode))
+            return failed(EISDIR);
+        if (!S_ISREG(target.st.st_mode))
+            return {{}, kNotRegularFile};
+        // Root may write anything; a file nobody may write is still left alone.
+        if (::access(current.c_str(), W_OK) != 0)
+            return failed(errno);
+        if ((target.st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            return failed(EACCES);
+        target.exists = true;
+        return {target, {}};
+    }
+    return failed(ELOOP);
+}
+
+mode_t modeForNewFile()
+{
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
@@ -95,21 +175,53 @@ bool writeAll(FileSystem& fs, int fd, const std::uint8_t* data, std::size_t size
     return true;
 }
 
-// The folder part of a path, ending in a slash ("./" for a bare name).
-std::string folderOf(const std::string& path)
+// One fixed name per target for the moment between linking the finished file and renaming
+// it, so a save killed there leaves one file that the next save of the target replaces.
+std::string stagingName(const std::string& target)
 {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+    std::uint64_t hash = 1469598103934665603ull; // FNV-1a
+    for (unsigned char c : baseNameOf(target)) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    char name[40];
+    std::snprintf(name, sizeof name, "%s%016llx.tmp", kTempPrefix,
+                  static_cast<unsigned long long>(hash));
+    return folderOf(target) + name;
+}
+
+// Removes this program's own temporary files in `folder` that a killed save left behind.
+void removeStaleTemps(const std::string& folder, FileSystem& fs)
+{
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir)
+        return;
+    const std::time_t now = std::time(nullptr);
+    const std::size_t prefixLength = std::strlen(kTempPrefix);
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (std::strncmp(entry->d_name, kTempPrefix, prefixLength) != 0)
+            continue;
+        const std::string path = folder + entry->d_name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            now - st.st_mtime > kStaleSeconds)
+            fs.unlink(path);
+    }
 }
 
 // Makes the rename itself durable; a folder that cannot be opened only loses that promise.
 void syncFolder(const std::string& folder)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+bool noNamelessFiles(int errorNumber)
+{
+    return errorNumber == EOPNOTSUPP || errorNumber == EISDIR || errorNumber == EINVAL;
 }
 
 } // namespace
@@ -118,24 +230,37 @@ std::optional<FileError> writeFileAtomically(const std::string& path,
                                              std::span<const std::uint8_t> bytes,
                                              std::size_t chunkSize, FileSystem& fs)
 {
-    const std::string target = resolveTarget(path);
     auto failure = [&path](int errorNumber) { return FileError{path, systemReason(errorNumber)}; };
+    const Resolution resolution = resolveTarget(path);
+    if (!resolution.reason.empty())
+        return FileError{path, resolution.reason};
+    const Target& target = resolution.target;
+    const std::string folder = folderOf(target.path);
+    const mode_t mode = target.exists ? target.st.st_mode & 07777 : modeForNewFile();
 
-    // A short name of its own, so a target whose name is at the length limit still saves.
-    const std::string folder = folderOf(target);
-    std::string temp = folder + ".tavrel-save-XXXXXX";
-    const int fd = fs.createTemp(temp);
+    std::string temp; // empty while the file has no name
+    int fd = fs.openAnonymous(folder, mode);
+    if (fd < 0 && noNamelessFiles(errno)) {
+        removeStaleTemps(folder, fs);
+        temp = folder + kTempPrefix + "XXXXXX";
+        fd = fs.createTemp(temp);
+    }
     if (fd < 0)
         return failure(errno);
 
     auto abandon = [&](int errorNumber, bool open) {
         if (open)
             fs.close(fd);
-        fs.unlink(temp);
+        if (!temp.empty())
+            fs.unlink(temp);
         return failure(errorNumber);
     };
 
-    ::fchmod(fd, modeForNewFile(target));
+    if (target.exists && ::fchown(fd, target.st.st_uid, target.st.st_gid) != 0) {
+        // Only root may give a file away; anyone else keeps the group they may set.
+        [[maybe_unused]] const int ignored = ::fchown(fd, static_cast<uid_t>(-1), target.st.st_gid);
+    }
+    ::fchmod(fd, mode); // after the owner: a change of owner clears the set-id bits
     chunkSize = std::max<std::size_t>(chunkSize, 1);
     for (std::size_t at = 0; at < bytes.size(); at += chunkSize) {
         const std::size_t n = std::min(chunkSize, bytes.size() - at);
@@ -144,9 +269,16 @@ std::optional<FileError> writeFileAtomically(const std::string& path,
     }
     if (fs.sync(fd) != 0)
         return abandon(errno, true);
+    if (temp.empty()) {
+        const std::string staging = stagingName(target.path);
+        fs.unlink(staging); // what a save killed at this point last time left
+        if (fs.linkAnonymous(fd, staging) != 0)
+            return abandon(errno, true);
+        temp = staging;
+    }
     if (fs.close(fd) != 0)
         return abandon(errno, false);
-    if (fs.rename(temp, target) != 0)
+    if (fs.rename(temp, target.path) != 0)
         return abandon(errno, false);
     syncFolder(folder);
     return std::nullopt;

@@ -18,22 +18,34 @@ namespace tavrel {
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
+    // A file without a name in `folder` (O_TMPFILE); -1 where the file system has none.
+    virtual int openAnonymous(const std::string& folder, mode_t mode);
     virtual int createTemp(std::string& pathTemplate); // mkstemp: fills in the XXXXXX
     virtual ssize_t write(int fd, const void* data, std::size_t size);
     virtual int sync(int fd);
     virtual int close(int fd);
+    // Gives a file opened by openAnonymous the name `path`.
+    virtual int linkAnonymous(int fd, const std::string& path);
     virtual int rename(const std::string& from, const std::string& to);
     virtual int unlink(const std::string& path);
 };
 
 FileSystem& systemFileSystem();
 
-// Writes `bytes` in pieces of `chunkSize` and renames the result over `path`. A link at
-// `path` is followed, so the file it points at is the one replaced; an existing file keeps
-// its permission bits. On failure nothing of the attempt is left behind.
+// Writes `bytes` in pieces of `chunkSize` and renames the result over `path`.
+// - A link at `path` is followed, also a dangling one, so the file it names is the one
+//   written; a loop of links is reported.
+// - An existing target must be a regular file the user may write (one without any write
+//   permission counts as read-only even for root); it keeps its mode, owner and group.
+// - On failure nothing of the attempt is left behind. A save killed part-way leaves at most
+//   one file, which the next save of the same target removes (or, where the file system
+//   cannot make nameless files, the next save in that folder once it is a minute old).
 std::optional<FileError> writeFileAtomically(const std::string& path,
                                              std::span<const std::uint8_t> bytes,
                                              std::size_t chunkSize,
                                              FileSystem& fs = systemFileSystem());
+
+// The reason given for a path that names a FIFO, socket or device.
+inline constexpr const char* kNotRegularFile = "not a regular file";
 
 } // namespace tavrel

@@ -2,36 +2,80 @@
 
 #include "library/AtomicFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
 namespace tavrel {
 
-static_assert(sizeof(CodeLibrary::records) == kLibraryFileSize, "records must pack tightly");
+static_assert(sizeof(Records) == kLibraryFileSize, "records must pack tightly");
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd)
+        : fd_(fd)
+    {
+    }
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
 };
+
+// Up to `size` bytes from the start of the file; the count read, or -1 with errno set.
+ssize_t readUpTo(int fd, std::uint8_t* data, std::size_t size)
+{
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, data + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+}
 
 } // namespace
 
 std::optional<FileError> loadFile(CodeLibrary& library, const std::string& path)
 {
-    // Read everything first: a failure part-way must leave the library as it was.
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
+    // Without blocking: a FIFO or a device must be refused, not waited on.
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0)
         return FileError{path, systemReason(errno)};
-    std::vector<std::uint8_t> bytes(kLibraryFileSize);
-    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
-    if (got < bytes.size() && std::ferror(file.get()))
-        return FileError{path, systemReason(errno != 0 ? errno : EIO)};
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0)
+        return FileError{path, systemReason(errno)};
+    if (S_ISDIR(st.st_mode))
+        return FileError{path, systemReason(EISDIR)};
+    if (!S_ISREG(st.st_mode))
+        return FileError{path, kNotRegularFile};
 
-    loadBytes(library, std::span(bytes).first(got));
+    // Read everything first: a failure part-way must leave the library as it was.
+    const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kLibraryFileSize);
+    const ssize_t got = readUpTo(file.get(), bytes.get(), kLibraryFileSize);
+    if (got < 0)
+        return FileError{path, systemReason(errno)};
+
+    loadBytes(library, std::span(bytes.get(), static_cast<std::size_t>(got)));
     library.path = path;
     return std::nullopt;
 }
@@ -46,28 +90,47 @@ void loadBytes(CodeLibrary& library, std::span<const std::uint8_t> bytes)
         record[kRecordSize - 1] = 0; // a name always ends inside its field
 }
 
-void applyNames(CodeLibrary& library, const NameList& names)
+void applyNames(Records& records, const NameList& names)
 {
     for (std::size_t i = 0; i < kRecordCount; ++i) {
         const std::size_t n = std::min(names[i].size(), kNameMaxChars);
-        std::uint8_t* field = library.records[i].data() + kNameOffset;
+        std::uint8_t* field = records[i].data() + kNameOffset;
         std::memcpy(field, names[i].data(), n);
         field[n] = 0;
     }
 }
 
-std::span<const std::uint8_t> fileBytes(const CodeLibrary& library)
+void applyNames(CodeLibrary& library, const NameList& names)
+{
+    applyNames(library.records, names);
+}
+
+std::unique_ptr<Records> savedImage(const CodeLibrary& library, const NameList& names)
+{
+    auto image = std::make_unique<Records>(library.records);
+    applyNames(*image, names);
+    return image;
+}
+
+std::span<const std::uint8_t> fileBytes(const Records& records)
 {
     // The records are one tightly packed object; its bytes are the file.
-    return {reinterpret_cast<const std::uint8_t*>(library.records.data()), kLibraryFileSize};
+    return {reinterpret_cast<const std::uint8_t*>(records.data()), kLibraryFileSize};
+}
+
+std::span<const std::uint8_t> fileBytes(const CodeLibrary& library)
+{
+    return fileBytes(library.records);
 }
 
 std::optional<FileError> saveFile(CodeLibrary& library, const std::string& path,
                                   const NameList& names)
 {
-    applyNames(library, names);
-    if (auto error = writeFileAtomically(path, fileBytes(library), kRecordSize))
+    // The names reach the records only once the file holds them.
+    const auto image = savedImage(library, names);
+    if (auto error = writeFileAtomically(path, fileBytes(*image), kRecordSize))
         return error;
+    library.records = *image;
     library.path = path;
     return std::nullopt;
 }

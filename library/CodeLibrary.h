@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,16 +16,18 @@
 namespace tavrel {
 
 using LibraryRecord = std::array<std::uint8_t, kRecordSize>;
+using Records = std::array<LibraryRecord, kRecordCount>;
 using NameList = std::array<std::string, kRecordCount>; // 8-bit (Windows-1252) names
 
 struct CodeLibrary {
-    std::array<LibraryRecord, kRecordCount> records{};
+    Records records{};
     std::string path; // the file last chosen for this library; empty until then
 };
 
 // Reads up to 262,144 bytes of `path` into `library` (a short file zero-fills the rest) and
-// forces byte 255 of each record to zero. A file that cannot be opened or read changes
-// nothing and is reported.
+// forces byte 255 of each record to zero. A file that cannot be opened or read, or that is
+// no regular file (a FIFO is refused at once, never waited on), changes nothing and is
+// reported.
 std::optional<FileError> loadFile(CodeLibrary& library, const std::string& path);
 
 // The same from bytes already read: up to 262,144 of them, the rest zero. Sets no path.
@@ -32,12 +35,17 @@ void loadBytes(CodeLibrary& library, std::span<const std::uint8_t> bytes);
 
 // Copies each name's first 31 characters and a zero into its record from byte 224 on (the
 // bytes behind the zero keep what they held), then replaces `path` with the 1024 records in
-// one step. On success `path` becomes the library's path; on failure the old file is whole.
+// one step. On success the records hold the names and `path` becomes the library's path; on
+// failure the library is byte for byte as it was and the old file is whole.
 std::optional<FileError> saveFile(CodeLibrary& library, const std::string& path,
                                   const NameList& names);
 
-// The two halves of saveFile, for measuring them apart.
+// The parts of saveFile: the names written into records, and the bytes of a file.
+void applyNames(Records& records, const NameList& names);
 void applyNames(CodeLibrary& library, const NameList& names);
+// The records as a save with these names would write them.
+std::unique_ptr<Records> savedImage(const CodeLibrary& library, const NameList& names);
+std::span<const std::uint8_t> fileBytes(const Records& records);
 std::span<const std::uint8_t> fileBytes(const CodeLibrary& library);
 
 // Copies master records top..bottom over edit records dest.. and stops after the last record.

@@ -12,9 +12,9 @@ inline constexpr std::size_t kCellCount = kGridSide * kGridSide;
 inline constexpr std::size_t kRecordSize = 256;   // bytes in one library record
 inline constexpr std::size_t kRecordCount = 1024; // records in a library file
 inline constexpr std::size_t kLibraryFileSize = kRecordSize * kRecordCount; // 262,144
-inline constexpr std::size_t kNameOffset = 224;   // where a record's name field starts
-inline constexpr std::size_t kNameMaxChars = 31;  // a name keeps room for its zero byte
-inline constexpr std::size_t kMaxWords = 1000;     // words kept from one text
+inline constexpr std::size_t kNameOffset = 224;  // where a record's name field starts
+inline constexpr std::size_t kNameMaxChars = 31; // a name keeps room for its zero byte
+inline constexpr std::size_t kMaxWords = 1000;   // words kept from one text
 
 static_assert(kCellCount == kBlockSize);
 static_assert(kNameOffset + kNameMaxChars + 1 == kRecordSize);

@@ -162,8 +162,8 @@ void GraphWindow::showEvent(QShowEvent* event)
 
 void GraphWindow::showGraph()
 {
-    setWindowTitle(fromLatin1(waveform_.showGraph(dataArea_.cells(), image_->width(),
-                                                  image_->height())));
+    setWindowTitle(
+        fromLatin1(waveform_.showGraph(dataArea_.cells(), image_->width(), image_->height())));
     image_->draw(waveform_.drawGraph());
 }
 

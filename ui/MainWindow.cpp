@@ -97,7 +97,8 @@ void MainWindow::buildControls()
     client->setMinimumSize(kConvertButtonRect.right() + 1, kProntoBoxRect.bottom() + 1);
     scrollBox_->setWidget(client);
 
-    masterCaption_ = captionBar("Panel1", QStringLiteral("Master File"), kMasterCaptionRect, client);
+    masterCaption_ =
+        captionBar("Panel1", QStringLiteral("Master File"), kMasterCaptionRect, client);
     editCaption_ = captionBar("Panel2", QStringLiteral("Edit File"), kEditCaptionRect, client);
     masterGrid_ = libraryGrid("StringGrid2", false, kMasterGridRect, client);
     masterGrid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -148,28 +149,28 @@ void MainWindow::buildMenus()
                 menu->addSeparator();
                 continue;
             }
-            QAction* action = named(menu->addAction(QString::fromLatin1(entry.text)),
-                                    entry.objectName);
+            QAction* action =
+                named(menu->addAction(QString::fromLatin1(entry.text)), entry.objectName);
             connect(action, &QAction::triggered, this, entry.command);
         }
         return menu;
     };
     masterMenu_ = build("PopupMenu1", {{"Open1", "Open", &MainWindow::openMaster}});
-    editMenu_ = build("PopupMenu2",
-                      {{"MenuItem1", "Open", &MainWindow::openEdit},
-                       {"MenuItem2", "Save", &MainWindow::saveEdit},
-                       {"MenuItem3", "Save As", &MainWindow::saveEditAs},
-                       {nullptr, nullptr, nullptr},
-                       {"MenuItem5", "Paste from Master File", &MainWindow::pasteFromMaster},
-                       {"PasteFromDataEdit1", "Paste From LIR Data Area",
-                        &MainWindow::storeDataArea},
-                       {nullptr, nullptr, nullptr},
-                       {"Graph2", "Graph", &MainWindow::showGraph}});
-    dataMenu_ = build("PopupMenu3",
-                      {{"Graph1", "Graph", &MainWindow::showGraph},
-                       {"CopytoClipboard1", "Copy as Text to Clipboard", &MainWindow::copyDataArea},
-                       {"PastefromClipboard1", "Paste from Clipboard Text",
-                        &MainWindow::pasteDataArea}});
+    editMenu_ =
+        build("PopupMenu2",
+              {{"MenuItem1", "Open", &MainWindow::openEdit},
+               {"MenuItem2", "Save", &MainWindow::saveEdit},
+               {"MenuItem3", "Save As", &MainWindow::saveEditAs},
+               {nullptr, nullptr, nullptr},
+               {"MenuItem5", "Paste from Master File", &MainWindow::pasteFromMaster},
+               {"PasteFromDataEdit1", "Paste From LIR Data Area", &MainWindow::storeDataArea},
+               {nullptr, nullptr, nullptr},
+               {"Graph2", "Graph", &MainWindow::showGraph}});
+    dataMenu_ =
+        build("PopupMenu3",
+              {{"Graph1", "Graph", &MainWindow::showGraph},
+               {"CopytoClipboard1", "Copy as Text to Clipboard", &MainWindow::copyDataArea},
+               {"PastefromClipboard1", "Paste from Clipboard Text", &MainWindow::pasteDataArea}});
 
     const std::pair<StringGrid*, QMenu*> menus[] = {
         {masterGrid_, masterMenu_}, {editGrid_, editMenu_}, {dataArea_, dataMenu_}};

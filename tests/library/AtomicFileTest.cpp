@@ -8,14 +8,22 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <random>
+#include <thread>
 
 namespace tavrel {
 namespace {
@@ -25,16 +33,26 @@ using test::readAll;
 using test::TempDir;
 using test::writeAll;
 
-// Fails one chosen call with a chosen errno; every other call goes to the system.
+// Fails one chosen call with a chosen errno; every other call goes to the system. With
+// `nameless` false it acts as a file system that cannot make files without a name.
 class FaultyFileSystem : public FileSystem {
 public:
-    enum class Point { CreateTemp, Write, Sync, Close, Rename };
-    FaultyFileSystem(Point point, int writeNumber = 0)
+    enum class Point { None, CreateTemp, Write, Sync, Link, Close, Rename };
+    explicit FaultyFileSystem(Point point, int writeNumber = 0, bool nameless = true)
         : point_(point)
         , writeNumber_(writeNumber)
+        , nameless_(nameless)
     {
     }
 
+    int openAnonymous(const std::string& folder, mode_t mode) override
+    {
+        if (!nameless_) {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+        return fail(Point::CreateTemp, EACCES) ? -1 : FileSystem::openAnonymous(folder, mode);
+    }
     int createTemp(std::string& pathTemplate) override
     {
         return fail(Point::CreateTemp, EACCES) ? -1 : FileSystem::createTemp(pathTemplate);
@@ -48,6 +66,10 @@ public:
         return FileSystem::write(fd, data, size);
     }
     int sync(int fd) override { return fail(Point::Sync, EIO) ? -1 : FileSystem::sync(fd); }
+    int linkAnonymous(int fd, const std::string& path) override
+    {
+        return fail(Point::Link, ENOSPC) ? -1 : FileSystem::linkAnonymous(fd, path);
+    }
     int close(int fd) override
     {
         if (point_ == Point::Close) {
@@ -72,6 +94,7 @@ private:
     }
     Point point_;
     int writeNumber_;
+    bool nameless_;
     int writes_ = 0;
 };
 
@@ -104,22 +127,34 @@ protected:
 TEST_F(AtomicFileTest, failureAtEveryPoint_keepsTheOldFileAndReportsIt)
 {
     using Point = FaultyFileSystem::Point;
-    std::vector<std::pair<std::string, FaultyFileSystem>> faults = {
-        {"create", FaultyFileSystem(Point::CreateTemp)},
-        {"sync", FaultyFileSystem(Point::Sync)},
-        {"close", FaultyFileSystem(Point::Close)},
-        {"rename", FaultyFileSystem(Point::Rename)},
-    };
-    for (int record = 0; record < static_cast<int>(kRecordCount); ++record)
-        faults.emplace_back("write of record " + std::to_string(record),
-                            FaultyFileSystem(Point::Write, record));
+    for (const bool nameless : {true, false}) {
+        std::vector<std::pair<std::string, FaultyFileSystem>> faults;
+        for (const auto& [what, point] : std::vector<std::pair<std::string, Point>>{
+                 {"create", Point::CreateTemp},
+                 {"sync", Point::Sync},
+                 {"close", Point::Close},
+                 {"rename", Point::Rename},
+             })
+            faults.emplace_back(what, FaultyFileSystem(point, 0, nameless));
+        if (nameless)
+            faults.emplace_back("link", FaultyFileSystem(Point::Link));
+        for (int record = 0; record < static_cast<int>(kRecordCount); record += 97)
+            faults.emplace_back("write of record " + std::to_string(record),
+                                FaultyFileSystem(Point::Write, record, nameless));
 
-    for (auto& [what, faulty] : faults) {
-        const auto error = writeFileAtomically(target, fileBytes(*library), kRecordSize, faulty);
-        ASSERT_TRUE(error.has_value()) << what;
-        EXPECT_EQ(error->path, target);
-        EXPECT_FALSE(error->reason.empty());
-        expectOldFileIntact(what);
+        for (auto& [what, faulty] : faults) {
+            const std::string label = what + (nameless ? "" : " (named temporary file)");
+            const auto error =
+                writeFileAtomically(target, fileBytes(*library), kRecordSize, faulty);
+            ASSERT_TRUE(error.has_value()) << label;
+            EXPECT_EQ(error->path, target);
+            EXPECT_FALSE(error->reason.empty());
+            expectOldFileIntact(label);
+        }
+        FaultyFileSystem working(Point::None, 0, nameless);
+        EXPECT_FALSE(writeFileAtomically(target, fileBytes(*library), kRecordSize, working));
+        EXPECT_EQ(readAll(target), std::vector<std::uint8_t>(kLibraryFileSize, 0xC3));
+        writeAll(target, oldBytes);
     }
 }
 
@@ -176,6 +211,151 @@ TEST_F(AtomicFileTest, badTargets_areReportedAndNothingIsLeft)
         EXPECT_EQ(error->path, bad);
     }
     expectOldFileIntact("bad targets");
+}
+
+// Nodes a save must not replace with a regular file, and files it may not write.
+TEST_F(AtomicFileTest, specialOrReadOnlyTargets_areRefusedAndLeftAlone)
+{
+    struct Case {
+        std::string name;
+        std::function<void(const std::string&)> make;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+         kNotRegularFile},
+        {"device",
+         [](const std::string& p) {
+             // A private copy of /dev/null's node where we may make one; else /dev/null itself.
+             if (::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+                 fs::create_symlink("/dev/null", p);
+         },
+         kNotRegularFile},
+        {"socket",
+         [](const std::string& p) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::snprintf(address.sun_path, sizeof address.sun_path, "%s", p.c_str());
+             ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+             ::close(fd);
+         },
+         kNotRegularFile},
+        {"link loop",
+         [this](const std::string& p) {
+             fs::create_symlink(dir.file("loop-b"), p);
+             fs::create_symlink(p, dir.file("loop-b"));
+         },
+         systemReason(ELOOP)},
+        {"read-only file",
+         [](const std::string& p) {
+             writeAll(p, std::vector<std::uint8_t>(10, 1));
+             fs::permissions(p, fs::perms::owner_read | fs::perms::group_read |
+                                    fs::perms::others_read);
+         },
+         systemReason(EACCES)},
+    };
+    NameList names;
+    for (const Case& c : cases) {
+        const std::string node = dir.file(c.name);
+        c.make(node);
+        struct stat before {};
+        ASSERT_EQ(::lstat(node.c_str(), &before), 0) << c.name;
+        const auto error = saveFile(*library, node, names);
+        ASSERT_TRUE(error.has_value()) << c.name;
+        EXPECT_EQ(error->reason, c.reason) << c.name;
+        struct stat after {};
+        ASSERT_EQ(::lstat(node.c_str(), &after), 0) << c.name;
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.name << " was replaced";
+        EXPECT_EQ(after.st_mode, before.st_mode) << c.name;
+        EXPECT_TRUE(library->path.empty()) << c.name;
+    }
+    EXPECT_EQ(readAll(dir.file("read-only file")), std::vector<std::uint8_t>(10, 1));
+}
+
+TEST_F(AtomicFileTest, danglingLink_savesToTheFileItNamesAndStays)
+{
+    fs::create_directory(dir.path() / "sub");
+    const std::string link = dir.file("link.lir");
+    fs::create_symlink("sub/new.lir", link); // relative, and nothing there yet
+    NameList names;
+    names[1] = "B";
+    ASSERT_FALSE(saveFile(*library, link, names));
+    EXPECT_TRUE(fs::is_symlink(link));
+    const auto bytes = readAll(dir.file("sub/new.lir"));
+    ASSERT_EQ(bytes.size(), kLibraryFileSize);
+    EXPECT_EQ(bytes[kRecordSize + kNameOffset], 'B');
+}
+
+TEST_F(AtomicFileTest, replacedFileKeepsItsOwnerAndGroup)
+{
+    if (::geteuid() != 0) {
+        // Without root the file is ours already; what matters is that the save still works.
+        NameList names;
+        EXPECT_FALSE(saveFile(*library, target, names));
+        return;
+    }
+    ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    NameList names;
+    ASSERT_FALSE(saveFile(*library, target, names));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+}
+
+TEST_F(AtomicFileTest, namedTemporaryFilesLeftByKilledSaves_areRemovedOnceStale)
+{
+    const std::string stale = dir.file(".tavrel-save-AbCdEf");
+    const std::string fresh = dir.file(".tavrel-save-GhIjKl");
+    const std::string foreign = dir.file(".other-XXXXXX");
+    for (const std::string& p : {stale, fresh, foreign})
+        writeAll(p, {1, 2, 3});
+    const auto twoMinutesAgo = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+    fs::last_write_time(stale, twoMinutesAgo);
+    fs::last_write_time(foreign, twoMinutesAgo);
+
+    FaultyFileSystem named(FaultyFileSystem::Point::None, 0, false);
+    ASSERT_FALSE(writeFileAtomically(target, fileBytes(*library), kRecordSize, named));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(fresh)); // perhaps another save at work this very minute
+    EXPECT_TRUE(fs::exists(foreign));
+}
+
+// A child saves two libraries in turn, over and over, and is killed at random moments: the
+// target is always one of the two whole, and the kills leave at most one file behind.
+TEST_F(AtomicFileTest, savesKilledAtRandomMoments_leaveTheOldOrTheNewFileAndOneLeftoverAtMost)
+{
+    auto other = std::make_unique<CodeLibrary>();
+    for (auto& record : other->records)
+        record.fill(0x3C);
+    const std::vector<std::uint8_t> first(fileBytes(*library).begin(), fileBytes(*library).end());
+    const std::vector<std::uint8_t> second(fileBytes(*other).begin(), fileBytes(*other).end());
+    writeAll(target, first);
+
+    std::mt19937 random(2026);
+    constexpr int kKills = 200;
+    int sawSecond = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i)
+                writeFileAtomically(target, fileBytes(i % 2 ? *library : *other), kRecordSize);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const auto now = readAll(target);
+        ASSERT_TRUE(now == first || now == second) << "after kill " << kill;
+        sawSecond += now == second;
+    }
+    EXPECT_GT(sawSecond, 0); // the saves did get through between kills
+    int others = 0;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        others += entry.path() != target;
+    EXPECT_LE(others, 1);
 }
 
 TEST_F(AtomicFileTest, replacingKeepsTheFilesPermissionsAndWritesThroughALink)

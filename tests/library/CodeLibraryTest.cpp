@@ -1,10 +1,14 @@
 #include "library/CodeLibrary.h"
 
 #include "TempDir.h"
+#include "library/AtomicFile.h"
 #include "signal/BlockText.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <memory>
 #include <random>
 
@@ -81,14 +85,41 @@ TEST_F(CodeLibraryTest, loadFailure_changesNothingAndSaysWhy)
     ASSERT_FALSE(loadFile(*edit, good));
     const auto before = edit->records;
 
-    for (const std::string& bad : {dir.file("missing.lir"), dir.path().string()}) {
-        const auto error = loadFile(*edit, bad);
-        ASSERT_TRUE(error.has_value()) << bad;
-        EXPECT_EQ(error->path, bad);
-        EXPECT_FALSE(error->reason.empty());
+    // A FIFO nobody writes to is refused at once rather than waited on.
+    const std::string fifo = dir.file("fifo.lir");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    for (const Case& c : std::vector<Case>{
+             {dir.file("missing.lir"), systemReason(ENOENT)},
+             {dir.path().string(), systemReason(EISDIR)},
+             {fifo, kNotRegularFile},
+             {"/dev/zero", kNotRegularFile},
+         }) {
+        const auto error = loadFile(*edit, c.path);
+        ASSERT_TRUE(error.has_value()) << c.path;
+        EXPECT_EQ(error->path, c.path);
+        EXPECT_EQ(error->reason, c.reason);
         EXPECT_EQ(edit->path, good);
         EXPECT_TRUE(edit->records == before);
     }
+}
+
+TEST_F(CodeLibraryTest, failedSave_leavesTheLibraryByteForByteAsItWas)
+{
+    edit->records[3].fill(0x77);
+    names[3] = "typed, never saved";
+    const std::string path = edit->path = dir.file("earlier.lir");
+    const auto before = edit->records;
+    const auto error = saveFile(*edit, dir.file("no-such-folder/x.lir"), names);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(edit->records == before);
+    EXPECT_EQ(edit->path, path);
+
+    ASSERT_FALSE(saveFile(*edit, dir.file("saved.lir"), names));
+    EXPECT_EQ(recordName(*edit, 3), "typed, never saved"); // the names reach the records once saved
 }
 
 TEST_F(CodeLibraryTest, saveUntouchedLibrary_writesZerosButTypedNames)

@@ -212,8 +212,8 @@ TEST(ConvertPronto, manyPairsStopAtTheBlocksEndAndSaySo)
 TEST(ConvertPronto, cutIsReportedExactlyWhenElementsDoNotFit)
 {
     struct Case {
-        int pairs;                // pairs of "3 3": two element bytes each
-        std::string tail;         // words after them
+        int pairs;        // pairs of "3 3": two element bytes each
+        std::string tail; // words after them
         bool cut;
     };
     const std::vector<Case> cases = {
