@@ -318,7 +318,7 @@ int runAll(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::setenv("QT_QPA_PLATFORM", TAVREL_OFFSCREEN, 0);
     if (argc > 1 && std::strcmp(argv[1], "--startup-app") == 0)
         return startApp(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--startup-bare") == 0)

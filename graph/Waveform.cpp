@@ -39,7 +39,7 @@ std::string Waveform::showGraph(const CellTexts& cells, int width, int height)
     const float frequency = 4608.0f / static_cast<float>(graphBytes_[0] + 1);
     const std::uint32_t millis = totalUnits_ * kUnitMicros / 1000;
     char caption[96];
-    std::snprintf(caption, sizeof caption, "Ir Data: Frequency: %.1f Hz  Approx. Duration: %ums",
+    std::snprintf(caption, sizeof caption, "Ir Data: Frequency: %.1f kHz  Approx. Duration: %ums",
                   static_cast<double>(frequency), millis);
 
     fullScale_ = totalUnits_ * kPixelsPerUnit / static_cast<std::uint32_t>(imageWidth_) + 1;

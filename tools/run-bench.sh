@@ -6,4 +6,4 @@ echo "== core (Google Benchmark) =="
 "$build/bench/tavrel_core_bench" --benchmark_min_time=0.2
 echo
 echo "== windows (offscreen, medians) =="
-QT_QPA_PLATFORM=offscreen "$build/bench/tavrel_window_bench"
+"$build/bench/tavrel_window_bench"

@@ -122,6 +122,7 @@ GraphWindow::GraphWindow(DataArea& dataArea, QWidget* parent)
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Ir Data"));
     resize(kGraphWidth, kGraphHeight);
+    new FramePlacer(*this, QSize(kGraphWidth, kGraphHeight));
 
     panel_ = new QFrame(this);
     panel_->setObjectName(QStringLiteral("Panel1"));
@@ -149,15 +150,6 @@ GraphWindow::GraphWindow(DataArea& dataArea, QWidget* parent)
     connect(image_, &GraphImage::pressed, this, &GraphWindow::locateElement);
     connect(image_, &GraphImage::menuRequested, zoomMenu_,
             [this](const QPoint& at) { zoomMenu_->popup(at); });
-}
-
-void GraphWindow::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (placed_)
-        return; // shown again, it stays where the user left it
-    placed_ = true;
-    centreOnScreen(*this, QSize(kGraphWidth, kGraphHeight));
 }
 
 void GraphWindow::showGraph()

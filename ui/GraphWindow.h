@@ -46,9 +46,6 @@ public:
     const Waveform& waveform() const { return waveform_; }
     const GraphImage& image() const { return *image_; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private slots:
     void zoomIn();
     void zoomOut();
@@ -61,7 +58,6 @@ private:
     QFrame* panel_ = nullptr;
     GraphImage* image_ = nullptr;
     QMenu* zoomMenu_ = nullptr;
-    bool placed_ = false;
 };
 
 } // namespace tavrel::ui

@@ -11,6 +11,7 @@
 #include "ui/StringGrid.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -34,6 +35,10 @@ constexpr int kLibraryRows = static_cast<int>(kRecordCount);
 
 const QString kAppTitle = QStringLiteral("Tavrel");
 const QString kFileFilter = QStringLiteral("Ir Files (*.lir)");
+// Open also lists every file, so a library saved without the extension can be found again.
+const QString kOpenFilter = QStringLiteral("Ir Files (*.lir);;All files (*)");
+const QString kUnsavedQuestion =
+    QStringLiteral("The edit library has changes that are not saved.\nSave them first?");
 const QString kFileTitle = QStringLiteral("Load IR Data File");
 
 // Every control keeps the name the window's designer gave it, so the old description of the
@@ -74,12 +79,14 @@ MainWindow::MainWindow(UiServices& services, QWidget* parent)
     , services_(services)
     , master_(std::make_unique<CodeLibrary>())
     , edit_(std::make_unique<CodeLibrary>())
+    , savedImage_(std::make_unique<Records>())
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kAppTitle);
     buildControls();
     buildMenus();
     resize(kMainWidth, kMainHeight);
+    new FramePlacer(*this, QSize(kMainWidth, kMainHeight));
 }
 
 MainWindow::~MainWindow() = default;
@@ -125,6 +132,7 @@ void MainWindow::buildControls()
 
     convertButton_ = named(new QPushButton(QStringLiteral("Convert"), client), "Button1");
     convertButton_->setGeometry(kConvertButtonRect);
+    convertButton_->setAutoDefault(true); // Return and Enter press it, as Space does
 
     setTabOrder(convertButton_, dataArea_);
     setTabOrder(dataArea_, prontoBox_);
@@ -202,24 +210,37 @@ void MainWindow::prepareFirstShow()
     masterGrid_->texts()->setRowLabels(labels);
     scrollBox_->verticalScrollBar()->setValue(0);
     convertButton_->setFocus();
-    centreOnScreen(*this, QSize(kMainWidth, kMainHeight));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (settleUnsavedChanges())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void MainWindow::convertPronto()
 {
-    const auto block = tavrel::convertPronto(tokenizerText(prontoBox_->toPlainText()));
-    if (!block) {
+    const auto code = convertProntoCode(tokenizerText(prontoBox_->toPlainText()));
+    if (!code) {
         services_.message(
             this, kAppTitle,
             QString::fromLatin1(kInvalidProntoMessage.data(), kInvalidProntoMessage.size()));
         return;
     }
-    dataArea_->showBytes(*block);
+    dataArea_->showBytes(code->block);
+    if (code->cut())
+        services_.message(this, kAppTitle,
+                          QStringLiteral("This code is too long for one block: %1 of its %2 "
+                                         "pairs were kept.")
+                              .arg(code->pairsKept)
+                              .arg(code->pairs));
 }
 
 bool MainWindow::openLibrary(CodeLibrary& library, StringGrid* grid)
 {
-    const QString fileName = services_.openFileName(this, kFileTitle, kFileFilter);
+    const QString fileName = services_.openFileName(this, kFileTitle, kOpenFilter);
     if (fileName.isEmpty())
         return false;
     if (auto error = loadFile(library, toPath(fileName))) {
@@ -238,21 +259,56 @@ void MainWindow::openMaster()
 
 void MainWindow::openEdit()
 {
-    if (openLibrary(*edit_, editGrid_))
-        editCaption_->setText(QStringLiteral("Edit File: ") + fromPath(editFileName()));
+    if (!settleUnsavedChanges())
+        return;
+    if (!openLibrary(*edit_, editGrid_))
+        return;
+    editCaption_->setText(QStringLiteral("Edit File: ") + fromPath(editFileName()));
+    markSaved();
 }
 
-bool MainWindow::saveEditLibrary(const std::string& path)
+NameList MainWindow::editNames() const
 {
     NameList names;
     const TextGridModel* texts = editGrid_->texts();
     for (int i = 0; i < kLibraryRows; ++i)
         names[static_cast<std::size_t>(i)] = toAnsi(texts->text(i, kNameColumn));
-    if (auto error = saveFile(*edit_, path, names)) {
+    return names;
+}
+
+bool MainWindow::saveEditLibrary(const std::string& path)
+{
+    if (auto error = saveFile(*edit_, path, editNames())) {
         showFileError(QStringLiteral("save"), *error);
         return false;
     }
+    markSaved();
     return true;
+}
+
+void MainWindow::markSaved()
+{
+    *savedImage_ = edit_->records;
+}
+
+bool MainWindow::hasUnsavedChanges() const
+{
+    return *savedImage(*edit_, editNames()) != *savedImage_;
+}
+
+bool MainWindow::settleUnsavedChanges()
+{
+    if (!hasUnsavedChanges())
+        return true;
+    switch (services_.askToSave(this, kAppTitle, kUnsavedQuestion)) {
+    case SaveChoice::Save:
+        return editFileName().empty() ? saveEditLibraryAs() : saveEditLibrary(editFileName());
+    case SaveChoice::Discard:
+        return true;
+    case SaveChoice::Cancel:
+        break;
+    }
+    return false;
 }
 
 void MainWindow::saveEdit()
@@ -261,13 +317,18 @@ void MainWindow::saveEdit()
         saveEditLibrary(editFileName());
 }
 
-void MainWindow::saveEditAs()
+bool MainWindow::saveEditLibraryAs()
 {
     const QString fileName = services_.saveFileName(this, kFileTitle, kFileFilter);
-    if (fileName.isEmpty())
-        return;
-    if (saveEditLibrary(toPath(fileName)))
-        editCaption_->setText(QStringLiteral("Edit File: ") + fromPath(editFileName()));
+    if (fileName.isEmpty() || !saveEditLibrary(toPath(fileName)))
+        return false;
+    editCaption_->setText(QStringLiteral("Edit File: ") + fromPath(editFileName()));
+    return true;
+}
+
+void MainWindow::saveEditAs()
+{
+    saveEditLibraryAs();
 }
 
 void MainWindow::showFileError(const QString& what, const FileError& error)

@@ -36,8 +36,13 @@ public:
     const std::string& masterFileName() const { return master_->path; }
     const std::string& editFileName() const { return edit_->path; }
 
+    // True when a save would change the edit library's file: a typed name, a paste, an
+    // import since the last open or save.
+    bool hasUnsavedChanges() const;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private slots:
     void convertPronto();
@@ -57,12 +62,18 @@ private:
     void buildMenus();
     void prepareFirstShow();
     bool openLibrary(CodeLibrary& library, StringGrid* grid);
+    NameList editNames() const;
     bool saveEditLibrary(const std::string& path);
+    bool saveEditLibraryAs();
+    void markSaved();
+    // Asks about unsaved changes; false when the user would rather keep them open.
+    bool settleUnsavedChanges();
     void showFileError(const QString& what, const FileError& error);
 
     UiServices& services_;
     std::unique_ptr<CodeLibrary> master_;
     std::unique_ptr<CodeLibrary> edit_;
+    std::unique_ptr<Records> savedImage_; // the edit library's file as last opened or saved
     GraphWindow* graphWindow_ = nullptr;
     bool shown_ = false;
 

@@ -10,6 +10,9 @@ class QWidget;
 
 namespace tavrel::ui {
 
+// The answers to "save the changes first?".
+enum class SaveChoice { Save, Discard, Cancel };
+
 class UiServices {
 public:
     virtual ~UiServices() = default;
@@ -17,6 +20,8 @@ public:
     virtual QString openFileName(QWidget* parent, const QString& title, const QString& filter) = 0;
     virtual QString saveFileName(QWidget* parent, const QString& title, const QString& filter) = 0;
     virtual void message(QWidget* parent, const QString& title, const QString& text) = 0;
+    // "&Save" (Return), "&Discard" (Alt+D) or "Cancel" (Escape).
+    virtual SaveChoice askToSave(QWidget* parent, const QString& title, const QString& text) = 0;
     // std::nullopt when the clipboard holds no text.
     virtual std::optional<QString> clipboardText() = 0;
     virtual void setClipboardText(const QString& text) = 0;
@@ -28,6 +33,7 @@ public:
     QString openFileName(QWidget* parent, const QString& title, const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& title, const QString& filter) override;
     void message(QWidget* parent, const QString& title, const QString& text) override;
+    SaveChoice askToSave(QWidget* parent, const QString& title, const QString& text) override;
     std::optional<QString> clipboardText() override;
     void setClipboardText(const QString& text) override;
 };

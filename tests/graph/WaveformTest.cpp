@@ -40,7 +40,7 @@ std::vector<std::pair<int, int>> corners(const DrawSteps& steps)
 TEST(Waveform, workedExample_captionScaleAndTrace)
 {
     Waveform w;
-    EXPECT_EQ(w.showGraph(kWorkedExample), "Ir Data: Frequency: 38.1 Hz  Approx. Duration: 10ms");
+    EXPECT_EQ(w.showGraph(kWorkedExample), "Ir Data: Frequency: 38.1 kHz  Approx. Duration: 10ms");
     EXPECT_EQ(w.totalUnits(), 258u);
     EXPECT_EQ(w.fullScale(), 3u);
     EXPECT_EQ(w.scale(), 3u);
@@ -125,7 +125,7 @@ TEST(Waveform, allZeroArea_isTheVerticalLineAlone)
 {
     for (const CellTexts& cells : {cellsOf({}), CellTexts{}}) {
         Waveform w;
-        EXPECT_EQ(w.showGraph(cells), "Ir Data: Frequency: 4608.0 Hz  Approx. Duration: 0ms");
+        EXPECT_EQ(w.showGraph(cells), "Ir Data: Frequency: 4608.0 kHz  Approx. Duration: 0ms");
         EXPECT_EQ(w.totalUnits(), 0u);
         EXPECT_EQ(w.fullScale(), 1u);
         Raster want(kImageWidth, kImageHeight, kWhite);

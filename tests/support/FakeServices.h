@@ -19,6 +19,8 @@ public:
     QStringList messages;
     QStringList messageTitles;
     std::optional<QString> clipboard;
+    std::deque<ui::SaveChoice> saveAnswers; // none left answers Cancel
+    QStringList saveQuestions;
 
     QString openFileName(QWidget*, const QString& title, const QString& filter) override
     {
@@ -32,6 +34,15 @@ public:
     {
         messageTitles << title;
         messages << text;
+    }
+    ui::SaveChoice askToSave(QWidget*, const QString& title, const QString& text) override
+    {
+        saveQuestions << title + ": " + text;
+        if (saveAnswers.empty())
+            return ui::SaveChoice::Cancel;
+        const ui::SaveChoice next = saveAnswers.front();
+        saveAnswers.pop_front();
+        return next;
     }
     std::optional<QString> clipboardText() override { return clipboard; }
     void setClipboardText(const QString& text) override { clipboard = text; }

@@ -86,7 +86,7 @@ TEST_F(GraphWindow, isHiddenUntilGraphAndThenShowsTheCaptionAndTrace)
     EXPECT_EQ(graphWindow->size(), QSize(990, 228));
 
     graph();
-    EXPECT_EQ(graphWindow->windowTitle(), "Ir Data: Frequency: 38.1 Hz  Approx. Duration: 10ms");
+    EXPECT_EQ(graphWindow->windowTitle(), "Ir Data: Frequency: 38.1 kHz  Approx. Duration: 10ms");
     EXPECT_EQ(pictureDifference(), "");
     EXPECT_EQ(pixel(100, 10), 0x000000u);
     EXPECT_EQ(pixel(100, 70), 0xFFFFFFu);
@@ -145,7 +145,7 @@ TEST_F(GraphWindow, zoomStartsAtThePressedElementAndFullSizeRestores)
     EXPECT_EQ(pixel(100, 70), 0x000000u);
     EXPECT_EQ(pixel(189, 70), 0x000000u);
     EXPECT_EQ(pixel(190, 40), 0x000000u);
-    EXPECT_EQ(graphWindow->windowTitle(), "Ir Data: Frequency: 38.1 Hz  Approx. Duration: 10ms");
+    EXPECT_EQ(graphWindow->windowTitle(), "Ir Data: Frequency: 38.1 kHz  Approx. Duration: 10ms");
 
     zoom("ZoomOUT1");
     EXPECT_EQ(graphWindow->waveform().scale(), 2u);

@@ -138,7 +138,7 @@ TEST_F(MainWindow, typicalRun_convertStoreNameSaveAndReopen)
 
     trigger("Graph2");
     EXPECT_TRUE(graphWindow->isVisible());
-    EXPECT_EQ(graphWindow->windowTitle(), "Ir Data: Frequency: 38.1 Hz  Approx. Duration: 10ms");
+    EXPECT_EQ(graphWindow->windowTitle(), "Ir Data: Frequency: 38.1 kHz  Approx. Duration: 10ms");
 
     rightClickCell(editGrid(), 30); // the menu opens; row 12 stays current
     EXPECT_TRUE(menu("PopupMenu2")->isVisible());
@@ -205,6 +205,7 @@ TEST_F(MainWindow, cancelledOrFailedOpen_changesNothing)
 TEST_F(MainWindow, shortFileOpen_rewritesEveryNameCell)
 {
     typeName(600, "typed before");
+    services.saveAnswers.push_back(ui::SaveChoice::Discard);
     std::vector<std::uint8_t> bytes(300, 0);
     std::copy_n("first", 5, bytes.begin() + kNameOffset);
     writeAll(dir.file("short.lir"), bytes);
@@ -441,6 +442,57 @@ TEST_F(MainWindow, invalidPronto_showsTheMessageAndKeepsTheDataArea)
     EXPECT_EQ(services.messages, QStringList(3, " Invalid Pronto Format! "));
     EXPECT_EQ(services.messageTitles, QStringList(3, "Tavrel"));
     EXPECT_EQ(dataRow(0), before);
+}
+
+TEST_F(MainWindow, codeTooLongForOneBlock_isShownCutAndSaysHowMuchWasKept)
+{
+    struct Case {
+        int pairs; // of "3 3", two element bytes each; the block holds 255
+        std::string tail;
+        bool tooLong;
+    };
+    for (const Case& c : std::vector<Case>{{127, "", false},
+                                           {127, " 3", false}, // exactly full
+                                           {127, " 3 3", true},
+                                           {240, "", true}}) {
+        services.messages.clear();
+        const int declared = c.pairs + (c.tail.empty() ? 0 : 1);
+        QString text = QString("0000 006D %1 0000").arg(declared, 4, 16, QChar('0'));
+        for (int i = 0; i < c.pairs; ++i)
+            text += " 3 3";
+        convert(text + QString::fromStdString(c.tail));
+        EXPECT_EQ(dataRow(0)[1], "84") << c.pairs; // the block is shown either way
+        if (!c.tooLong) {
+            EXPECT_TRUE(services.messages.isEmpty()) << c.pairs;
+            continue;
+        }
+        ASSERT_EQ(services.messages.size(), 1) << c.pairs;
+        EXPECT_EQ(services.messageTitles.last(), "Tavrel");
+        EXPECT_TRUE(services.messages[0].contains(QString("127 of its %1 pairs").arg(declared)))
+            << services.messages[0].toStdString();
+        EXPECT_NE(dataRow(15)[15], "00");
+    }
+}
+
+TEST_F(MainWindow, returnOrEnterOnTheFocusedConvertButtonConverts)
+{
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        dataArea()->showCells(CellTexts{});
+        prontoBox()->setPlainText(kExample);
+        convertButton()->setFocus();
+        QTest::keyClick(convertButton(), key);
+        EXPECT_EQ(dataRow(0)[1], "c1") << key;
+    }
+}
+
+TEST_F(MainWindow, openListsAllFilesAfterLibraries_saveAsLibrariesOnly)
+{
+    trigger("Open1");
+    trigger("MenuItem1");
+    trigger("MenuItem3");
+    EXPECT_EQ(services.dialogFilters,
+              (QStringList{"Ir Files (*.lir);;All files (*)", "Ir Files (*.lir);;All files (*)",
+                           "Ir Files (*.lir)"}));
 }
 
 TEST_F(MainWindow, namesKeepTheirWindowsLettersThroughSaveAndOpen)

@@ -21,7 +21,7 @@
 int main(int argc, char** argv)
 {
     using namespace tavrel;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::setenv("QT_QPA_PLATFORM", TAVREL_OFFSCREEN, 0);
     ui::TavrelApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(folder);
