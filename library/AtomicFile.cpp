@@ -180,8 +180,8 @@ bool writeAll(FileSystem& fs, int fd, const std::uint8_t* data, std::size_t size
 std::string stagingName(const std::string& target)
 {
     std::uint64_t hash = 1469598103934665603ull; // FNV-1a
-    for (unsigned char c : baseNameOf(target)) {
-        hash ^= c;
+    for (const char c : baseNameOf(target)) {
+        hash ^= static_cast<unsigned char>(c);
         hash *= 1099511628211ull;
     }
     char name[40];

@@ -245,8 +245,8 @@ TEST_F(MainWindow, pasteFromMaster_rows10To12IntoEditRow500)
     const QStringList before = dataRow(0);
 
     trigger("MenuItem5");
-    for (int n = 0; n < 3; ++n) {
-        EXPECT_EQ(cell(editGrid(), 500 + n), QString("code %1").arg(10 + n));
+    for (std::size_t n = 0; n < 3; ++n) {
+        EXPECT_EQ(cell(editGrid(), 500 + static_cast<int>(n)), QString("code %1").arg(10 + n));
         EXPECT_EQ(mainWindow->editLibrary().records[500 + n],
                   mainWindow->masterLibrary().records[10 + n]);
     }
