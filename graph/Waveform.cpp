@@ -86,7 +86,9 @@ DrawSteps Waveform::zoomIn()
 DrawSteps Waveform::zoomOut()
 {
     startIndex_ = selectedIndex_;
-    scale_ = scale_ * 2;
+    scale_ = scale_ * 2; // 32-bit: doubling past 2^31 wraps to 0, drawn as 1 again
+    if (scale_ == 0)
+        scale_ = 1;
     return drawGraph();
 }
 

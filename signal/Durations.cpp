@@ -43,8 +43,7 @@ std::uint8_t carrierByteForHz(std::uint32_t hz)
 
 std::uint32_t carrierHzOfByte(std::uint8_t carrier)
 {
-    const std::uint32_t divisor = std::uint32_t{carrier} + 1;
-    return (kBlockClockHz + divisor / 2) / divisor;
+    return kBlockClockHz / (std::uint32_t{carrier} + 1);
 }
 
 EncodedBlock encodeBlock(std::uint8_t carrier, std::span<const BurstPair> pairs)
@@ -70,9 +69,9 @@ EncodedBlock encodeBlock(std::uint8_t carrier, std::span<const BurstPair> pairs)
     return out;
 }
 
-std::vector<Run> blockRuns(std::span<const std::uint8_t> bytes)
+std::vector<Stretch> blockRuns(std::span<const std::uint8_t> bytes)
 {
-    std::vector<Run> runs;
+    std::vector<Stretch> runs;
     std::uint32_t units = 0;
     bool mark = false;
     auto flush = [&] {

@@ -31,7 +31,8 @@ inline constexpr std::uint32_t kBlockClockHz = 4608000; // the carrier byte divi
 
 // The carrier byte for a frequency of `hz` (at least 1): 4608000 / hz - 1, low 8 bits kept.
 std::uint8_t carrierByteForHz(std::uint32_t hz);
-// The frequency in hertz that a carrier byte stands for, rounded to the nearest hertz.
+// The frequency in hertz that a carrier byte stands for, rounded down, so that
+// carrierByteForHz gives the byte back.
 std::uint32_t carrierHzOfByte(std::uint8_t carrier);
 
 // Writes the pairs in order after the carrier byte, stopping at the block's end.
@@ -39,13 +40,13 @@ EncodedBlock encodeBlock(std::uint8_t carrier, std::span<const BurstPair> pairs)
 
 // One stretch of a block read back: consecutive bytes of one kind merged, the encoder's
 // adjustments undone (marks two units shorter, spaces of more than two units two longer).
-struct Run {
+struct Stretch {
     bool mark = false;
     std::uint32_t micros = 0;
-    friend bool operator==(const Run&, const Run&) = default;
+    friend bool operator==(const Stretch&, const Stretch&) = default;
 };
 
 // The runs of elements 1 up to the first zero byte (or the last byte given).
-std::vector<Run> blockRuns(std::span<const std::uint8_t> bytes);
+std::vector<Stretch> blockRuns(std::span<const std::uint8_t> bytes);
 
 } // namespace tavrel

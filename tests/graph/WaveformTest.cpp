@@ -190,6 +190,20 @@ TEST(Waveform, zoomAfterPressOnElement40_drawsFromThereAtHalfTheScale)
     EXPECT_EQ(w.startIndex(), 40u);
 }
 
+TEST(Waveform, zoomOutPastTheLargestScale_wrapsRoundToScaleOne)
+{
+    Waveform w;
+    w.showGraph(kWorkedExample); // scale 3
+    std::uint32_t expected = 3;
+    for (int i = 0; i < 40; ++i) {
+        w.zoomOut();
+        expected *= 2; // 32-bit, as the old arithmetic
+        if (expected == 0)
+            expected = 1;
+        ASSERT_EQ(w.scale(), expected) << "after " << i + 1 << " zooms";
+    }
+}
+
 TEST(Waveform, fullSizeAfterZooms_givesTheFirstPictureBack)
 {
     Waveform w;

@@ -1,5 +1,6 @@
 // Real Pronto codes from public sources (tests/data). Each learned code must
 // convert, and its block must decode back to the marks and spaces its words describe.
+#include "Corpus.h"
 #include "signal/ProntoConverter.h"
 
 #include <gtest/gtest.h>
@@ -14,33 +15,12 @@
 namespace tavrel {
 namespace {
 
-struct CorpusCode {
-    std::string kind;
-    std::string description;
-    std::string pronto;
-};
+using test::CorpusCode;
+using test::readCorpus;
 
-std::vector<CorpusCode> readCorpus()
-{
-    std::vector<CorpusCode> codes;
-    std::ifstream in(TAVREL_TEST_DATA "/pronto_corpus.tsv");
-    std::string line;
-    std::getline(in, line); // header
-    while (std::getline(in, line)) {
-        std::vector<std::string> fields;
-        std::stringstream row(line);
-        std::string field;
-        while (std::getline(row, field, '\t'))
-            fields.push_back(field);
-        if (fields.size() >= 4)
-            codes.push_back({fields[0], fields[2], fields[3]});
-    }
-    return codes;
-}
+using UnitRun = std::pair<bool, std::uint32_t>; // mark?, units
 
-using Stretch = std::pair<bool, std::uint32_t>; // mark?, units
-
-void appendRun(std::vector<Stretch>& runs, bool mark, std::uint32_t units)
+void appendRun(std::vector<UnitRun>& runs, bool mark, std::uint32_t units)
 {
     if (units == 0)
         return;
@@ -52,7 +32,7 @@ void appendRun(std::vector<Stretch>& runs, bool mark, std::uint32_t units)
 
 // What the words say, worked out pair by pair from the unit rules; the words are read here
 // with a plain stream, apart from the converter's own tokenizer.
-std::vector<Stretch> expectedRuns(const std::string& text)
+std::vector<UnitRun> expectedRuns(const std::string& text)
 {
     std::vector<std::uint32_t> w;
     std::istringstream words(text);
@@ -61,7 +41,7 @@ std::vector<Stretch> expectedRuns(const std::string& text)
     w.resize(std::max<std::size_t>(w.size(), 4));
     const std::uint32_t period = 1000000u / (4145146u / w[1]);
     auto units = [](std::uint32_t micros) { return (micros + 39) / 40; };
-    std::vector<Stretch> runs;
+    std::vector<UnitRun> runs;
     const std::size_t pairs = std::size_t{w[2]} + w[3];
     for (std::size_t k = 0; k < pairs && 5 + 2 * k < w.size(); ++k) {
         std::uint32_t on = units(w[4 + 2 * k] * period);
@@ -72,9 +52,9 @@ std::vector<Stretch> expectedRuns(const std::string& text)
     return runs;
 }
 
-std::vector<Stretch> decodedRuns(const SignalBlock& block)
+std::vector<UnitRun> decodedRuns(const SignalBlock& block)
 {
-    std::vector<Stretch> runs;
+    std::vector<UnitRun> runs;
     for (std::size_t i = 1; i < block.size() && block[i] != 0; ++i)
         appendRun(runs, isMark(block[i]), block[i] & 0x7Fu);
     return runs;
@@ -99,8 +79,8 @@ TEST(ProntoCorpus, learnedCodesDecodeToTheirWordsAndOtherFormsAreRejected)
             EXPECT_NE((*block)[i], 0xFF) << code.description;
             EXPECT_NE((*block)[i], 0x7F) << code.description;
         }
-        std::vector<Stretch> decoded = decodedRuns(*block);
-        const std::vector<Stretch> expected = expectedRuns(code.pronto);
+        std::vector<UnitRun> decoded = decodedRuns(*block);
+        const std::vector<UnitRun> expected = expectedRuns(code.pronto);
         if (converted->cut()) {
             // The block is full: all but the last, cut, run must match the start.
             EXPECT_NE((*block)[255], 0) << code.description;

@@ -1,0 +1,84 @@
+#include "formats/NamedCode.h"
+
+#include <algorithm>
+
+namespace tavrel {
+
+namespace {
+
+constexpr std::size_t kNotesShown = 10;
+
+} // namespace
+
+PlacedRows placeCodes(CodeLibrary& library, NameList& names, std::size_t at,
+                      const std::vector<NamedBlock>& codes)
+{
+    PlacedRows placed{at, 0};
+    for (const NamedBlock& code : codes) {
+        const std::size_t row = at + placed.count;
+        if (row >= kRecordCount)
+            break;
+        putBlock(library, row, code.block);
+        names[row] = code.name;
+        ++placed.count;
+    }
+    return placed;
+}
+
+std::string importSummary(const ImportResult& result, const PlacedRows& placed)
+{
+    std::string text;
+    if (placed.count == 0)
+        text = "No codes were imported.";
+    else if (placed.count == 1)
+        text = "Imported 1 code into row " + std::to_string(placed.first) + ".";
+    else
+        text = "Imported " + std::to_string(placed.count) + " codes into rows " +
+               std::to_string(placed.first) + " to " +
+               std::to_string(placed.first + placed.count - 1) + ".";
+    const std::size_t left = result.codes.size() - std::min(result.codes.size(), placed.count);
+    if (left > 0)
+        text += "\n" + std::to_string(left) + " more did not fit below the last row.";
+    const std::size_t shown = std::min(result.notes.size(), kNotesShown);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const ImportNote& note = result.notes[i];
+        text += "\n";
+        if (note.line > 0)
+            text += "line " + std::to_string(note.line) + ": ";
+        text += note.reason;
+    }
+    if (result.notes.size() > shown)
+        text += "\nand " + std::to_string(result.notes.size() - shown) + " more.";
+    return text;
+}
+
+bool holdsCode(const LibraryRecord& record)
+{
+    return std::any_of(record.begin() + 1, record.begin() + kNameOffset,
+                       [](std::uint8_t b) { return b != 0; });
+}
+
+std::string exportName(const std::string& name, std::size_t row, bool oneWord)
+{
+    std::string out = name;
+    for (char& c : out) {
+        const bool space = c == ' ' || (c >= '\t' && c <= '\r');
+        if (oneWord && space)
+            c = '_';
+        else if (static_cast<unsigned char>(c) < 0x20)
+            c = ' ';
+    }
+    const auto first = out.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return "IR_" + std::to_string(row);
+    return out.substr(first, out.find_last_not_of(' ') - first + 1);
+}
+
+std::string recordNameOf(std::string name)
+{
+    if (name.size() > kNameMaxChars)
+        name.resize(kNameMaxChars);
+    return name;
+}
+
+} // namespace tavrel

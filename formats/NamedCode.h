@@ -1,0 +1,54 @@
+// What the importers give and the exports take: named blocks, the notes on what was skipped
+// or cut (by line), and placing imported codes into a library from a row down.
+#pragma once
+
+#include "library/CodeLibrary.h"
+#include "signal/SignalBlock.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace tavrel {
+
+struct NamedBlock {
+    std::string name; // 8-bit (Windows-1252), at most 31 characters
+    SignalBlock block{};
+};
+
+// A line of the input that was skipped, or whose code was imported cut; line 0 is the file.
+struct ImportNote {
+    std::size_t line = 0;
+    std::string reason;
+};
+
+struct ImportResult {
+    std::vector<NamedBlock> codes;
+    std::vector<ImportNote> notes;
+};
+
+// Rows `first`..`last` that received codes; none when `count` is 0.
+struct PlacedRows {
+    std::size_t first = 0;
+    std::size_t count = 0;
+};
+
+// Stores the codes as records `at`, `at` + 1, ... (stopping after the last record) and their
+// names into `names`, as the edit grid holds them until a save.
+PlacedRows placeCodes(CodeLibrary& library, NameList& names, std::size_t at,
+                      const std::vector<NamedBlock>& codes);
+
+// "Imported 12 codes into rows 5 to 16." and the first ten notes, then how many more.
+std::string importSummary(const ImportResult& result, const PlacedRows& placed);
+
+// A record holds a code when any of its signal bytes after the carrier is not zero.
+bool holdsCode(const LibraryRecord& record);
+
+// The name an export gives a record: IR_<row> for an empty one; with `oneWord`, white space
+// is made underscores (LIRC names are single words), else control characters become blanks.
+std::string exportName(const std::string& name, std::size_t row, bool oneWord);
+
+// A name as the grid keeps it: the first 31 characters.
+std::string recordNameOf(std::string name);
+
+} // namespace tavrel

@@ -1,0 +1,213 @@
+#include "formats/ProntoList.h"
+
+#include "signal/Durations.h"
+#include "signal/ProntoConverter.h"
+#include "signal/Windows1252.h"
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+namespace tavrel {
+
+namespace {
+
+constexpr std::uint32_t kProntoClockHz = 4145146; // as the converter divides it
+constexpr std::uint32_t kMaxWord = 0xFFFF;
+
+std::string_view trimmed(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n\v\f");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n\v\f") - first + 1);
+}
+
+bool isHexWord(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    for (char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+// For each carrier byte, the carrier word whose frequency, as the converter works it out,
+// gives that byte back and lies nearest the byte's own frequency.
+const std::array<std::uint16_t, 256>& carrierWords()
+{
+    static const std::array<std::uint16_t, 256> table = [] {
+        std::array<std::uint16_t, 256> words{};
+        std::array<double, 256> error{};
+        error.fill(1e18);
+        for (std::uint32_t word = 1; word <= kMaxWord; ++word) {
+            const std::uint32_t freq = kProntoClockHz / word;
+            const std::uint32_t divisor = kBlockClockHz / freq;
+            if (divisor == 0 || divisor > 256)
+                continue; // would wrap round to another carrier byte
+            const std::size_t carrier = divisor - 1;
+            const double off = std::abs(static_cast<double>(freq) -
+                                        static_cast<double>(kBlockClockHz) /
+                                            static_cast<double>(carrier + 1));
+            if (off < error[carrier]) {
+                error[carrier] = off;
+                words[carrier] = static_cast<std::uint16_t>(word);
+            }
+        }
+        return words;
+    }();
+    return table;
+}
+
+// One element as the encoder writes it: long-run bytes and a remainder, of one kind.
+struct Element {
+    bool mark;
+    std::uint32_t units; // as stored, the encoder's two units included
+};
+
+std::vector<Element> elementsOf(const SignalBlock& block)
+{
+    std::vector<Element> elements;
+    std::size_t i = 1;
+    while (i < block.size() && block[i] != 0) {
+        Element element{isMark(block[i]), 0};
+        while (i < block.size() && block[i] != 0 && isMark(block[i]) == element.mark) {
+            const std::uint32_t units = block[i++] & 0x7Fu;
+            element.units += units;
+            if (units != kLongRunUnits)
+                break; // a remainder ends the element
+        }
+        elements.push_back(element);
+    }
+    return elements;
+}
+
+// The Pronto word for a duration of `units` whole units before the encoder's adjustment:
+// for periods up to 40 us the smallest word that rounds up to exactly those units, beyond
+// that the nearest word (a duration may then drift by up to one period).
+std::uint32_t wordFor(std::uint32_t units, std::uint32_t period)
+{
+    if (units == 0 || period == 0)
+        return 0;
+    std::uint32_t word = period <= kUnitMicros
+                             ? (units - 1) * kUnitMicros / period + 1
+                             : (units * kUnitMicros + period / 2) / period;
+    if (word == 0)
+        word = 1;
+    return word > kMaxWord ? kMaxWord : word;
+}
+
+std::uint32_t rawUnits(const Element& element)
+{
+    if (element.mark)
+        return element.units > 2 ? element.units - 2 : 1; // marks were stretched by two
+    return element.units > 2 ? element.units + 2 : element.units;
+}
+
+} // namespace
+
+ImportResult readProntoList(std::string_view text)
+{
+    ImportResult result;
+    std::size_t lineNumber = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        ++lineNumber;
+        line = trimmed(line);
+        if (line.empty() || line.front() == '#')
+            continue;
+
+        std::string_view name;
+        std::string_view code = line;
+        if (const std::size_t colon = line.rfind(':'); colon != std::string_view::npos) {
+            name = trimmed(line.substr(0, colon));
+            code = line.substr(colon + 1);
+        } else if (const std::size_t tab = line.find('\t'); tab != std::string_view::npos &&
+                                                             !isHexWord(line.substr(0, tab))) {
+            name = trimmed(line.substr(0, tab));
+            code = line.substr(tab + 1);
+        }
+        const std::string label = name.empty() ? std::string() : std::string(name) + ": ";
+        if (trimmed(code).empty()) {
+            result.notes.push_back({lineNumber, label + "no code after the name"});
+            continue;
+        }
+        const auto converted = convertProntoCode(code);
+        if (!converted) {
+            const WordArray words = parseWords(code);
+            result.notes.push_back({lineNumber, label + (words[0] != 0
+                                                             ? "not a learned Pronto code (its "
+                                                               "first word is not 0000)"
+                                                             : "not a learned Pronto code (its "
+                                                               "carrier word is 0)")});
+            continue;
+        }
+        if (converted->cut())
+            result.notes.push_back(
+                {lineNumber, label + "too long for one block, " +
+                                 std::to_string(converted->pairsKept) + " of its " +
+                                 std::to_string(converted->pairs) + " pairs kept"});
+        result.codes.push_back({recordNameOf(ansiFromUtf8(name)), converted->block});
+    }
+    return result;
+}
+
+std::string prontoText(const SignalBlock& block)
+{
+    const std::uint32_t carrierWord = carrierWords()[block[0]];
+    const std::uint32_t freq = carrierWord == 0 ? 0 : kProntoClockHz / carrierWord;
+    const std::uint32_t period = freq == 0 ? 0 : 1000000u / freq;
+
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+    const std::vector<Element> elements = elementsOf(block);
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        std::uint32_t on = 0;
+        std::uint32_t off = 0;
+        if (elements[i].mark) {
+            on = wordFor(rawUnits(elements[i]), period);
+            if (i + 1 < elements.size() && !elements[i + 1].mark)
+                off = wordFor(rawUnits(elements[++i]), period);
+        } else {
+            off = wordFor(rawUnits(elements[i]), period);
+        }
+        pairs.emplace_back(on, off);
+    }
+
+    char word[8];
+    std::string text = "0000";
+    auto append = [&](std::uint32_t value) {
+        std::snprintf(word, sizeof word, " %04X", static_cast<unsigned>(value));
+        text += word;
+    };
+    append(carrierWord);
+    append(static_cast<std::uint32_t>(pairs.size()));
+    append(0);
+    for (const auto& [on, off] : pairs) {
+        append(on);
+        append(off);
+    }
+    return text;
+}
+
+std::string writeProntoList(const CodeLibrary& library, const NameList& names)
+{
+    std::string text;
+    for (std::size_t row = 0; row < kRecordCount; ++row) {
+        if (!holdsCode(library.records[row]))
+            continue;
+        SignalBlock block{};
+        std::copy(library.records[row].begin(), library.records[row].begin() + kNameOffset,
+                  block.begin()); // the name field is no part of the code
+        text += utf8FromAnsi(exportName(names[row], row, false));
+        text += ": ";
+        text += prontoText(block);
+        text += '\n';
+    }
+    return text;
+}
+
+} // namespace tavrel

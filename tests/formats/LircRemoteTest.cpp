@@ -1,0 +1,212 @@
+// LIRC remote files: what LIRC's own irsimsend sends for a remote is what the imported blocks
+// encode, and an exported remote reads back through LIRC's parser to the same durations.
+#include "formats/LircRemote.h"
+
+#include "Corpus.h"
+#include "TempDir.h"
+#include "formats/Import.h"
+#include "signal/Durations.h"
+#include "signal/ProntoConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+
+namespace tavrel {
+namespace {
+
+const char* const kNecRemote = R"(
+# An NEC-style remote: header, ones and zeros, a trailing pulse and a constant-length gap.
+begin remote
+  name  TEST_NEC
+  bits           16
+  flags SPACE_ENC|CONST_LENGTH
+  eps            30
+  aeps          100
+  header       9000  4500
+  one           560  1690
+  zero          560   560
+  ptrail        560
+  repeat       9000  2250
+  pre_data_bits   16
+  pre_data       0x04FB
+  gap          108000
+  toggle_bit_mask 0x0
+  frequency    38000
+      begin codes
+          KEY_POWER                0x08F7
+          KEY_MUTE                 0x10EF
+          KEY_VOLUMEUP             0x02FD
+      end codes
+end remote
+)";
+
+const char* const kRc5Remote = R"(
+begin remote
+  name  TEST_RC5
+  bits           11
+  flags RC5|CONST_LENGTH
+  eps            30
+  aeps          100
+  one           889   889
+  zero          889   889
+  plead         889
+  pre_data_bits   2
+  pre_data       0x2
+  gap          113792
+  toggle_bit_mask 0x0
+  frequency    36000
+      begin codes
+          KEY_1                    0x001
+          KEY_2                    0x002
+          KEY_STANDBY              0x00C
+      end codes
+end remote
+)";
+
+// The pulses and spaces irsimsend writes for every code of `conf`, code by code: each
+// code's durations end with the space of its gap.
+std::vector<std::vector<std::uint32_t>> irsimsend(const test::TempDir& dir,
+                                                  const std::string& conf)
+{
+    const std::string file = dir.file("remote.conf");
+    std::ofstream(file) << conf;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(dir.path().c_str()) != 0)
+            _exit(127);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        execlp("irsimsend", "irsimsend", file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "irsimsend failed";
+
+    std::vector<std::vector<std::uint32_t>> codes(1);
+    std::ifstream out(dir.file("simsend.out"));
+    std::string kind;
+    std::uint32_t micros = 0;
+    while (out >> kind >> micros) {
+        codes.back().push_back(micros);
+        if (kind == "space" && micros > 20000) // a gap ends the code
+            codes.emplace_back();
+    }
+    codes.pop_back();
+    return codes;
+}
+
+TEST(LircRemote, protocolRemotes_importAsIrsimsendSendsThem)
+{
+    test::TempDir dir;
+    for (const auto& [conf, hz] : {std::pair{kNecRemote, 38000u}, std::pair{kRc5Remote, 36000u}}) {
+        const auto sent = irsimsend(dir, conf);
+        const ImportResult result = readLircRemote(conf, "remote.conf");
+        EXPECT_TRUE(result.notes.empty());
+        ASSERT_EQ(result.codes.size(), 3u);
+        ASSERT_EQ(sent.size(), 3u);
+        for (std::size_t k = 0; k < 3; ++k) {
+            std::vector<BurstPair> pairs;
+            for (std::size_t i = 0; i < sent[k].size(); i += 2)
+                pairs.push_back({sent[k][i], i + 1 < sent[k].size() ? sent[k][i + 1] : 0});
+            const EncodedBlock want = encodeBlock(carrierByteForHz(hz), pairs);
+            EXPECT_EQ(result.codes[k].block, want.block) << result.codes[k].name;
+
+            // Read back, each duration is within one 40 us unit of what LIRC sends.
+            const std::vector<Stretch> runs = blockRuns(result.codes[k].block);
+            ASSERT_EQ(runs.size(), sent[k].size()) << result.codes[k].name;
+            for (std::size_t i = 0; i < runs.size(); ++i) {
+                EXPECT_LT(runs[i].micros, sent[k][i] + kUnitMicros);
+                EXPECT_GE(runs[i].micros, sent[k][i] > 80 ? sent[k][i] : 0u);
+            }
+        }
+        EXPECT_EQ(result.codes[0].name, conf == kNecRemote ? "KEY_POWER" : "KEY_1");
+    }
+}
+
+TEST(LircRemote, rawRemoteWithoutFrequency_is38kHzAndBadFilesSayWhy)
+{
+    const ImportResult raw = readLircRemote(R"(
+begin remote
+  name RAW
+  flags RAW_CODES
+  eps 30
+  aeps 100
+  gap 40000
+  begin raw_codes
+    name KEY_A
+      9000 4500 560 560 560
+  end raw_codes
+end remote
+)",
+                                            "raw.conf");
+    ASSERT_EQ(raw.codes.size(), 1u);
+    EXPECT_EQ(raw.codes[0].block[0], carrierByteForHz(38000));
+    EXPECT_EQ(raw.codes[0].block[1], 0xFE); // 9000 us: 225 units and 2, as a long run
+    EXPECT_TRUE(looksLikeLircRemote(" BEGIN  Remote \r\n"));
+    EXPECT_FALSE(looksLikeLircRemote("begin remotes\nPOWER: 0000 006D"));
+
+    for (const char* bad : {"begin remote\n  name X\n  bits banana\n", "begin remote\n"}) {
+        const ImportResult result = readLircRemote(bad, "bad.conf");
+        EXPECT_TRUE(result.codes.empty()) << bad;
+        ASSERT_FALSE(result.notes.empty()) << bad;
+    }
+}
+
+LibraryRecord blockRecord(const SignalBlock& block)
+{
+    LibraryRecord record{};
+    std::copy(block.begin(), block.end(), record.begin());
+    return record;
+}
+
+TEST(LircRemote, exportReadsBackThroughLircToTheSameDurations)
+{
+    auto library = std::make_unique<CodeLibrary>();
+    NameList names;
+    std::size_t row = 0;
+    std::vector<SignalBlock> blocks;
+    for (const test::CorpusCode& code : test::readCorpus()) {
+        const auto block = convertPronto(code.pronto);
+        if (!block || row == 40 || !holdsCode(blockRecord(*block)))
+            continue;
+        putBlock(*library, row, *block);
+        names[row] = "code " + std::to_string(row);
+        blocks.push_back(*block);
+        ++row;
+    }
+    const std::string text = writeLircRemote(*library, names);
+    const ImportResult back = readLircRemote(text, "export.conf");
+    EXPECT_TRUE(back.notes.empty() || back.notes[0].reason.find("too long") != std::string::npos);
+
+    // Codes come back grouped by carrier; find each by its name.
+    ASSERT_EQ(back.codes.size(), blocks.size());
+    for (const NamedBlock& code : back.codes) {
+        const std::size_t k = std::stoul(code.name.substr(5));
+        SignalBlock stored{};
+        std::copy_n(library->records[k].begin(), kNameOffset, stored.begin());
+        std::vector<Stretch> want = blockRuns(stored);
+        std::vector<Stretch> got = blockRuns(code.block);
+        // Leading silence is not sent, and the last space is the remote's gap.
+        while (!want.empty() && !want.front().mark)
+            want.erase(want.begin());
+        if (!want.empty() && !want.back().mark)
+            want.pop_back();
+        if (!got.empty() && !got.back().mark)
+            got.pop_back();
+        got.resize(std::min(got.size(), want.size())); // a block full again ends early
+        want.resize(got.size());
+        EXPECT_EQ(got, want) << code.name;
+        EXPECT_EQ(code.block[0], stored[0]) << code.name;
+    }
+}
+
+} // namespace
+} // namespace tavrel

@@ -1,0 +1,47 @@
+#include "signal/Durations.h"
+
+#include "signal/BlockMatchers.h"
+
+#include <gtest/gtest.h>
+
+namespace tavrel {
+namespace {
+
+TEST(Durations, carrierByteAndFrequencyGiveEachOtherBack)
+{
+    for (unsigned carrier = 4; carrier < 256; ++carrier)
+        EXPECT_EQ(carrierByteForHz(carrierHzOfByte(static_cast<std::uint8_t>(carrier))), carrier);
+    EXPECT_EQ(carrierByteForHz(38000), 0x78);
+    EXPECT_EQ(carrierByteForHz(36000), 0x7F);
+    EXPECT_EQ(carrierHzOfByte(0x78), 38082u);
+}
+
+TEST(Durations, blockRunsMergeAlikeBytesAndUndoTheEncodersAdjustments)
+{
+    struct Case {
+        std::vector<std::uint8_t> leading;
+        std::vector<Stretch> runs;
+    };
+    const std::vector<Case> cases = {
+        {{0x78}, {}},
+        {{0x78, 0xC1, 0x13, 0x8D, 0x7E, 0x27},
+         {{true, 63 * 40}, {false, 21 * 40}, {true, 11 * 40}, {false, 167 * 40}}},
+        {{0x78, 0x83, 0x02, 0x81, 0x01}, {{true, 40}, {false, 80}, {true, 0}, {false, 40}}},
+        {{0x78, 0xFE, 0x84}, {{true, 128 * 40}}},
+        {{0x78, 0x05, 0x00, 0x85}, {{false, 7 * 40}}}, // the code ends at the first zero
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(blockRuns(test::blockOf(c.leading)), c.runs);
+}
+
+TEST(Durations, encodeBlockRoundsUpStretchesMarksAndShortensSpaces)
+{
+    const std::vector<BurstPair> pairs = {{2496, 832}, {0, 6656}, {40, 0}, {1, 80}};
+    const EncodedBlock encoded = encodeBlock(0x78, pairs);
+    EXPECT_EQ(encoded.block, test::blockOf({0x78, 0xC1, 0x13, 0x7E, 0x27, 0x83, 0x83, 0x02}));
+    EXPECT_FALSE(encoded.cut());
+    EXPECT_EQ(encoded.pairsKept, 4u);
+}
+
+} // namespace
+} // namespace tavrel
