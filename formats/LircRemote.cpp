@@ -31,8 +31,7 @@ struct FileCloser {
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
@@ -80,8 +79,7 @@ bool looksLikeLircRemote(std::string_view text)
             continue;
         line = line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
         const auto gap = line.find_first_of(" \t");
-        if (gap != std::string_view::npos &&
-            equalsIgnoringCase(line.substr(0, gap), "begin") &&
+        if (gap != std::string_view::npos && equalsIgnoringCase(line.substr(0, gap), "begin") &&
             equalsIgnoringCase(line.substr(line.find_first_not_of(" \t", gap)), "remote"))
             return true;
     }
@@ -95,8 +93,7 @@ ImportResult readLircRemote(std::string_view text, const std::string& fileName)
     // LIRC's parser reads a stream; the text in memory serves as one.
     std::string copy(text);
     std::unique_ptr<std::FILE, FileCloser> file(
-        fmemopen(copy.empty() ? nullptr : copy.data(), std::max<std::size_t>(copy.size(), 1),
-                 "r"));
+        fmemopen(copy.empty() ? nullptr : copy.data(), std::max<std::size_t>(copy.size(), 1), "r"));
     if (!file) {
         result.notes.push_back({0, "could not read the file"});
         return result;
@@ -116,7 +113,8 @@ ImportResult readLircRemote(std::string_view text, const std::string& fileName)
                 result.notes.push_back({0, name + ": LIRC could not render this code"});
                 continue;
             }
-            const auto gap = static_cast<std::uint32_t>(std::max<lirc_t>(remote->min_remaining_gap, 0));
+            const auto gap =
+                static_cast<std::uint32_t>(std::max<lirc_t>(remote->min_remaining_gap, 0));
             const auto pairs = renderedPairs(send_buffer_data(), send_buffer_length(), gap);
             const EncodedBlock encoded = encodeBlock(carrierByteForHz(hz), pairs);
             if (encoded.cut())

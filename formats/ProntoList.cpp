@@ -48,9 +48,9 @@ const std::array<std::uint16_t, 256>& carrierWords()
             if (divisor == 0 || divisor > 256)
                 continue; // would wrap round to another carrier byte
             const std::size_t carrier = divisor - 1;
-            const double off = std::abs(static_cast<double>(freq) -
-                                        static_cast<double>(kBlockClockHz) /
-                                            static_cast<double>(carrier + 1));
+            const double off =
+                std::abs(static_cast<double>(freq) -
+                         static_cast<double>(kBlockClockHz) / static_cast<double>(carrier + 1));
             if (off < error[carrier]) {
                 error[carrier] = off;
                 words[carrier] = static_cast<std::uint16_t>(word);
@@ -91,9 +91,8 @@ std::uint32_t wordFor(std::uint32_t units, std::uint32_t period)
 {
     if (units == 0 || period == 0)
         return 0;
-    std::uint32_t word = period <= kUnitMicros
-                             ? (units - 1) * kUnitMicros / period + 1
-                             : (units * kUnitMicros + period / 2) / period;
+    std::uint32_t word = period <= kUnitMicros ? (units - 1) * kUnitMicros / period + 1
+                                               : (units * kUnitMicros + period / 2) / period;
     if (word == 0)
         word = 1;
     return word > kMaxWord ? kMaxWord : word;
@@ -126,8 +125,8 @@ ImportResult readProntoList(std::string_view text)
         if (const std::size_t colon = line.rfind(':'); colon != std::string_view::npos) {
             name = trimmed(line.substr(0, colon));
             code = line.substr(colon + 1);
-        } else if (const std::size_t tab = line.find('\t'); tab != std::string_view::npos &&
-                                                             !isHexWord(line.substr(0, tab))) {
+        } else if (const std::size_t tab = line.find('\t');
+                   tab != std::string_view::npos && !isHexWord(line.substr(0, tab))) {
             name = trimmed(line.substr(0, tab));
             code = line.substr(tab + 1);
         }
@@ -139,18 +138,18 @@ ImportResult readProntoList(std::string_view text)
         const auto converted = convertProntoCode(code);
         if (!converted) {
             const WordArray words = parseWords(code);
-            result.notes.push_back({lineNumber, label + (words[0] != 0
-                                                             ? "not a learned Pronto code (its "
-                                                               "first word is not 0000)"
-                                                             : "not a learned Pronto code (its "
-                                                               "carrier word is 0)")});
+            result.notes.push_back(
+                {lineNumber, label + (words[0] != 0 ? "not a learned Pronto code (its "
+                                                      "first word is not 0000)"
+                                                    : "not a learned Pronto code (its "
+                                                      "carrier word is 0)")});
             continue;
         }
         if (converted->cut())
-            result.notes.push_back(
-                {lineNumber, label + "too long for one block, " +
-                                 std::to_string(converted->pairsKept) + " of its " +
-                                 std::to_string(converted->pairs) + " pairs kept"});
+            result.notes.push_back({lineNumber, label + "too long for one block, " +
+                                                    std::to_string(converted->pairsKept) +
+                                                    " of its " + std::to_string(converted->pairs) +
+                                                    " pairs kept"});
         result.codes.push_back({recordNameOf(ansiFromUtf8(name)), converted->block});
     }
     return result;

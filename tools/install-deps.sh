@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev libgl-dev              # the windows
     libgtest-dev libgmock-dev           # tests
     libbenchmark-dev                    # bench/
+    liblirc-dev lirc                    # LIRC remote files; irsimsend for the tests
     xvfb xauth                          # running the app where there is no display
     fonts-dejavu-core fonts-urw-base35  # the fonts the windows fall back to
 )

@@ -71,8 +71,7 @@ end remote
 
 // The pulses and spaces irsimsend writes for every code of `conf`, code by code: each
 // code's durations end with the space of its gap.
-std::vector<std::vector<std::uint32_t>> irsimsend(const test::TempDir& dir,
-                                                  const std::string& conf)
+std::vector<std::vector<std::uint32_t>> irsimsend(const test::TempDir& dir, const std::string& conf)
 {
     const std::string file = dir.file("remote.conf");
     std::ofstream(file) << conf;

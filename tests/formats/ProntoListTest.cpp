@@ -49,8 +49,7 @@ TEST(ProntoList, corpusAsANamedList_importsExactlyTheBlocksConvertGives)
         if (converted->cut()) {
             ASSERT_LT(notes, result.notes.size());
             EXPECT_EQ(result.notes[notes].line, lineNumber);
-            EXPECT_NE(result.notes[notes].reason.find("too long for one block"),
-                      std::string::npos);
+            EXPECT_NE(result.notes[notes].reason.find("too long for one block"), std::string::npos);
             ++notes;
         }
     }
@@ -63,7 +62,7 @@ TEST(ProntoList, linesAndWhatBecomesOfThem)
 {
     struct Case {
         std::string line;
-        std::string name;   // of the code imported, when one is
+        std::string name; // of the code imported, when one is
         bool imported;
         std::string reason; // a part of the note, when there is one
     };
@@ -185,10 +184,9 @@ TEST(ProntoList, placingCodes_fillsRowsDownAndStopsAtTheLastRecord)
     EXPECT_EQ(placed.count, 3u);
     EXPECT_EQ(names[1023], "c2");
     EXPECT_EQ(library->records[1023][1], 0xC1);
-    EXPECT_EQ(importSummary(result, placed),
-              "Imported 3 codes into rows 1021 to 1023.\n"
-              "2 more did not fit below the last row.\n"
-              "line 7: MUTE: no code after the name");
+    EXPECT_EQ(importSummary(result, placed), "Imported 3 codes into rows 1021 to 1023.\n"
+                                             "2 more did not fit below the last row.\n"
+                                             "line 7: MUTE: no code after the name");
 
     for (int i = 0; i < 12; ++i)
         result.notes.push_back({static_cast<std::size_t>(10 + i), "bad"});

@@ -1,0 +1,47 @@
+#include "cli/Cli.h"
+
+#include "formats/NamedCode.h"
+#include "signal/Durations.h"
+#include "signal/Windows1252.h"
+
+#include <cstdio>
+
+namespace tavrel::cli {
+
+namespace {
+
+const char* const kUsage =
+    "Usage: tavrel-cli list LIB.lir\n"
+    "One line for each record that holds a code: row, name, carrier in kHz, number of\n"
+    "element bytes and the approximate duration.\n";
+
+} // namespace
+
+int runList(Args args)
+{
+    if (helpAsked(args, kUsage))
+        return kExitOk;
+    if (args.size() != 1)
+        return usageError("list takes one library file", kUsage);
+    const auto library = openLibrary(args[0]);
+    if (!library)
+        return kExitFailed;
+    for (std::size_t row = 0; row < kRecordCount; ++row) {
+        const LibraryRecord& record = library->records[row];
+        if (!holdsCode(record))
+            continue;
+        const auto signal = std::span(record).first(kNameOffset);
+        std::size_t elements = 0;
+        for (std::size_t i = 1; i < signal.size(); ++i)
+            elements += signal[i] != 0;
+        double micros = 0;
+        for (const Stretch& run : blockRuns(signal))
+            micros += run.micros;
+        const std::string name = utf8FromAnsi(recordName(*library, row));
+        std::printf("%4zu  %-31s  %5.1f kHz  %3zu elements  %7.1f ms\n", row, name.c_str(),
+                    kBlockClockHz / 1000.0 / (record[0] + 1), elements, micros / 1000);
+    }
+    return kExitOk;
+}
+
+} // namespace tavrel::cli
