@@ -25,8 +25,7 @@ int usageError(const std::string& problem, const char* usage)
 bool helpAsked(const Args& args, const char* usage)
 {
     if (std::find_if(args.begin(), args.end(),
-                     [](const std::string& a) { return a == "--help" || a == "-h"; }) ==
-        args.end())
+                     [](const std::string& a) { return a == "--help" || a == "-h"; }) == args.end())
         return false;
     std::fputs(usage, stdout);
     return true;

@@ -1,5 +1,4 @@
 #include "cli/Cli.h"
-
 #include "signal/ProntoConverter.h"
 
 #include <cstdio>

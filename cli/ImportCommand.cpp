@@ -1,5 +1,4 @@
 #include "cli/Cli.h"
-
 #include "formats/Import.h"
 
 #include <sys/stat.h>

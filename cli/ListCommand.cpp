@@ -1,5 +1,4 @@
 #include "cli/Cli.h"
-
 #include "formats/NamedCode.h"
 #include "signal/Durations.h"
 #include "signal/Windows1252.h"

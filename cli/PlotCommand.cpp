@@ -1,5 +1,4 @@
 #include "cli/Cli.h"
-
 #include "graph/WaveformSvg.h"
 #include "signal/Durations.h"
 #include "signal/ProntoConverter.h"

@@ -29,11 +29,20 @@ std::string escaped(const std::string& text)
     std::string out;
     for (char c : utf8FromAnsi(text)) {
         switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -63,11 +72,13 @@ std::string waveformSvg(const SignalBlock& block, const std::string& title)
 
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kWidth) +
-           "\" height=\"" + std::to_string(kHeight) + "\" viewBox=\"0 0 " +
-           std::to_string(kWidth) + " " + std::to_string(kHeight) + "\">\n";
+           "\" height=\"" + std::to_string(kHeight) + "\" viewBox=\"0 0 " + std::to_string(kWidth) +
+           " " + std::to_string(kHeight) + "\">\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    svg += "<text x=\"" + number(kLeft) + "\" y=\"20\" font-family=\"sans-serif\" "
-           "font-size=\"14\">" + escaped(title) + "</text>\n";
+    svg += "<text x=\"" + number(kLeft) +
+           "\" y=\"20\" font-family=\"sans-serif\" "
+           "font-size=\"14\">" +
+           escaped(title) + "</text>\n";
 
     std::string points = number(kLeft) + "," + number(kLowY);
     double x = kLeft;
@@ -84,13 +95,12 @@ std::string waveformSvg(const SignalBlock& block, const std::string& title)
     // The time axis, in milliseconds.
     const double totalMillis = totalMicros / 1000;
     svg += "<line x1=\"" + number(kLeft) + "\" y1=\"" + number(kAxisY) + "\" x2=\"" +
-           number(kLeft + kTraceWidth) + "\" y2=\"" + number(kAxisY) +
-           "\" stroke=\"gray\"/>\n";
+           number(kLeft + kTraceWidth) + "\" y2=\"" + number(kAxisY) + "\" stroke=\"gray\"/>\n";
     const double step = tickMillis(totalMillis > 0 ? totalMillis : 1);
     for (double t = 0; t <= totalMillis + 1e-9 && totalMillis > 0; t += step) {
         const double tx = kLeft + t * 1000 * scale;
-        svg += "<line x1=\"" + number(tx) + "\" y1=\"" + number(kAxisY) + "\" x2=\"" +
-               number(tx) + "\" y2=\"" + number(kAxisY + 6) + "\" stroke=\"gray\"/>\n";
+        svg += "<line x1=\"" + number(tx) + "\" y1=\"" + number(kAxisY) + "\" x2=\"" + number(tx) +
+               "\" y2=\"" + number(kAxisY + 6) + "\" stroke=\"gray\"/>\n";
         char label[32];
         std::snprintf(label, sizeof label, "%g", t);
         svg += "<text x=\"" + number(tx) + "\" y=\"" + number(kAxisY + 20) +

@@ -1,5 +1,7 @@
 #include "ui/MainWindow.h"
 
+#include "formats/Import.h"
+#include "library/AtomicFile.h"
 #include "signal/BlockText.h"
 #include "signal/ProntoConverter.h"
 #include "ui/Ansi.h"
@@ -32,11 +34,18 @@ using namespace layout;
 // is the model's column 0.
 constexpr int kNameColumn = 0;
 constexpr int kLibraryRows = static_cast<int>(kRecordCount);
+constexpr std::size_t kExportChunk = 1 << 16;
 
 const QString kAppTitle = QStringLiteral("Tavrel");
 const QString kFileFilter = QStringLiteral("Ir Files (*.lir)");
 // Open also lists every file, so a library saved without the extension can be found again.
 const QString kOpenFilter = QStringLiteral("Ir Files (*.lir);;All files (*)");
+const QString kImportTitle = QStringLiteral("Import Codes");
+const QString kImportFilter =
+    QStringLiteral("Pronto lists (*.txt);;LIRC remotes (*.conf *.lircd.conf);;All files (*)");
+const QString kExportTitle = QStringLiteral("Export Codes");
+const QString kExportProntoFilter = QStringLiteral("Pronto list (*.txt)");
+const QString kExportLircFilter = QStringLiteral("LIRC remote (*.conf)");
 const QString kUnsavedQuestion =
     QStringLiteral("The edit library has changes that are not saved.\nSave them first?");
 const QString kFileTitle = QStringLiteral("Load IR Data File");
@@ -158,7 +167,7 @@ void MainWindow::buildMenus()
                 continue;
             }
             QAction* action =
-                named(menu->addAction(QString::fromLatin1(entry.text)), entry.objectName);
+                named(menu->addAction(QString::fromUtf8(entry.text)), entry.objectName);
             connect(action, &QAction::triggered, this, entry.command);
         }
         return menu;
@@ -173,7 +182,10 @@ void MainWindow::buildMenus()
                {"MenuItem5", "Paste from Master File", &MainWindow::pasteFromMaster},
                {"PasteFromDataEdit1", "Paste From LIR Data Area", &MainWindow::storeDataArea},
                {nullptr, nullptr, nullptr},
-               {"Graph2", "Graph", &MainWindow::showGraph}});
+               {"Graph2", "Graph", &MainWindow::showGraph},
+               {nullptr, nullptr, nullptr},
+               {"ImportCodes", "Import Codes\u2026", &MainWindow::importCodes},
+               {"ExportCodes", "Export Codes\u2026", &MainWindow::exportCodes}});
     dataMenu_ =
         build("PopupMenu3",
               {{"Graph1", "Graph", &MainWindow::showGraph},
@@ -379,6 +391,40 @@ void MainWindow::pasteDataArea()
 {
     const QString text = services_.clipboardText().value_or(QString());
     dataArea_->showCells(cellsFromClipboardText(tokenizerText(text)));
+}
+
+void MainWindow::importCodes()
+{
+    const QString fileName = services_.openFileName(this, kImportTitle, kImportFilter);
+    if (fileName.isEmpty())
+        return;
+    const ImportResult result = readCodesFile(toPath(fileName));
+    if (result.codes.empty() && result.notes.size() == 1 && result.notes[0].line == 0) {
+        showFileError(QStringLiteral("import"), {toPath(fileName), result.notes[0].reason});
+        return;
+    }
+    NameList names = editNames();
+    const PlacedRows placed =
+        placeCodes(*edit_, names, static_cast<std::size_t>(editGrid_->currentRow()), result.codes);
+    for (std::size_t row = placed.first; row < placed.first + placed.count; ++row)
+        editGrid_->texts()->setText(static_cast<int>(row), kNameColumn, fromAnsi(names[row]));
+    services_.message(this, kAppTitle, QString::fromStdString(importSummary(result, placed)));
+}
+
+void MainWindow::exportCodes()
+{
+    QString filter;
+    const QString fileName = services_.saveFileName(
+        this, kExportTitle, kExportProntoFilter + QStringLiteral(";;") + kExportLircFilter,
+        &filter);
+    if (fileName.isEmpty())
+        return;
+    const ExportFormat format =
+        filter == kExportLircFilter ? ExportFormat::Lirc : ExportFormat::Pronto;
+    const std::string text = tavrel::exportCodes(*edit_, editNames(), format);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    if (auto error = writeFileAtomically(toPath(fileName), {bytes, text.size()}, kExportChunk))
+        showFileError(QStringLiteral("export to"), *error);
 }
 
 } // namespace tavrel::ui

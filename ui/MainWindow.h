@@ -56,6 +56,8 @@ private slots:
     void showGraph();
     void copyDataArea();
     void pasteDataArea();
+    void importCodes();
+    void exportCodes();
 
 private:
     void buildControls();

@@ -14,7 +14,7 @@ namespace {
 // Qt's own dialog matches its name filters in any letter case on every platform; the
 // native choosers do not all do so. No overwrite question, and no extension is ever added.
 QString askFileName(QWidget* parent, const QString& title, const QString& filter,
-                    QFileDialog::AcceptMode mode)
+                    QFileDialog::AcceptMode mode, QString* chosenFilter = nullptr)
 {
     QFileDialog dialog(parent, title, QString(), filter);
     dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
@@ -22,6 +22,8 @@ QString askFileName(QWidget* parent, const QString& title, const QString& filter
     dialog.setFileMode(QFileDialog::AnyFile); // the file need not exist, as before
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
+    if (chosenFilter != nullptr)
+        *chosenFilter = dialog.selectedNameFilter();
     return dialog.selectedFiles().constFirst();
 }
 
@@ -32,9 +34,10 @@ QString DesktopServices::openFileName(QWidget* parent, const QString& title, con
     return askFileName(parent, title, filter, QFileDialog::AcceptOpen);
 }
 
-QString DesktopServices::saveFileName(QWidget* parent, const QString& title, const QString& filter)
+QString DesktopServices::saveFileName(QWidget* parent, const QString& title, const QString& filter,
+                                      QString* chosenFilter)
 {
-    return askFileName(parent, title, filter, QFileDialog::AcceptSave);
+    return askFileName(parent, title, filter, QFileDialog::AcceptSave, chosenFilter);
 }
 
 void DesktopServices::message(QWidget* parent, const QString& title, const QString& text)

@@ -18,7 +18,10 @@ public:
     virtual ~UiServices() = default;
     // The chosen file name, or an empty text when the user cancels.
     virtual QString openFileName(QWidget* parent, const QString& title, const QString& filter) = 0;
-    virtual QString saveFileName(QWidget* parent, const QString& title, const QString& filter) = 0;
+    // `filter` may hold several filters separated by ";;"; the one the user picked goes to
+    // `chosenFilter` where one is given.
+    virtual QString saveFileName(QWidget* parent, const QString& title, const QString& filter,
+                                 QString* chosenFilter = nullptr) = 0;
     virtual void message(QWidget* parent, const QString& title, const QString& text) = 0;
     // "&Save" (Return), "&Discard" (Alt+D) or "Cancel" (Escape).
     virtual SaveChoice askToSave(QWidget* parent, const QString& title, const QString& text) = 0;
@@ -31,7 +34,8 @@ public:
 class DesktopServices : public UiServices {
 public:
     QString openFileName(QWidget* parent, const QString& title, const QString& filter) override;
-    QString saveFileName(QWidget* parent, const QString& title, const QString& filter) override;
+    QString saveFileName(QWidget* parent, const QString& title, const QString& filter,
+                         QString* chosenFilter = nullptr) override;
     void message(QWidget* parent, const QString& title, const QString& text) override;
     SaveChoice askToSave(QWidget* parent, const QString& title, const QString& text) override;
     std::optional<QString> clipboardText() override;

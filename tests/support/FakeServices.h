@@ -12,7 +12,8 @@ namespace tavrel::test {
 
 class FakeServices : public ui::UiServices {
 public:
-    std::deque<QString> fileAnswers; // "" answers as a cancel
+    std::deque<QString> fileAnswers;   // "" answers as a cancel
+    std::deque<QString> filterAnswers; // the filter picked in a save dialog; else the first
     int dialogsAsked = 0;
     QStringList dialogTitles;
     QStringList dialogFilters;
@@ -26,8 +27,15 @@ public:
     {
         return answer(title, filter);
     }
-    QString saveFileName(QWidget*, const QString& title, const QString& filter) override
+    QString saveFileName(QWidget*, const QString& title, const QString& filter,
+                         QString* chosenFilter) override
     {
+        if (chosenFilter != nullptr) {
+            *chosenFilter =
+                filterAnswers.empty() ? filter.section(";;", 0, 0) : filterAnswers.front();
+            if (!filterAnswers.empty())
+                filterAnswers.pop_front();
+        }
         return answer(title, filter);
     }
     void message(QWidget*, const QString& title, const QString& text) override

@@ -122,7 +122,9 @@ TEST_F(MainWindow, menusHoldTheirEntriesInOrder)
     EXPECT_EQ(texts(menu("PopupMenu1")), QStringList{"Open"});
     EXPECT_EQ(texts(menu("PopupMenu2")),
               (QStringList{"Open", "Save", "Save As", "-", "Paste from Master File",
-                           "Paste From LIR Data Area", "-", "Graph"}));
+                           "Paste From LIR Data Area", "-", "Graph", "-",
+                           QString::fromUtf8("Import Codes\u2026"),
+                           QString::fromUtf8("Export Codes\u2026")}));
     EXPECT_EQ(texts(menu("PopupMenu3")),
               (QStringList{"Graph", "Copy as Text to Clipboard", "Paste from Clipboard Text"}));
 }

@@ -1,0 +1,110 @@
+// Codes in and out in bulk from the edit grid's menu.
+#include "GuiFixture.h"
+#include "library/CodeLibrary.h"
+#include "signal/ProntoConverter.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace tavrel::test {
+namespace {
+
+const char* const kExample = "0000 006D 0002 0000 0060 0020 0010 0100";
+
+class ImportExport : public GuiFixture {
+protected:
+    std::string writeText(const std::string& name, const std::string& text)
+    {
+        std::ofstream(dir.file(name)) << text;
+        return dir.file(name);
+    }
+    std::string readText(const std::string& name)
+    {
+        std::ifstream file(dir.file(name));
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+};
+
+TEST_F(ImportExport, importFillsRowsFromTheCurrentOneAndSaysWhatHappened)
+{
+    const std::string list = writeText("codes.txt", std::string("Power: ") + kExample +
+                                                        "\n# a comment\nbroken: 0100 006D\n" +
+                                                        "Caf\xC3\xA9\t" + kExample + "\n");
+    clickCell(editGrid(), 1022);
+    services.fileAnswers.push_back(QString::fromStdString(list));
+    trigger("ImportCodes");
+
+    EXPECT_EQ(services.dialogTitles.last(), "Import Codes");
+    EXPECT_EQ(services.dialogFilters.last(),
+              "Pronto lists (*.txt);;LIRC remotes (*.conf *.lircd.conf);;All files (*)");
+    EXPECT_EQ(cell(editGrid(), 1022), "Power");
+    EXPECT_EQ(cell(editGrid(), 1023), QString::fromUtf8("Café"));
+    EXPECT_EQ(mainWindow->editLibrary().records[1023][1], 0xC1);
+    ASSERT_EQ(services.messages.size(), 1);
+    EXPECT_EQ(services.messageTitles[0], "Tavrel");
+    EXPECT_EQ(services.messages[0].toStdString(),
+              "Imported 2 codes into rows 1022 to 1023.\n"
+              "line 3: broken: not a learned Pronto code (its first word is not 0000)");
+    EXPECT_TRUE(mainWindow->hasUnsavedChanges());
+}
+
+TEST_F(ImportExport, importOfALircRemoteAndOfAnUnreadableFile)
+{
+    const std::string remote = writeText("remote.lircd.conf", R"(
+begin remote
+  name RAW
+  flags RAW_CODES
+  gap 40000
+  frequency 36000
+  begin raw_codes
+    name KEY_OK
+      900 450 560 560 560
+  end raw_codes
+end remote
+)");
+    services.fileAnswers.push_back(QString::fromStdString(remote));
+    trigger("ImportCodes");
+    EXPECT_EQ(cell(editGrid(), 0), "KEY_OK");
+    EXPECT_EQ(mainWindow->editLibrary().records[0][0], 0x7F); // 36 kHz
+
+    services.messages.clear();
+    services.fileAnswers.push_back(path("missing.txt"));
+    trigger("ImportCodes");
+    ASSERT_EQ(services.messages.size(), 1);
+    EXPECT_TRUE(services.messages[0].startsWith("Could not import"));
+    EXPECT_TRUE(services.messages[0].contains("No such file or directory"));
+}
+
+TEST_F(ImportExport, exportWritesTheFormatTheFilterPicks_withTheNamesAsTheGridShowsThem)
+{
+    dataArea()->showBytes(*convertPronto(kExample));
+    clickCell(editGrid(), 4);
+    dataArea()->showBytes(*convertPronto(kExample)); // the click showed record 4
+    trigger("PasteFromDataEdit1");
+    editGrid()->texts()->setText(4, 0, "TV on"); // typed, not yet saved
+
+    services.fileAnswers.push_back(path("out.txt"));
+    trigger("ExportCodes");
+    EXPECT_EQ(services.dialogFilters.last(), "Pronto list (*.txt);;LIRC remote (*.conf)");
+    const std::string pronto = readText("out.txt");
+    ASSERT_EQ(pronto.rfind("TV on: 0000 ", 0), 0u) << pronto;
+    EXPECT_EQ(convertPronto(pronto.substr(7)), convertPronto(kExample));
+
+    services.fileAnswers.push_back(path("out.conf"));
+    services.filterAnswers.push_back("LIRC remote (*.conf)");
+    trigger("ExportCodes");
+    const std::string lirc = readText("out.conf");
+    EXPECT_NE(lirc.find("begin raw_codes"), std::string::npos);
+    EXPECT_NE(lirc.find("name TV_on"), std::string::npos);
+    EXPECT_TRUE(services.messages.isEmpty()) << services.messages.join("\n").toStdString();
+
+    services.fileAnswers.push_back(path("no-such-folder/out.txt"));
+    trigger("ExportCodes");
+    ASSERT_EQ(services.messages.size(), 1);
+    EXPECT_TRUE(services.messages[0].startsWith("Could not export to"));
+}
+
+} // namespace
+} // namespace tavrel::test
