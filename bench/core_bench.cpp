@@ -1,6 +1,7 @@
 // The core's work as a user's actions cause it: converting, showing and reading the data
 // area, loading and saving a library, drawing and pressing on the waveform.
 #include "BenchData.h"
+#include "formats/Import.h"
 #include "graph/Waveform.h"
 #include "library/AtomicFile.h"
 #include "signal/BlockText.h"
@@ -119,6 +120,58 @@ void hitTest_acrossTheWidth(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * ((kImageWidth + 7) / 8));
 }
 BENCHMARK(hitTest_acrossTheWidth);
+
+// Importing and exporting a whole library's worth of codes (target: well under 50 ms each).
+std::string prontoList1024()
+{
+    std::string text;
+    for (int i = 0; i < 1024; ++i)
+        text += "Living room TV " + std::to_string(i) + ": " + kNecCode + "\n";
+    return text;
+}
+
+std::string lircRemote1024()
+{
+    std::string text = "begin remote\n  name BENCH\n  bits 16\n  flags SPACE_ENC|CONST_LENGTH\n"
+                       "  header 9000 4500\n  one 560 1690\n  zero 560 560\n  ptrail 560\n"
+                       "  pre_data_bits 16\n  pre_data 0x04FB\n  gap 108000\n"
+                       "  frequency 38000\n  begin codes\n";
+    for (int i = 0; i < 1024; ++i)
+        text += "    KEY_" + std::to_string(i) + " " + std::to_string(i * 61 % 65536) + "\n";
+    return text + "  end codes\nend remote\n";
+}
+
+void import_prontoList1024Codes(benchmark::State& state)
+{
+    const std::string text = prontoList1024();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readCodes(text, "bench.txt"));
+    state.SetItemsProcessed(state.iterations() * 1024);
+}
+BENCHMARK(import_prontoList1024Codes)->Unit(benchmark::kMillisecond);
+
+void import_lircRemote1024Codes(benchmark::State& state)
+{
+    const std::string text = lircRemote1024();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readCodes(text, "bench.lircd.conf"));
+    state.SetItemsProcessed(state.iterations() * 1024);
+}
+BENCHMARK(import_lircRemote1024Codes)->Unit(benchmark::kMillisecond);
+
+void export_1024Records(benchmark::State& state)
+{
+    NameList names;
+    const auto library = fullLibrary(names);
+    const SignalBlock block = *convertPronto(kNecCode);
+    for (std::size_t i = 0; i < kRecordCount; ++i)
+        std::copy_n(block.begin(), kNameOffset, library->records[i].begin());
+    const auto format = state.range(0) == 0 ? ExportFormat::Pronto : ExportFormat::Lirc;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(exportCodes(*library, names, format));
+    state.SetLabel(state.range(0) == 0 ? "pronto" : "lirc");
+}
+BENCHMARK(export_1024Records)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tavrel::bench

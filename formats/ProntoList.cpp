@@ -4,6 +4,7 @@
 #include "signal/ProntoConverter.h"
 #include "signal/Windows1252.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -63,8 +64,9 @@ const std::array<std::uint16_t, 256>& carrierWords()
 
 // One element as the encoder writes it: long-run bytes and a remainder, of one kind.
 struct Element {
-    bool mark;
-    std::uint32_t units; // as stored, the encoder's two units included
+    bool mark = false;
+    std::uint32_t units = 0;     // as stored, the encoder's two units included
+    std::uint32_t remainder = 0; // the units of the byte after the long runs, if any
 };
 
 std::vector<Element> elementsOf(const SignalBlock& block)
@@ -72,12 +74,14 @@ std::vector<Element> elementsOf(const SignalBlock& block)
     std::vector<Element> elements;
     std::size_t i = 1;
     while (i < block.size() && block[i] != 0) {
-        Element element{isMark(block[i]), 0};
+        Element element{isMark(block[i]), 0, 0};
         while (i < block.size() && block[i] != 0 && isMark(block[i]) == element.mark) {
             const std::uint32_t units = block[i++] & 0x7Fu;
             element.units += units;
-            if (units != kLongRunUnits)
+            if (units != kLongRunUnits) {
+                element.remainder = units;
                 break; // a remainder ends the element
+            }
         }
         elements.push_back(element);
     }
@@ -91,11 +95,9 @@ std::uint32_t wordFor(std::uint32_t units, std::uint32_t period)
 {
     if (units == 0 || period == 0)
         return 0;
-    std::uint32_t word = period <= kUnitMicros ? (units - 1) * kUnitMicros / period + 1
-                                               : (units * kUnitMicros + period / 2) / period;
-    if (word == 0)
-        word = 1;
-    return word > kMaxWord ? kMaxWord : word;
+    const std::uint32_t word = period <= kUnitMicros ? (units - 1) * kUnitMicros / period + 1
+                                                     : (units * kUnitMicros + period / 2) / period;
+    return word == 0 ? 1 : word; // may exceed a word; the caller splits or caps
 }
 
 std::uint32_t rawUnits(const Element& element)
@@ -103,6 +105,23 @@ std::uint32_t rawUnits(const Element& element)
     if (element.mark)
         return element.units > 2 ? element.units - 2 : 1; // marks were stretched by two
     return element.units > 2 ? element.units + 2 : element.units;
+}
+
+// Bytes of one kind may hold several elements the encoder wrote back to back (a pair with no
+// mark after a long space, say). Where one word cannot hold them together, they are written
+// as several, each of whole long-run bytes, and the remainder, which encode to the same bytes.
+void splitToFit(Element rest, std::uint32_t period, std::vector<Element>& out)
+{
+    while (wordFor(rawUnits(rest), period) > kMaxWord && rest.units > rest.remainder) {
+        const std::uint32_t longBytes = (rest.units - rest.remainder) / kLongRunUnits;
+        std::uint32_t fit = longBytes;
+        while (fit > 1 && wordFor(rawUnits({rest.mark, fit * kLongRunUnits, 0}), period) > kMaxWord)
+            --fit;
+        out.push_back({rest.mark, fit * kLongRunUnits, 0});
+        rest.units -= fit * kLongRunUnits;
+    }
+    if (rest.units > 0)
+        out.push_back(rest);
 }
 
 } // namespace
@@ -161,8 +180,10 @@ std::string prontoText(const SignalBlock& block)
     const std::uint32_t freq = carrierWord == 0 ? 0 : kProntoClockHz / carrierWord;
     const std::uint32_t period = freq == 0 ? 0 : 1000000u / freq;
 
+    std::vector<Element> elements;
+    for (const Element& element : elementsOf(block))
+        splitToFit(element, period, elements);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
-    const std::vector<Element> elements = elementsOf(block);
     for (std::size_t i = 0; i < elements.size(); ++i) {
         std::uint32_t on = 0;
         std::uint32_t off = 0;
@@ -173,6 +194,8 @@ std::string prontoText(const SignalBlock& block)
         } else {
             off = wordFor(rawUnits(elements[i]), period);
         }
+        on = std::min(on, kMaxWord);
+        off = std::min(off, kMaxWord);
         pairs.emplace_back(on, off);
     }
 

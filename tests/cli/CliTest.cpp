@@ -128,7 +128,8 @@ TEST_F(Cli, convertPrintsTheBlockFromAnArgumentOrStandardInput)
     for (int row = 1; row < 16; ++row)
         want += "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n";
     EXPECT_EQ(run({"convert", kExample}).out, want);
-    const Outcome piped = run({"convert"}, std::string("0000 006D 0002 0000\n0060 0020 0010 0100\n"));
+    const Outcome piped =
+        run({"convert"}, std::string("0000 006D 0002 0000\n0060 0020 0010 0100\n"));
     EXPECT_EQ(piped.status, 0);
     EXPECT_EQ(piped.out, want);
 }

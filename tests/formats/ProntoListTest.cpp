@@ -129,6 +129,10 @@ TEST(ProntoList, exportThenConvert_givesEveryBlockBackByteForByte)
     std::vector<std::string> codes;
     for (const test::CorpusCode& code : test::readCorpus())
         codes.push_back(code.pronto);
+    // Elements the encoder wrote back to back that one word cannot hold together: a pair
+    // without a mark after a long space, long spaces in a row, at a high carrier.
+    codes.push_back("0000 0016 0004 0000 0015 0041 FFFF FFFF 0000 0001 0001 D0B9");
+    codes.push_back("0000 0016 0004 0000 0011 FFFF 0000 FFFF 0000 FFFF 0011 0010");
     std::mt19937 random(25000);
     for (int i = 0; i < 3000; ++i)
         codes.push_back(randomCode(random));
