@@ -1,0 +1,68 @@
+#include "protocols/Decode.h"
+
+#include "protocols/Frames.h"
+#include "signal/Durations.h"
+
+namespace tavrel {
+
+namespace {
+
+using Family = std::vector<Decode> (*)(const protocols::FrameList&);
+
+constexpr Family kFamilies[] = {
+    protocols::decodeNec,      protocols::decodeRc5,        protocols::decodeRc6,
+    protocols::decodeSony,     protocols::decodeJvc,        protocols::decodeKaseikyo,
+    protocols::decodeSharpDenon, protocols::decodeRca,
+};
+
+constexpr std::uint32_t kRca38BelowHz = 48000;
+
+} // namespace
+
+std::string Decode::text() const
+{
+    std::string out = protocol;
+    for (const auto& [name, value] : params)
+        out += "  " + name + "=" + std::to_string(value);
+    return out;
+}
+
+std::vector<Decode> decodeDurations(const Durations& durations)
+{
+    const protocols::FrameList frames = protocols::splitFrames(durations);
+    std::vector<Decode> decodes;
+    for (const Family family : kFamilies)
+        for (Decode& decode : family(frames))
+            decodes.push_back(std::move(decode));
+    return decodes;
+}
+
+std::vector<Decode> decodeBlock(std::span<const std::uint8_t> block)
+{
+    Durations durations;
+    for (const Stretch& run : blockRuns(block)) {
+        if (durations.empty() && !run.mark)
+            continue; // silence before the first pulse
+        durations.push_back(run.micros);
+    }
+    std::vector<Decode> decodes = decodeDurations(durations);
+    // RCA's frame is also sent on a carrier near 38 kHz instead of 58: that is RCA-38.
+    if (!block.empty())
+        for (Decode& decode : decodes)
+            if (decode.protocol == "RCA" && carrierHzOfByte(block[0]) < kRca38BelowHz)
+                decode.protocol = "RCA-38";
+    return decodes;
+}
+
+std::string decodeText(std::span<const std::uint8_t> block)
+{
+    const std::vector<Decode> decodes = decodeBlock(block);
+    if (decodes.empty())
+        return "no known protocol";
+    std::string text;
+    for (const Decode& decode : decodes)
+        text += (text.empty() ? "" : "; ") + decode.text();
+    return text;
+}
+
+} // namespace tavrel

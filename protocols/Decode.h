@@ -1,0 +1,37 @@
+// Says what a code is: the consumer IR protocols a block matches, with their parameters
+// (NEC1 D=4 F=8), read from the durations the block encodes.
+#pragma once
+
+#include "signal/SignalBlock.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavrel {
+
+struct Decode {
+    std::string protocol;
+    std::vector<std::pair<std::string, std::uint32_t>> params; // in the protocol's usual order
+
+    // "NEC1  D=4  F=8"
+    std::string text() const;
+    friend bool operator==(const Decode&, const Decode&) = default;
+};
+
+// Pulse and space durations in microseconds, alternating and starting with a pulse.
+using Durations = std::vector<std::uint32_t>;
+
+// Every protocol the durations match; none for a code no protocol explains.
+std::vector<Decode> decodeDurations(const Durations& durations);
+
+// The same for a block (its elements 1.. up to the first zero byte), the encoder's
+// adjustments undone.
+std::vector<Decode> decodeBlock(std::span<const std::uint8_t> block);
+
+// One line: the decodes separated by "; ", or "no known protocol".
+std::string decodeText(std::span<const std::uint8_t> block);
+
+} // namespace tavrel

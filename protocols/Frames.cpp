@@ -1,0 +1,116 @@
+#include "protocols/Frames.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace tavrel::protocols {
+
+namespace {
+
+constexpr std::uint32_t kFrameGapMicros = 6000;
+constexpr std::uint32_t kSlackMicros = 100;
+
+} // namespace
+
+FrameList splitFrames(const Durations& durations)
+{
+    FrameList frames;
+    frames.emplace_back();
+    for (std::size_t i = 0; i < durations.size(); ++i) {
+        const bool space = i % 2 == 1;
+        if (space && durations[i] >= kFrameGapMicros) {
+            frames.emplace_back();
+            continue;
+        }
+        // A frame starts with a pulse: the index parity of the whole is kept per frame.
+        frames.back().push_back(durations[i]);
+    }
+    if (!durations.empty() && durations.size() % 2 == 0 && !frames.back().empty() &&
+        frames.back().size() % 2 == 0)
+        frames.back().pop_back(); // a short closing space that runs into the block's end
+    frames.lastOpen = !frames.back().empty();
+    while (!frames.empty() && frames.back().empty())
+        frames.pop_back();
+    return frames;
+}
+
+bool near(std::uint32_t actual, std::uint32_t expected)
+{
+    const std::uint32_t slack = std::max(expected / 4, kSlackMicros);
+    return actual + slack >= expected && actual <= expected + slack;
+}
+
+bool Reader::take(std::uint32_t expected)
+{
+    if (at_ >= frame_.size() || !near(frame_[at_], expected))
+        return false;
+    ++at_;
+    return true;
+}
+
+std::optional<std::uint64_t> Reader::pulseDistance(int bits, std::uint32_t pulse,
+                                                   std::uint32_t zero, std::uint32_t one,
+                                                   bool lsbFirst)
+{
+    std::vector<bool> flags;
+    for (int b = 0; b < bits; ++b) {
+        if (!take(pulse) || at_ >= frame_.size())
+            return std::nullopt;
+        const std::uint32_t space = frame_[at_++];
+        if (near(space, zero))
+            flags.push_back(false);
+        else if (near(space, one))
+            flags.push_back(true);
+        else
+            return std::nullopt;
+    }
+    return valueOf(flags, lsbFirst);
+}
+
+std::optional<std::vector<bool>> halfBits(const Frame& frame, std::size_t at, std::uint32_t unit,
+                                          int maxUnits)
+{
+    std::vector<bool> halves;
+    for (std::size_t i = at; i < frame.size(); ++i) {
+        const std::uint32_t units = (frame[i] + unit / 2) / unit;
+        if (units == 0 || units > static_cast<std::uint32_t>(maxUnits))
+            return std::nullopt;
+        const std::uint32_t slack = std::min(std::max(units * unit / 4, kSlackMicros), unit * 2 / 5);
+        if (frame[i] + slack < units * unit || frame[i] > units * unit + slack)
+            return std::nullopt;
+        halves.insert(halves.end(), units, i % 2 == 0);
+    }
+    return halves;
+}
+
+std::vector<Decode> agreeingFrames(
+    const FrameList& frames,
+    const std::function<std::optional<Decode>(const Frame&, bool)>& read)
+{
+    std::size_t at = 0;
+    std::optional<Decode> first;
+    for (; at < frames.size() && at < 2 && !first; ++at)
+        first = read(frames[at], true);
+    if (!first)
+        return {};
+    for (; at < frames.size(); ++at) {
+        const auto again = read(frames[at], false);
+        const bool mayBeCut = at + 1 == frames.size() && frames.lastOpen;
+        if (again ? *again != *first : !mayBeCut)
+            return {};
+    }
+    return {*first};
+}
+
+std::uint64_t valueOf(const std::vector<bool>& bits, bool lsbFirst)
+{
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+        const std::size_t bit = lsbFirst ? i : bits.size() - 1 - i;
+        if (bits[i])
+            value |= std::uint64_t{1} << bit;
+    }
+    return value;
+}
+
+} // namespace tavrel::protocols

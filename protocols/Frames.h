@@ -1,0 +1,78 @@
+// The pieces the protocol decoders share: frames split at long gaps, duration matching with
+// the slack of real learns, and bits read by pulse distance or as biphase half-bits.
+#pragma once
+
+#include "protocols/Decode.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tavrel::protocols {
+
+// One frame: its pulses and spaces up to its last pulse; the gap after it is left out.
+using Frame = Durations;
+
+// The frames of a code, and whether the last one ran into the end of the block (no gap
+// after it), so it may be cut short.
+struct FrameList : std::vector<Frame> {
+    bool lastOpen = false;
+};
+
+// Splits at spaces of 6 ms or more, longer than any space inside the frames decoded here.
+FrameList splitFrames(const Durations& durations);
+
+// True when `actual` is within 25 % of `expected`, or within 100 us for short durations
+// (the block keeps durations to 40 us, and learns are never exact).
+bool near(std::uint32_t actual, std::uint32_t expected);
+
+// Reads a frame from its start, one expected duration at a time.
+class Reader {
+public:
+    explicit Reader(const Frame& frame, std::size_t at = 0)
+        : frame_(frame)
+        , at_(at)
+    {
+    }
+    // Takes the next duration if it is near `expected`.
+    bool take(std::uint32_t expected);
+    // Bits sent as a pulse of `pulse` then a space of `zero` or `one`.
+    std::optional<std::uint64_t> pulseDistance(int bits, std::uint32_t pulse, std::uint32_t zero,
+                                               std::uint32_t one, bool lsbFirst);
+    bool atEnd() const { return at_ == frame_.size(); }
+    std::size_t position() const { return at_; }
+
+private:
+    const Frame& frame_;
+    std::size_t at_;
+};
+
+// The frame from `at` as levels of half-bit length `unit` (true: pulse), each duration a
+// whole number of units from 1 to `maxUnits`; std::nullopt when a duration is no such
+// number. (A frame whose last half-bit is a space ends in a pulse: that space is the gap.)
+std::optional<std::vector<bool>> halfBits(const Frame& frame, std::size_t at, std::uint32_t unit,
+                                          int maxUnits);
+
+// The decode of a code sent as frames that repeat: the first frame that decodes (one broken
+// frame before it is passed over: a learn often starts late), with every later frame saying
+// the same, but a last one that does not decode at all (cut short by the block's end).
+// `read(frame, first)` reads one frame; `first` is true for the frame that decides.
+std::vector<Decode> agreeingFrames(const FrameList& frames,
+                                   const std::function<std::optional<Decode>(const Frame&, bool)>& read);
+
+// The value of `bits` flags, first flag as the most or least significant bit.
+std::uint64_t valueOf(const std::vector<bool>& bits, bool lsbFirst);
+
+// Each protocol family: its decodes of the frames, if any.
+std::vector<Decode> decodeNec(const FrameList& frames);
+std::vector<Decode> decodeRc5(const FrameList& frames);
+std::vector<Decode> decodeRc6(const FrameList& frames);
+std::vector<Decode> decodeSony(const FrameList& frames);
+std::vector<Decode> decodeJvc(const FrameList& frames);
+std::vector<Decode> decodeKaseikyo(const FrameList& frames);
+std::vector<Decode> decodeSharpDenon(const FrameList& frames);
+std::vector<Decode> decodeRca(const FrameList& frames);
+
+} // namespace tavrel::protocols

@@ -1,0 +1,78 @@
+// NEC1, NEC2 ({38.4k,564}<1,-1|1,-3>(16,-8,D:8,S:8,F:8,~F:8,1,^108m,...)) and the NECx
+// family with its 8,-8 lead-in (Samsung and others).
+#include "protocols/Frames.h"
+
+namespace tavrel::protocols {
+
+namespace {
+
+constexpr std::uint32_t kUnit = 564;
+
+struct NecFrame {
+    bool extended; // 8,-8 lead-in
+    std::uint32_t device, subdevice, function;
+};
+
+std::optional<NecFrame> readFrame(const Frame& frame)
+{
+    for (const bool extended : {false, true}) {
+        Reader reader(frame);
+        if (!reader.take(extended ? 8 * kUnit : 16 * kUnit) || !reader.take(8 * kUnit))
+            continue;
+        const auto bits = reader.pulseDistance(32, kUnit, kUnit, 3 * kUnit, true);
+        if (!bits || !reader.take(kUnit) || !reader.atEnd())
+            continue;
+        const auto f = static_cast<std::uint32_t>((*bits >> 16) & 0xFF);
+        if (((*bits >> 24) & 0xFF) != (~f & 0xFFu))
+            continue;
+        return NecFrame{extended, static_cast<std::uint32_t>(*bits & 0xFF),
+                        static_cast<std::uint32_t>((*bits >> 8) & 0xFF), f};
+    }
+    return std::nullopt;
+}
+
+// NEC1's repeat: 16,-4,1; NECx1's: 8,-8, one bit, 1.
+bool isDitto(const Frame& frame, bool extended)
+{
+    Reader reader(frame);
+    if (!extended)
+        return reader.take(16 * kUnit) && reader.take(4 * kUnit) && reader.take(kUnit) &&
+               reader.atEnd();
+    return reader.take(8 * kUnit) && reader.take(8 * kUnit) &&
+           reader.pulseDistance(1, kUnit, kUnit, 3 * kUnit, true) && reader.take(kUnit) &&
+           reader.atEnd();
+}
+
+} // namespace
+
+std::vector<Decode> decodeNec(const FrameList& frames)
+{
+    if (frames.empty())
+        return {};
+    const auto first = readFrame(frames[0]);
+    if (!first)
+        return {};
+    // The repeats say which of the pair it is: dittos for NEC1, whole frames for NEC2. A
+    // frame cut short by the block's end says nothing.
+    bool dittos = false;
+    bool whole = false;
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        const auto again = readFrame(frames[i]);
+        if (again && again->extended == first->extended && again->device == first->device &&
+            again->subdevice == first->subdevice && again->function == first->function)
+            whole = true;
+        else if (isDitto(frames[i], first->extended))
+            dittos = true;
+        else if (again || i + 1 < frames.size() || !frames.lastOpen)
+            return {}; // another code, or something else between the frames
+    }
+    Decode decode;
+    decode.protocol = std::string(first->extended ? "NECx" : "NEC") + (whole && !dittos ? "2" : "1");
+    decode.params.emplace_back("D", first->device);
+    if (first->extended || first->subdevice != 255 - first->device)
+        decode.params.emplace_back("S", first->subdevice);
+    decode.params.emplace_back("F", first->function);
+    return {decode};
+}
+
+} // namespace tavrel::protocols

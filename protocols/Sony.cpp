@@ -1,0 +1,52 @@
+// Sony12, Sony15 and Sony20 ({40k,600}<1,-1|2,-1>(4,-1,F:7,D:5|8,[S:8],^45m)): bits in the
+// length of the pulses.
+#include "protocols/Frames.h"
+
+namespace tavrel::protocols {
+
+namespace {
+
+constexpr std::uint32_t kUnit = 600;
+
+std::optional<Decode> sonyFrame(const Frame& frame)
+{
+    Reader reader(frame);
+    if (!reader.take(4 * kUnit) || !reader.take(kUnit))
+        return std::nullopt;
+    std::vector<bool> bits;
+    for (std::size_t i = 2; i < frame.size(); i += 2) {
+        if (near(frame[i], kUnit) && !near(frame[i], 2 * kUnit))
+            bits.push_back(false);
+        else if (near(frame[i], 2 * kUnit))
+            bits.push_back(true);
+        else
+            return std::nullopt;
+        if (i + 1 < frame.size() && !near(frame[i + 1], kUnit))
+            return std::nullopt;
+    }
+    auto part = [&bits](std::size_t from, std::size_t count) {
+        return static_cast<std::uint32_t>(valueOf(
+            std::vector<bool>(bits.begin() + static_cast<std::ptrdiff_t>(from),
+                              bits.begin() + static_cast<std::ptrdiff_t>(from + count)),
+            true));
+    };
+    switch (bits.size()) {
+    case 12:
+        return Decode{"Sony12", {{"D", part(7, 5)}, {"F", part(0, 7)}}};
+    case 15:
+        return Decode{"Sony15", {{"D", part(7, 8)}, {"F", part(0, 7)}}};
+    case 20:
+        return Decode{"Sony20", {{"D", part(7, 5)}, {"S", part(12, 8)}, {"F", part(0, 7)}}};
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::vector<Decode> decodeSony(const FrameList& frames)
+{
+    return agreeingFrames(frames, [](const Frame& frame, bool) { return sonyFrame(frame); });
+}
+
+} // namespace tavrel::protocols

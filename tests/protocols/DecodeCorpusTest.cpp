@@ -1,0 +1,100 @@
+// Learned codes from public sources: where the source names a protocol and its numbers, the
+// decoder must find exactly those; codes it calls unknown or broken decode to nothing.
+#include "Corpus.h"
+#include "protocols/Decode.h"
+#include "signal/ProntoConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+namespace tavrel {
+namespace {
+
+TEST(DecodeCorpus, namedCodesDecodeToTheirNumbers_unknownOnesToNothing)
+{
+    // Description (its start) -> decode. Claims are checked, not trusted: a source that
+    // names only the protocol gets the numbers the frame carries.
+    const std::map<std::string, std::string> expected = {
+        {"Sharp protocol TV Power", "Sharp  D=1  F=22"},
+        {"Fujitsu (Kaseikyo family)", "Kaseikyo  M=20  N=99  D=0  S=132  F=132"},
+        {"NEC1 with NEC repeat (0022 0002)", "NEC1  D=12  F=35"},
+        {"NEC-family (Pioneer-like)", "NEC1  D=90  F=38"},
+        {"Sony15 learned", "Sony15  D=151  F=61"}, // a broken first frame, then good ones
+        // Said to be a bad learn with garbage in front: the frames after it are Panasonic.
+        {"Panasonic/Kaseikyo bad learn", "Panasonic  D=176  S=16  F=17"},
+        {"Denon (Sharp family)", "Denon  D=1  F=3"},
+        {"RC5x, 36 kHz, generated", "RC5x  D=1  S=2  F=3  T=0"},
+        {"Sony12 x4 \"dirty\"", "Sony12  D=1  F=0"},
+        {"Sony20, ~40.2 kHz", "Sony20  D=26  S=73  F=46"},
+        {"Panasonic plasma TV", "Panasonic  D=128  S=0  F=62"},
+        {"NEC 32-bit power on", "NEC1  D=24  F=8"},
+        {"JVC (per test comment", "JVC  D=163  F=16"},
+        {"Samsung32 (sendSamsung", "NECx1  D=7  S=7  F=153"},
+        {"RC5 D=1 F=23 T=0", "RC5  D=1  F=23  T=0"},
+        {"RC5 D=19 F=12", "RC5  D=19  F=12  T=0"},
+        {"RC6 mode 0 D=70 F=199", "RC6  D=70  F=199  T=1"},
+        {"MCE (RC6-6-32) D=116 S=15 F=40", "MCE  D=116  S=15  F=40  T=0"},
+        {"Panasonic (Kaseikyo) D=176 S=0 F=61", "Panasonic  D=176  S=0  F=61"},
+        {"NEC1 D=120 F=15", "NEC1  D=120  F=15"},
+        {"NEC1 D=55 S=202 F=0", "NEC1  D=55  S=202  F=0"},
+        // The TCL frame carries RCA's D, ~D, F, ~F checks at 38.7 kHz: RCA-38, not noise.
+        {"TCL TV (unknown protocol)", "RCA-38  D=15  F=8"},
+        {"Samsung32 TV POWER TOGGLE", "NECx1  D=7  S=7  F=2"},
+        {"Samsung32 TV discrete ON", "NECx1  D=7  S=7  F=153"},
+        {"NEC1 D=64 S=64 F=168", "NEC1  D=64  S=64  F=168"},
+        {"Sony20 D=26 S=226 F=46", "Sony20  D=26  S=226  F=46"},
+        {"Sony20 P-On (second code set)", "Sony20  D=26  S=226  F=46"},
+        // Customer 32785 is OEM 128 and 17; system 2 and function 0 are D and F.
+        {"RC6 mode 6A (HP TV", "MCE  D=2  S=17  F=0  T=1"},
+        {"JVC D=115 F=10", "JVC  D=115  F=10"},
+        {"RC5 (system 0, cmd 15)", "RC5  D=0  F=15  T=0"},
+        {"RC5 at ~38 kHz, Power OFF", "RC5  D=0  F=18  T=0"},
+        {"RC5 D=13 F=13", "RC5  D=13  F=13  T=0"},
+        {"RC6 mode 0 D=48 F=209", "RC6  D=48  F=209  T=0"},
+        {"RCA/Proscan audio Mute", "RCA  D=12  F=63"},
+        {"RCA/Proscan audio Vol Up", "RCA  D=12  F=47"},
+        {"Samsung-style (4.5/4.5 ms lead)", "NECx1  D=7  S=7  F=2"},
+        {"Sony12 learned, ~40.2 kHz", "Sony12  D=2  F=21"},
+        {"Pioneer (NEC at ~40 kHz) Power On D=165 F=28", "NEC1  D=165  F=28"},
+        {"NEC1 with NEC repeat, ~38.4 kHz (reference", "NEC1  D=1  S=1  F=1"},
+        {"same NEC1 with one extra repeat", "NEC1  D=1  S=1  F=1"},
+        {"NEC1 from Remote Central", "NEC1  D=64  F=126"},
+        {"Sony12 at ~39.9 kHz", "Sony12  D=1  F=16"},
+    };
+    std::size_t named = 0;
+    for (const test::CorpusCode& code : test::readCorpus()) {
+        const auto block = convertPronto(code.pronto);
+        if (!block)
+            continue;
+        const std::string decoded = decodeText(*block);
+        std::string want = "no known protocol";
+        for (const auto& [start, text] : expected)
+            if (code.description.rfind(start, 0) == 0) {
+                want = text;
+                ++named;
+            }
+        EXPECT_EQ(decoded, want) << code.description;
+    }
+    EXPECT_EQ(named, expected.size()); // every entry above met its code
+}
+
+TEST(DecodeCorpus, randomBlocksDecodeToNothing)
+{
+    std::mt19937 random(14);
+    int decoded = 0;
+    for (int round = 0; round < 5000; ++round) {
+        SignalBlock block;
+        for (auto& b : block)
+            b = static_cast<std::uint8_t>(random());
+        if (round % 2 == 0) // plausible codes too: pulses and spaces alternating
+            for (std::size_t i = 1; i < block.size(); ++i)
+                block[i] = static_cast<std::uint8_t>((i % 2 ? 0x80 : 0) | (random() % 60 + 3));
+        decoded += !decodeBlock(block).empty();
+    }
+    EXPECT_EQ(decoded, 0);
+}
+
+} // namespace
+} // namespace tavrel
