@@ -4,6 +4,7 @@
 #include "formats/Import.h"
 #include "graph/Waveform.h"
 #include "library/AtomicFile.h"
+#include "protocols/Decode.h"
 #include "signal/BlockText.h"
 #include "signal/ProntoConverter.h"
 
@@ -172,6 +173,23 @@ void export_1024Records(benchmark::State& state)
     state.SetLabel(state.range(0) == 0 ? "pronto" : "lirc");
 }
 BENCHMARK(export_1024Records)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Saying what a code is (target: well under 50 us a block).
+void decodeBlock_typicalNec(benchmark::State& state)
+{
+    const SignalBlock block = *convertPronto(kNecCode);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decodeBlock(block));
+}
+BENCHMARK(decodeBlock_typicalNec);
+
+void decodeBlock_noKnownProtocol(benchmark::State& state)
+{
+    const SignalBlock block = *convertPronto(longCode());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decodeBlock(block));
+}
+BENCHMARK(decodeBlock_noKnownProtocol);
 
 } // namespace
 } // namespace tavrel::bench

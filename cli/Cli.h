@@ -43,6 +43,7 @@ int writeOutput(const std::string& text, const std::optional<std::string>& path)
 std::string hexLines(std::span<const std::uint8_t, kBlockSize> bytes);
 
 int runConvert(Args args);
+int runDecode(Args args);
 int runList(Args args);
 int runShow(Args args);
 int runImport(Args args);

@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 #include "formats/NamedCode.h"
+#include "protocols/Decode.h"
 #include "signal/Durations.h"
 #include "signal/Windows1252.h"
 
@@ -12,7 +13,7 @@ namespace {
 const char* const kUsage =
     "Usage: tavrel-cli list LIB.lir\n"
     "One line for each record that holds a code: row, name, carrier in kHz, number of\n"
-    "element bytes and the approximate duration.\n";
+    "element bytes, the approximate duration, and the protocol with its numbers.\n";
 
 } // namespace
 
@@ -37,8 +38,9 @@ int runList(Args args)
         for (const Stretch& run : blockRuns(signal))
             micros += run.micros;
         const std::string name = utf8FromAnsi(recordName(*library, row));
-        std::printf("%4zu  %-31s  %5.1f kHz  %3zu elements  %7.1f ms\n", row, name.c_str(),
-                    kBlockClockHz / 1000.0 / (record[0] + 1), elements, micros / 1000);
+        std::printf("%4zu  %-31s  %5.1f kHz  %3zu elements  %7.1f ms  %s\n", row, name.c_str(),
+                    kBlockClockHz / 1000.0 / (record[0] + 1), elements, micros / 1000,
+                    decodeText(signal).c_str());
     }
     return kExitOk;
 }

@@ -14,6 +14,7 @@ const char* const kUsage =
     "                                      TEXT) as the 256 bytes of its block\n"
     "  list LIB.lir                        the records that hold a code\n"
     "  show LIB.lir ROW                    one record's 256 bytes\n"
+    "  decode [TEXT] | decode LIB.lir ROW  the protocol and numbers of a code\n"
     "  import LIB.lir FILE... [--at ROW]   named Pronto lists and LIRC remotes into a library\n"
     "  export LIB.lir --format pronto|lirc [-o FILE]\n"
     "                                      the library's codes as text\n"
@@ -29,9 +30,10 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"convert", tavrel::cli::runConvert}, {"list", tavrel::cli::runList},
-    {"show", tavrel::cli::runShow},       {"import", tavrel::cli::runImport},
-    {"export", tavrel::cli::runExport},   {"plot", tavrel::cli::runPlot},
+    {"convert", tavrel::cli::runConvert}, {"decode", tavrel::cli::runDecode},
+    {"list", tavrel::cli::runList},       {"show", tavrel::cli::runShow},
+    {"import", tavrel::cli::runImport},   {"export", tavrel::cli::runExport},
+    {"plot", tavrel::cli::runPlot},
 };
 
 } // namespace

@@ -56,10 +56,11 @@ std::optional<Decode> rc5Frame(const Frame& frame)
         if (!first || !second || !(*first)[0])
             return std::nullopt;
         const std::uint32_t s = field(*second, 0, 6) | ((*first)[1] ? 0u : 64u);
-        return Decode{"RC5x", {{"D", field(*first, 3, 5)},
-                               {"S", s},
-                               {"F", field(*second, 6, 6)},
-                               {"T", (*first)[2] ? 1u : 0u}}};
+        return Decode{"RC5x",
+                      {{"D", field(*first, 3, 5)},
+                       {"S", s},
+                       {"F", field(*second, 6, 6)},
+                       {"T", (*first)[2] ? 1u : 0u}}};
     }
     return std::nullopt;
 }
@@ -97,14 +98,16 @@ std::optional<Decode> rc6Frame(const Frame& frame)
         return Decode{"RC6", {{"D", field(*data, 0, 8)}, {"F", field(*data, 8, 8)}, {"T", tf}}};
     if (mode == 6 && dataBits == 32) {
         if (field(*data, 0, 8) == 128) // MCE: OEM 128, OEM2, a toggle, then D:7 and F:8
-            return Decode{"MCE", {{"D", field(*data, 17, 7)},
-                                  {"S", field(*data, 8, 8)},
-                                  {"F", field(*data, 24, 8)},
-                                  {"T", (*data)[16] ? 1u : 0u}}};
-        return Decode{"RC6-6-32", {{"D", field(*data, 0, 8)},
-                                   {"S", field(*data, 8, 8)},
-                                   {"F", field(*data, 16, 16)},
-                                   {"T", tf}}};
+            return Decode{"MCE",
+                          {{"D", field(*data, 17, 7)},
+                           {"S", field(*data, 8, 8)},
+                           {"F", field(*data, 24, 8)},
+                           {"T", (*data)[16] ? 1u : 0u}}};
+        return Decode{"RC6-6-32",
+                      {{"D", field(*data, 0, 8)},
+                       {"S", field(*data, 8, 8)},
+                       {"F", field(*data, 16, 16)},
+                       {"T", tf}}};
     }
     return std::nullopt;
 }

@@ -10,8 +10,8 @@ namespace {
 using Family = std::vector<Decode> (*)(const protocols::FrameList&);
 
 constexpr Family kFamilies[] = {
-    protocols::decodeNec,      protocols::decodeRc5,        protocols::decodeRc6,
-    protocols::decodeSony,     protocols::decodeJvc,        protocols::decodeKaseikyo,
+    protocols::decodeNec,        protocols::decodeRc5, protocols::decodeRc6,
+    protocols::decodeSony,       protocols::decodeJvc, protocols::decodeKaseikyo,
     protocols::decodeSharpDenon, protocols::decodeRca,
 };
 

@@ -75,7 +75,8 @@ std::optional<std::vector<bool>> halfBits(const Frame& frame, std::size_t at, st
         const std::uint32_t units = (frame[i] + unit / 2) / unit;
         if (units == 0 || units > static_cast<std::uint32_t>(maxUnits))
             return std::nullopt;
-        const std::uint32_t slack = std::min(std::max(units * unit / 4, kSlackMicros), unit * 2 / 5);
+        const std::uint32_t slack =
+            std::min(std::max(units * unit / 4, kSlackMicros), unit * 2 / 5);
         if (frame[i] + slack < units * unit || frame[i] > units * unit + slack)
             return std::nullopt;
         halves.insert(halves.end(), units, i % 2 == 0);
@@ -83,9 +84,9 @@ std::optional<std::vector<bool>> halfBits(const Frame& frame, std::size_t at, st
     return halves;
 }
 
-std::vector<Decode> agreeingFrames(
-    const FrameList& frames,
-    const std::function<std::optional<Decode>(const Frame&, bool)>& read)
+std::vector<Decode>
+agreeingFrames(const FrameList& frames,
+               const std::function<std::optional<Decode>(const Frame&, bool)>& read)
 {
     std::size_t at = 0;
     std::optional<Decode> first;

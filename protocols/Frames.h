@@ -59,8 +59,9 @@ std::optional<std::vector<bool>> halfBits(const Frame& frame, std::size_t at, st
 // frame before it is passed over: a learn often starts late), with every later frame saying
 // the same, but a last one that does not decode at all (cut short by the block's end).
 // `read(frame, first)` reads one frame; `first` is true for the frame that decides.
-std::vector<Decode> agreeingFrames(const FrameList& frames,
-                                   const std::function<std::optional<Decode>(const Frame&, bool)>& read);
+std::vector<Decode>
+agreeingFrames(const FrameList& frames,
+               const std::function<std::optional<Decode>(const Frame&, bool)>& read);
 
 // The value of `bits` flags, first flag as the most or least significant bit.
 std::uint64_t valueOf(const std::vector<bool>& bits, bool lsbFirst);

@@ -67,7 +67,8 @@ std::vector<Decode> decodeNec(const FrameList& frames)
             return {}; // another code, or something else between the frames
     }
     Decode decode;
-    decode.protocol = std::string(first->extended ? "NECx" : "NEC") + (whole && !dittos ? "2" : "1");
+    decode.protocol =
+        std::string(first->extended ? "NECx" : "NEC") + (whole && !dittos ? "2" : "1");
     decode.params.emplace_back("D", first->device);
     if (first->extended || first->subdevice != 255 - first->device)
         decode.params.emplace_back("S", first->subdevice);

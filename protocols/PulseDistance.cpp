@@ -17,8 +17,9 @@ std::optional<Decode> jvcFrame(const Frame& frame, bool first)
         return std::nullopt;
     if (first && !leadIn)
         return std::nullopt; // repeats alone are too little to go on
-    return Decode{"JVC", {{"D", static_cast<std::uint32_t>(*bits & 0xFF)},
-                          {"F", static_cast<std::uint32_t>(*bits >> 8)}}};
+    return Decode{"JVC",
+                  {{"D", static_cast<std::uint32_t>(*bits & 0xFF)},
+                   {"F", static_cast<std::uint32_t>(*bits >> 8)}}};
 }
 
 // Kaseikyo {37k,432}<1,-1|1,-3>(8,-4,M:8,N:8,X:4,D:4,S:8,F:8,G:8,1,-173); Panasonic is

@@ -1,5 +1,6 @@
 #include "ui/GraphWindow.h"
 
+#include "protocols/Decode.h"
 #include "ui/DataArea.h"
 #include "ui/Layout.h"
 #include "ui/Placement.h"
@@ -8,6 +9,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QFrame>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -130,6 +132,10 @@ GraphWindow::GraphWindow(DataArea& dataArea, QWidget* parent)
     panel_->setGeometry(kGraphPanelRect);
     image_ = new GraphImage(panel_);
     image_->setGeometry(kGraphImageRect);
+    decodeLine_ = new QLabel(this);
+    decodeLine_->setObjectName(QStringLiteral("DecodeLine"));
+    decodeLine_->setGeometry(kDecodeLineRect);
+    decodeLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     zoomMenu_ = new QMenu(this);
     zoomMenu_->setObjectName(QStringLiteral("PopupMenu1"));
@@ -157,6 +163,7 @@ void GraphWindow::showGraph()
     setWindowTitle(
         fromLatin1(waveform_.showGraph(dataArea_.cells(), image_->width(), image_->height())));
     image_->draw(waveform_.drawGraph());
+    decodeLine_->setText(QString::fromStdString(decodeText(waveform_.graphBytes())));
 }
 
 void GraphWindow::zoomIn()

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QFrame;
+class QLabel;
 class QMenu;
 
 namespace tavrel::ui {
@@ -40,7 +41,8 @@ class GraphWindow : public QWidget {
 public:
     GraphWindow(DataArea& dataArea, QWidget* parent = nullptr);
 
-    // Reads the data area afresh, sets the caption and draws the whole code.
+    // Reads the data area afresh, sets the caption, draws the whole code and says under the
+    // picture which protocol it is.
     void showGraph();
 
     const Waveform& waveform() const { return waveform_; }
@@ -57,6 +59,7 @@ private:
     Waveform waveform_;
     QFrame* panel_ = nullptr;
     GraphImage* image_ = nullptr;
+    QLabel* decodeLine_ = nullptr; // what the code is: its protocol and numbers
     QMenu* zoomMenu_ = nullptr;
 };
 

@@ -34,6 +34,7 @@ inline constexpr int kGraphWidth = 990;
 inline constexpr int kGraphHeight = 228;
 inline constexpr QRect kGraphPanelRect{16, 16, 945, 137};
 inline constexpr QRect kGraphImageRect{16, 9, kImageWidth, kImageHeight}; // inside the panel
+inline constexpr QRect kDecodeLineRect{16, 160, 945, 17};                 // under the panel
 
 // Fonts: the designed faces, then what stands in for them where they are missing.
 inline constexpr int kFormFontPixels = 11;

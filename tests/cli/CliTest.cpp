@@ -110,7 +110,8 @@ TEST_F(Cli, statusAndMessages_forEachKindOfMistake)
 
 TEST_F(Cli, everyCommandHasHelp)
 {
-    for (const std::string command : {"convert", "list", "show", "import", "export", "plot"}) {
+    for (const std::string command :
+         {"convert", "decode", "list", "show", "import", "export", "plot"}) {
         const Outcome outcome = run({command, "--help"});
         EXPECT_EQ(outcome.status, 0) << command;
         EXPECT_EQ(outcome.out.rfind("Usage: tavrel-cli " + command, 0), 0u) << outcome.out;
@@ -170,6 +171,25 @@ TEST_F(Cli, importListShowExportAndPlot_workTogether)
     EXPECT_NE(svg.find("<svg"), std::string::npos);
     EXPECT_NE(svg.find("POWER  38.1 kHz"), std::string::npos);
     EXPECT_NE(svg.find(">ms</text>"), std::string::npos);
+}
+
+TEST_F(Cli, decodeSaysWhatACodeIs_fromTextOrALibrary)
+{
+    const std::string nec =
+        "0000 006D 0022 0002 0157 00AC 0015 0016 0015 0016 0015 0041 0015 0016 0015 0016 "
+        "0015 0016 0015 0016 0015 0016 0015 0041 0015 0041 0015 0016 0015 0041 0015 0041 "
+        "0015 0041 0015 0041 0015 0041 0015 0016 0015 0041 0015 0016 0015 0016 0015 0016 "
+        "0015 0016 0015 0016 0015 0016 0015 0041 0015 0016 0015 0041 0015 0041 0015 0041 "
+        "0015 0041 0015 0041 0015 0041 0015 0689 0157 0056 0015 0E94";
+    EXPECT_EQ(run({"decode", nec}).out, "NEC1  D=4  F=2\n");
+    EXPECT_EQ(run({"decode"}, nec).out, "NEC1  D=4  F=2\n");
+    EXPECT_EQ(run({"decode", kExample}).out, "no known protocol\n");
+    EXPECT_EQ(run({"decode", "0100 0000"}).status, 1);
+
+    writeFile("list.txt", "Power: " + nec + "\n");
+    ASSERT_EQ(run({"import", "codes.lir", "list.txt"}).status, 0);
+    EXPECT_EQ(run({"decode", "codes.lir", "0"}).out, "NEC1  D=4  F=2\n");
+    EXPECT_NE(run({"list", "codes.lir"}).out.find("ms  NEC1  D=4  F=2\n"), std::string::npos);
 }
 
 TEST_F(Cli, importOfAnUnreadableFile_leavesTheLibraryUntouched)

@@ -76,7 +76,8 @@ std::vector<Protocol> protocols()
 {
     const std::string nec = "  one 564 1692\n  zero 564 564\n  ptrail 564\n";
     const std::string sharp = "  one 264 1848\n  zero 264 792\n  ptrail 264\n";
-    const std::string kaseikyo = "  header 3456 1728\n  one 432 1296\n  zero 432 432\n  ptrail 432\n";
+    const std::string kaseikyo =
+        "  header 3456 1728\n  one 432 1296\n  zero 432 432\n  ptrail 432\n";
     return {
         {"NEC1", "  flags SPACE_ENC\n  header 9024 4512\n" + nec, 32, 38400,
          [](std::mt19937& r) { return necCode(r, "NEC1", false); }},
@@ -110,7 +111,8 @@ std::vector<Protocol> protocols()
              bits.add(s, 8, true);
              return Rendered{bits.code(), {"Sony20", {{"D", d}, {"S", s}, {"F", f}}}};
          }},
-        {"JVC", "  flags SPACE_ENC\n  header 8400 4200\n  one 525 1575\n  zero 525 525\n  ptrail 525\n",
+        {"JVC",
+         "  flags SPACE_ENC\n  header 8400 4200\n  one 525 1575\n  zero 525 525\n  ptrail 525\n",
          16, 38000,
          [](std::mt19937& r) {
              const std::uint32_t d = any(r, 256), f = any(r, 256);
@@ -159,7 +161,8 @@ std::vector<Protocol> protocols()
              bits.add(0, 2, true);
              return Rendered{bits.code(), {"Denon", {{"D", d}, {"F", f}}}};
          }},
-        {"RCA", "  flags SPACE_ENC\n  header 3680 3680\n  one 460 1840\n  zero 460 920\n  ptrail 460\n",
+        {"RCA",
+         "  flags SPACE_ENC\n  header 3680 3680\n  one 460 1840\n  zero 460 920\n  ptrail 460\n",
          24, 58000,
          [](std::mt19937& r) {
              const std::uint32_t d = any(r, 16), f = any(r, 256);
@@ -182,8 +185,9 @@ std::vector<Protocol> protocols()
              return Rendered{bits.code(), {"RC5", {{"D", d}, {"F", f}, {"T", t}}}};
          }},
         // RC6 mode 0: start bit, mode 000, the double-length trailer T, D:8, F:8.
-        {"RC6", "  flags RC6\n  header 2664 888\n  one 444 444\n  zero 444 444\n"
-                "  rc6_mask 0x10000\n",
+        {"RC6",
+         "  flags RC6\n  header 2664 888\n  one 444 444\n  zero 444 444\n"
+         "  rc6_mask 0x10000\n",
          21, 36000,
          [](std::mt19937& r) {
              const std::uint32_t d = any(r, 256), f = any(r, 256), t = any(r, 2);
@@ -196,8 +200,9 @@ std::vector<Protocol> protocols()
              return Rendered{bits.code(), {"RC6", {{"D", d}, {"F", f}, {"T", t}}}};
          }},
         // RC6-6-32: mode 110, then D:8, S:8, F:16 (with D=128 it is MCE, tested apart).
-        {"RC6-6-32", "  flags RC6\n  header 2664 888\n  one 444 444\n  zero 444 444\n"
-                     "  rc6_mask 0x100000000\n",
+        {"RC6-6-32",
+         "  flags RC6\n  header 2664 888\n  one 444 444\n  zero 444 444\n"
+         "  rc6_mask 0x100000000\n",
          37, 36000,
          [](std::mt19937& r) {
              std::uint32_t d = any(r, 256);
@@ -211,15 +216,14 @@ std::vector<Protocol> protocols()
              bits.add(d, 8, false);
              bits.add(s, 8, false);
              bits.add(f, 16, false);
-             return Rendered{bits.code(),
-                             {"RC6-6-32", {{"D", d}, {"S", s}, {"F", f}, {"T", t}}}};
+             return Rendered{bits.code(), {"RC6-6-32", {{"D", d}, {"S", s}, {"F", f}, {"T", t}}}};
          }},
-        {"MCE", "  flags RC6\n  header 2664 888\n  one 444 444\n  zero 444 444\n"
-                "  rc6_mask 0x100000000\n",
+        {"MCE",
+         "  flags RC6\n  header 2664 888\n  one 444 444\n  zero 444 444\n"
+         "  rc6_mask 0x100000000\n",
          37, 36000,
          [](std::mt19937& r) {
-             const std::uint32_t d = any(r, 128), s = any(r, 256), f = any(r, 256),
-                                 t = any(r, 2);
+             const std::uint32_t d = any(r, 128), s = any(r, 256), f = any(r, 256), t = any(r, 2);
              Bits bits;
              bits.add(1, 1, false);
              bits.add(6, 3, false);
@@ -291,8 +295,8 @@ TEST(DecodeRendered, everyProtocolDecodesBackToTheNumbersItWasMadeFrom)
             made.push_back(protocol.make(random));
             char line[64];
             std::snprintf(line, sizeof line, "    K%d 0x%llX\n", k,
-                          static_cast<unsigned long long>(
-                              inverted ? made.back().code ^ allBits : made.back().code));
+                          static_cast<unsigned long long>(inverted ? made.back().code ^ allBits
+                                                                   : made.back().code));
             conf += line;
         }
         conf += "  end codes\nend remote\n";

@@ -54,13 +54,15 @@ TEST(DecodeSlack, repeatsTimingAndCutsAsLearnsHaveThem)
         {"second frame cut short", cut, "NEC1  D=4  F=8"},
         {"S shown when it is not 255 - D", necFrame(4, 5, 8, 1.0), "NEC1  D=4  S=5  F=8"},
         {"40 % slow", necFrame(4, 251, 8, 1.4), ""},
-        {"F and ~F disagree", [] {
+        {"F and ~F disagree",
+         [] {
              Durations d = necFrame(4, 251, 8, 1.0);
              d[2 + 2 * 31 + 1] = 564; // last bit of ~F flipped
              return d;
          }(),
          ""},
-        {"a bit missing", [] {
+        {"a bit missing",
+         [] {
              Durations d = necFrame(4, 251, 8, 1.0);
              d.erase(d.begin() + 10, d.begin() + 12);
              return d;

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -98,6 +100,28 @@ TEST_F(GraphWindow, isHiddenUntilGraphAndThenShowsTheCaptionAndTrace)
     // What is drawn is what the window shows.
     const QImage onScreen = graphImage()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(onScreen, graphImage()->picture());
+}
+
+TEST_F(GraphWindow, saysUnderThePictureWhatTheCodeIs_atEachGraph)
+{
+    graph();
+    auto* line = graphWindow->findChild<QLabel*>("DecodeLine");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "no known protocol");
+    const QRect panel = graphWindow->findChild<QFrame*>("Panel1")->geometry();
+    EXPECT_GE(line->geometry().top(), panel.bottom());
+    EXPECT_TRUE(graphWindow->rect().contains(line->geometry()));
+
+    prontoBox()->setPlainText(
+        "0000 006D 0022 0000 0157 00AC 0015 0016 0015 0016 0015 0041 0015 0016 0015 0016 "
+        "0015 0016 0015 0016 0015 0016 0015 0041 0015 0041 0015 0016 0015 0041 0015 0041 "
+        "0015 0041 0015 0041 0015 0041 0015 0016 0015 0041 0015 0016 0015 0016 0015 0016 "
+        "0015 0016 0015 0016 0015 0016 0015 0041 0015 0016 0015 0041 0015 0041 0015 0041 "
+        "0015 0041 0015 0041 0015 0041 0015 0689");
+    QTest::mouseClick(convertButton(), Qt::LeftButton);
+    EXPECT_EQ(line->text(), "no known protocol"); // until the next Graph
+    graph();
+    EXPECT_EQ(line->text(), "NEC1  D=4  F=2");
 }
 
 TEST_F(GraphWindow, pressesSelectTheElementsCellAndSetTheHint)
