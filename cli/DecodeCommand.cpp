@@ -1,5 +1,4 @@
 #include "cli/Cli.h"
-
 #include "protocols/Decode.h"
 #include "signal/ProntoConverter.h"
 
