@@ -9,7 +9,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 CONFIGURE = cmake -S . -G Ninja -DTAVREL_WERROR=$(WERROR) --log-level=WARNING
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test screenshots sanitize fuzz fuzz-long bench format format-check \
+.PHONY: deps build run install package-check test screenshots sanitize fuzz fuzz-long bench format format-check \
 	tidy clean
 
 deps:
@@ -21,8 +21,18 @@ build:
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: deps
-	@$(MAKE) --no-print-directory build
+	@$(CONFIGURE) -B $(BUILD) $(CMAKE_FLAGS)
+	@cmake --build $(BUILD) -j $(JOBS) --target tavrel
 	@bash tools/run-app.sh $(BUILD)/ui/tavrel
+
+# Installs the programs, desktop entry, icon, file type, AppStream data and man pages.
+PREFIX ?= /usr/local
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# What an install and the .deb hold, checked with the desktop and AppStream validators.
+package-check: build
+	@bash tools/check-package.sh $(BUILD)
 
 test: deps
 	@$(MAKE) --no-print-directory build

@@ -6,11 +6,12 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ make pkg-config
     clang clang-format clang-tidy       # sanitizer and libFuzzer builds, format, tidy
-    qt6-base-dev libgl-dev              # the windows
+    qt6-base-dev libgl-dev libqt6svg6   # the windows (the SVG plugin draws the icon)
     libgtest-dev libgmock-dev           # tests
     libbenchmark-dev                    # bench/
     liblirc-dev lirc                    # LIRC remote files; irsimsend for the tests
     xvfb xauth                          # running the app where there is no display
+    desktop-file-utils appstream dpkg-dev # checking the desktop entry, AppStream data, .deb
     fonts-dejavu-core fonts-urw-base35  # the fonts the windows fall back to
 )
 

@@ -143,16 +143,31 @@ GraphWindow::GraphWindow(DataArea& dataArea, QWidget* parent)
         const char* objectName;
         const char* text;
         void (GraphWindow::*command)();
+        const char* keys; // shown beside the entry, working anywhere in the window
     } entries[] = {
-        {"ZoomIN1", "Zoom IN", &GraphWindow::zoomIn},
-        {"ZoomOUT1", "Zoom OUT", &GraphWindow::zoomOut},
-        {"FullSize1", "Full Size", &GraphWindow::fullSize},
+        {"ZoomIN1", "Zoom IN", &GraphWindow::zoomIn, "Ctrl+="},
+        {"ZoomOUT1", "Zoom OUT", &GraphWindow::zoomOut, "Ctrl+-"},
+        {"FullSize1", "Full Size", &GraphWindow::fullSize, "Ctrl+0"},
     };
     for (const auto& entry : entries) {
         QAction* action = zoomMenu_->addAction(QString::fromLatin1(entry.text));
         action->setObjectName(QString::fromLatin1(entry.objectName));
+        action->setShortcut(QKeySequence(QString::fromLatin1(entry.keys)));
         connect(action, &QAction::triggered, this, entry.command);
+        addAction(action);
     }
+    // Ctrl++ as well as Ctrl+=: on many keyboards "+" is Shift+=.
+    auto* zoomInPlus = new QAction(this);
+    zoomInPlus->setShortcut(QKeySequence(QStringLiteral("Ctrl++")));
+    connect(zoomInPlus, &QAction::triggered, this, &GraphWindow::zoomIn);
+    addAction(zoomInPlus);
+
+    setAccessibleName(QStringLiteral("Graph"));
+    image_->setAccessibleName(QStringLiteral("Waveform"));
+    image_->setAccessibleDescription(
+        QStringLiteral("The code as a trace; a press selects its byte in the data area, the "
+                       "right button opens Zoom IN, Zoom OUT and Full Size"));
+    decodeLine_->setAccessibleName(QStringLiteral("Protocol"));
     connect(image_, &GraphImage::pressed, this, &GraphWindow::locateElement);
     connect(image_, &GraphImage::menuRequested, zoomMenu_,
             [this](const QPoint& at) { zoomMenu_->popup(at); });

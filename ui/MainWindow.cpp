@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -143,6 +144,8 @@ void MainWindow::buildControls()
     convertButton_->setGeometry(kConvertButtonRect);
     convertButton_->setAutoDefault(true); // Return and Enter press it, as Space does
 
+    describe();
+
     setTabOrder(convertButton_, dataArea_);
     setTabOrder(dataArea_, prontoBox_);
     setTabOrder(prontoBox_, masterGrid_);
@@ -152,12 +155,47 @@ void MainWindow::buildControls()
     connect(editGrid_, &StringGrid::cellChosen, this, &MainWindow::showEditRecord);
 }
 
+// Names and descriptions for screen readers, and the tooltips that say the menus are there.
+void MainWindow::describe()
+{
+    const struct {
+        QLabel* bar;
+        QWidget* control;
+        const char* description;
+        const char* menu; // what a right-click offers
+    } parts[] = {
+        {masterCaption_, masterGrid_, "The names of the master library's 1024 codes", "Open"},
+        {editCaption_, editGrid_, "The names of the edit library's 1024 codes; type over a name",
+         "Open, Save, Save As, Paste from Master File, Paste From LIR Data Area, Graph, Import "
+         "Codes and Export Codes"},
+        {dataCaption_, dataArea_, "The 256 bytes of the code being worked on, in hex",
+         "Graph, Copy as Text to Clipboard and Paste from Clipboard Text"},
+    };
+    for (const auto& part : parts) {
+        const QString hint =
+            QStringLiteral("Right-click for %1 (or Shift+F10)").arg(QString::fromLatin1(part.menu));
+        part.bar->setToolTip(hint);
+        part.control->setAccessibleName(part.bar->text());
+        part.control->setAccessibleDescription(QString::fromLatin1(part.description) +
+                                               QStringLiteral(". ") + hint);
+    }
+    prontoCaption_->setToolTip(
+        QStringLiteral("Type or paste a Pronto learned code, then Convert (Ctrl+Return)"));
+    prontoBox_->setAccessibleName(prontoCaption_->text());
+    prontoBox_->setAccessibleDescription(prontoCaption_->toolTip());
+    convertButton_->setAccessibleName(QStringLiteral("Convert"));
+    convertButton_->setAccessibleDescription(
+        QStringLiteral("Turns the Pronto code into the data area's bytes"));
+}
+
 void MainWindow::buildMenus()
 {
     struct Entry {
         const char* objectName; // nullptr: a separator
         const char* text;
         void (MainWindow::*command)();
+        const char* keys = nullptr; // the shortcut, shown beside the entry
+        bool windowWide = true;     // the shortcut works wherever the focus is in the window
     };
     auto build = [this](const char* objectName, std::initializer_list<Entry> entries) {
         auto* menu = named(new QMenu(this), objectName);
@@ -169,28 +207,40 @@ void MainWindow::buildMenus()
             QAction* action =
                 named(menu->addAction(QString::fromUtf8(entry.text)), entry.objectName);
             connect(action, &QAction::triggered, this, entry.command);
+            if (entry.keys != nullptr) {
+                action->setShortcut(QKeySequence(QString::fromLatin1(entry.keys)));
+                if (entry.windowWide)
+                    addAction(action);
+            }
         }
         return menu;
     };
-    masterMenu_ = build("PopupMenu1", {{"Open1", "Open", &MainWindow::openMaster}});
+    masterMenu_ = build("PopupMenu1", {{"Open1", "Open", &MainWindow::openMaster, "Ctrl+Shift+O"}});
     editMenu_ =
         build("PopupMenu2",
-              {{"MenuItem1", "Open", &MainWindow::openEdit},
-               {"MenuItem2", "Save", &MainWindow::saveEdit},
-               {"MenuItem3", "Save As", &MainWindow::saveEditAs},
+              {{"MenuItem1", "Open", &MainWindow::openEdit, "Ctrl+O"},
+               {"MenuItem2", "Save", &MainWindow::saveEdit, "Ctrl+S"},
+               {"MenuItem3", "Save As", &MainWindow::saveEditAs, "Ctrl+Shift+S"},
                {nullptr, nullptr, nullptr},
                {"MenuItem5", "Paste from Master File", &MainWindow::pasteFromMaster},
                {"PasteFromDataEdit1", "Paste From LIR Data Area", &MainWindow::storeDataArea},
                {nullptr, nullptr, nullptr},
-               {"Graph2", "Graph", &MainWindow::showGraph},
+               // The data area's Graph takes Ctrl+G for the window; one key, one action.
+               {"Graph2", "Graph", &MainWindow::showGraph, "Ctrl+G", false},
                {nullptr, nullptr, nullptr},
                {"ImportCodes", "Import Codes\u2026", &MainWindow::importCodes},
                {"ExportCodes", "Export Codes\u2026", &MainWindow::exportCodes}});
-    dataMenu_ =
-        build("PopupMenu3",
-              {{"Graph1", "Graph", &MainWindow::showGraph},
-               {"CopytoClipboard1", "Copy as Text to Clipboard", &MainWindow::copyDataArea},
-               {"PastefromClipboard1", "Paste from Clipboard Text", &MainWindow::pasteDataArea}});
+    dataMenu_ = build("PopupMenu3", {{"Graph1", "Graph", &MainWindow::showGraph, "Ctrl+G"},
+                                     {"CopytoClipboard1", "Copy as Text to Clipboard",
+                                      &MainWindow::copyDataArea, "Ctrl+Shift+C"},
+                                     {"PastefromClipboard1", "Paste from Clipboard Text",
+                                      &MainWindow::pasteDataArea, "Ctrl+Shift+V"}});
+
+    auto* convert = named(new QAction(QStringLiteral("Convert"), this), "ConvertShortcut");
+    convert->setShortcuts(
+        {QKeySequence(QStringLiteral("Ctrl+Return")), QKeySequence(QStringLiteral("Ctrl+Enter"))});
+    connect(convert, &QAction::triggered, this, &MainWindow::convertPronto);
+    addAction(convert);
 
     const std::pair<StringGrid*, QMenu*> menus[] = {
         {masterGrid_, masterMenu_}, {editGrid_, editMenu_}, {dataArea_, dataMenu_}};
@@ -250,33 +300,56 @@ void MainWindow::convertPronto()
                               .arg(code->pairs));
 }
 
-bool MainWindow::openLibrary(CodeLibrary& library, StringGrid* grid)
+bool MainWindow::loadLibrary(CodeLibrary& library, StringGrid* grid, const QString& fileName)
 {
-    const QString fileName = services_.openFileName(this, kFileTitle, kOpenFilter);
-    if (fileName.isEmpty())
-        return false;
     if (auto error = loadFile(library, toPath(fileName))) {
         showFileError(QStringLiteral("open"), *error);
         return false;
     }
     grid->texts()->setColumn(kNameColumn, fromAnsiAll(recordNames(library)));
+    rememberFolderOf(fileName);
+    return true;
+}
+
+void MainWindow::rememberFolderOf(const QString& fileName)
+{
+    lastFolder_ = QFileInfo(fileName).absolutePath();
+}
+
+QString MainWindow::askLibraryToOpen()
+{
+    return services_.openFileName(this, kFileTitle, kOpenFilter, lastFolder_);
+}
+
+bool MainWindow::openMasterFile(const QString& fileName)
+{
+    if (!loadLibrary(*master_, masterGrid_, fileName))
+        return false;
+    masterCaption_->setText(QStringLiteral("Master File: ") + fromPath(masterFileName()));
+    return true;
+}
+
+bool MainWindow::openEditFile(const QString& fileName)
+{
+    if (!loadLibrary(*edit_, editGrid_, fileName))
+        return false;
+    editCaption_->setText(QStringLiteral("Edit File: ") + fromPath(editFileName()));
+    markSaved();
     return true;
 }
 
 void MainWindow::openMaster()
 {
-    if (openLibrary(*master_, masterGrid_))
-        masterCaption_->setText(QStringLiteral("Master File: ") + fromPath(masterFileName()));
+    if (const QString fileName = askLibraryToOpen(); !fileName.isEmpty())
+        openMasterFile(fileName);
 }
 
 void MainWindow::openEdit()
 {
     if (!settleUnsavedChanges())
         return;
-    if (!openLibrary(*edit_, editGrid_))
-        return;
-    editCaption_->setText(QStringLiteral("Edit File: ") + fromPath(editFileName()));
-    markSaved();
+    if (const QString fileName = askLibraryToOpen(); !fileName.isEmpty())
+        openEditFile(fileName);
 }
 
 NameList MainWindow::editNames() const
@@ -295,6 +368,7 @@ bool MainWindow::saveEditLibrary(const std::string& path)
         return false;
     }
     markSaved();
+    rememberFolderOf(fromPath(path));
     return true;
 }
 
@@ -331,7 +405,7 @@ void MainWindow::saveEdit()
 
 bool MainWindow::saveEditLibraryAs()
 {
-    const QString fileName = services_.saveFileName(this, kFileTitle, kFileFilter);
+    const QString fileName = services_.saveFileName(this, kFileTitle, kFileFilter, lastFolder_);
     if (fileName.isEmpty() || !saveEditLibrary(toPath(fileName)))
         return false;
     editCaption_->setText(QStringLiteral("Edit File: ") + fromPath(editFileName()));
@@ -395,7 +469,7 @@ void MainWindow::pasteDataArea()
 
 void MainWindow::importCodes()
 {
-    const QString fileName = services_.openFileName(this, kImportTitle, kImportFilter);
+    const QString fileName = services_.openFileName(this, kImportTitle, kImportFilter, lastFolder_);
     if (fileName.isEmpty())
         return;
     const ImportResult result = readCodesFile(toPath(fileName));
@@ -416,7 +490,7 @@ void MainWindow::exportCodes()
     QString filter;
     const QString fileName = services_.saveFileName(
         this, kExportTitle, kExportProntoFilter + QStringLiteral(";;") + kExportLircFilter,
-        &filter);
+        lastFolder_, &filter);
     if (fileName.isEmpty())
         return;
     const ExportFormat format =

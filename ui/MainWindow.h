@@ -36,6 +36,11 @@ public:
     const std::string& masterFileName() const { return master_->path; }
     const std::string& editFileName() const { return edit_->path; }
 
+    // Opens a library file as Open does once a file is chosen (errors are reported the
+    // same way); false when it could not be opened.
+    bool openMasterFile(const QString& fileName);
+    bool openEditFile(const QString& fileName);
+
     // True when a save would change the edit library's file: a typed name, a paste, an
     // import since the last open or save.
     bool hasUnsavedChanges() const;
@@ -62,8 +67,11 @@ private slots:
 private:
     void buildControls();
     void buildMenus();
+    void describe();
     void prepareFirstShow();
-    bool openLibrary(CodeLibrary& library, StringGrid* grid);
+    bool loadLibrary(CodeLibrary& library, StringGrid* grid, const QString& fileName);
+    QString askLibraryToOpen();
+    void rememberFolderOf(const QString& fileName);
     NameList editNames() const;
     bool saveEditLibrary(const std::string& path);
     bool saveEditLibraryAs();
@@ -77,6 +85,7 @@ private:
     std::unique_ptr<CodeLibrary> edit_;
     std::unique_ptr<Records> savedImage_; // the edit library's file as last opened or saved
     GraphWindow* graphWindow_ = nullptr;
+    QString lastFolder_; // of the library last opened or saved: where file dialogs open
     bool shown_ = false;
 
     QScrollArea* scrollBox_ = nullptr;

@@ -14,9 +14,10 @@ namespace {
 // Qt's own dialog matches its name filters in any letter case on every platform; the
 // native choosers do not all do so. No overwrite question, and no extension is ever added.
 QString askFileName(QWidget* parent, const QString& title, const QString& filter,
-                    QFileDialog::AcceptMode mode, QString* chosenFilter = nullptr)
+                    const QString& folder, QFileDialog::AcceptMode mode,
+                    QString* chosenFilter = nullptr)
 {
-    QFileDialog dialog(parent, title, QString(), filter);
+    QFileDialog dialog(parent, title, folder, filter);
     dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(QFileDialog::AnyFile); // the file need not exist, as before
@@ -29,15 +30,16 @@ QString askFileName(QWidget* parent, const QString& title, const QString& filter
 
 } // namespace
 
-QString DesktopServices::openFileName(QWidget* parent, const QString& title, const QString& filter)
+QString DesktopServices::openFileName(QWidget* parent, const QString& title, const QString& filter,
+                                      const QString& folder)
 {
-    return askFileName(parent, title, filter, QFileDialog::AcceptOpen);
+    return askFileName(parent, title, filter, folder, QFileDialog::AcceptOpen);
 }
 
 QString DesktopServices::saveFileName(QWidget* parent, const QString& title, const QString& filter,
-                                      QString* chosenFilter)
+                                      const QString& folder, QString* chosenFilter)
 {
-    return askFileName(parent, title, filter, QFileDialog::AcceptSave, chosenFilter);
+    return askFileName(parent, title, filter, folder, QFileDialog::AcceptSave, chosenFilter);
 }
 
 void DesktopServices::message(QWidget* parent, const QString& title, const QString& text)

@@ -16,12 +16,14 @@ enum class SaveChoice { Save, Discard, Cancel };
 class UiServices {
 public:
     virtual ~UiServices() = default;
-    // The chosen file name, or an empty text when the user cancels.
-    virtual QString openFileName(QWidget* parent, const QString& title, const QString& filter) = 0;
+    // The chosen file name, or an empty text when the user cancels. The dialog opens in
+    // `folder` (the working folder when it is empty).
+    virtual QString openFileName(QWidget* parent, const QString& title, const QString& filter,
+                                 const QString& folder) = 0;
     // `filter` may hold several filters separated by ";;"; the one the user picked goes to
     // `chosenFilter` where one is given.
     virtual QString saveFileName(QWidget* parent, const QString& title, const QString& filter,
-                                 QString* chosenFilter = nullptr) = 0;
+                                 const QString& folder, QString* chosenFilter = nullptr) = 0;
     virtual void message(QWidget* parent, const QString& title, const QString& text) = 0;
     // "&Save" (Return), "&Discard" (Alt+D) or "Cancel" (Escape).
     virtual SaveChoice askToSave(QWidget* parent, const QString& title, const QString& text) = 0;
@@ -33,9 +35,10 @@ public:
 // The real desktop: Qt's own file dialogs, message boxes and the system clipboard.
 class DesktopServices : public UiServices {
 public:
-    QString openFileName(QWidget* parent, const QString& title, const QString& filter) override;
+    QString openFileName(QWidget* parent, const QString& title, const QString& filter,
+                         const QString& folder) override;
     QString saveFileName(QWidget* parent, const QString& title, const QString& filter,
-                         QString* chosenFilter = nullptr) override;
+                         const QString& folder, QString* chosenFilter = nullptr) override;
     void message(QWidget* parent, const QString& title, const QString& text) override;
     SaveChoice askToSave(QWidget* parent, const QString& title, const QString& text) override;
     std::optional<QString> clipboardText() override;

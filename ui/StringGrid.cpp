@@ -166,6 +166,8 @@ StringGrid::StringGrid(TextGridModel* model, QWidget* parent)
                               QAbstractItemView::AnyKeyPressed
                         : QAbstractItemView::NoEditTriggers);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    // A frame in the highlight colour shows which grid has the keyboard.
+    setStyleSheet(QStringLiteral("QTableView:focus { border: 2px solid palette(highlight); }"));
 
     // A grid starts with its first cell current, as if the user had never moved.
     const QScopedValueRollback hush(quiet_, true);
@@ -244,6 +246,12 @@ void StringGrid::mouseDoubleClickEvent(QMouseEvent* event)
 
 void StringGrid::keyPressEvent(QKeyEvent* event)
 {
+    // Shift+F10 opens the grid's menu at the current cell, as the Menu key does.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        emit customContextMenuRequested(visualRect(currentIndex()).center());
+        event->accept();
+        return;
+    }
     // Enter opens the current cell's editor, as F2 does.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && state() != EditingState && editable(currentIndex())) {

@@ -1,17 +1,33 @@
-// Tavrel's entry point: the application, the main window first, then the graph window
-// hidden until a "Graph" command; the program ends when the main window closes.
+// Tavrel's entry point: the command line first, then the application, the main window and
+// the graph window hidden until a "Graph" command; the program ends when the main window
+// closes.
+#include "ui/CommandLine.h"
 #include "ui/DataArea.h"
 #include "ui/GraphWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/Services.h"
 #include "ui/TavrelApplication.h"
 
+#include <QIcon>
+
+#include <cstdio>
 #include <exception>
 
 int main(int argc, char** argv)
 {
     using namespace tavrel::ui;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const StartRequest request = parseCommandLine(arguments);
+    if (request.exitStatus) {
+        std::fputs(request.output.toLocal8Bit().constData(),
+                   request.outputIsError ? stderr : stdout);
+        return *request.exitStatus;
+    }
+
     TavrelApplication app(argc, argv);
+    TavrelApplication::setWindowIcon(QIcon(QStringLiteral(":/tavrel.svg")));
     DesktopServices services;
     app.setServices(&services);
     try {
@@ -19,6 +35,10 @@ int main(int argc, char** argv)
         GraphWindow graphWindow(mainWindow.dataArea(), &mainWindow);
         mainWindow.setGraphWindow(&graphWindow);
         mainWindow.show();
+        if (!request.masterFile.isEmpty())
+            mainWindow.openMasterFile(request.masterFile);
+        if (!request.editFile.isEmpty())
+            mainWindow.openEditFile(request.editFile);
         return app.exec();
     } catch (const std::exception& error) {
         app.showException(TavrelApplication::exceptionText(error.what()));

@@ -17,19 +17,23 @@ public:
     int dialogsAsked = 0;
     QStringList dialogTitles;
     QStringList dialogFilters;
+    QStringList dialogFolders; // where each dialog opened
     QStringList messages;
     QStringList messageTitles;
     std::optional<QString> clipboard;
     std::deque<ui::SaveChoice> saveAnswers; // none left answers Cancel
     QStringList saveQuestions;
 
-    QString openFileName(QWidget*, const QString& title, const QString& filter) override
+    QString openFileName(QWidget*, const QString& title, const QString& filter,
+                         const QString& folder) override
     {
+        dialogFolders << folder;
         return answer(title, filter);
     }
     QString saveFileName(QWidget*, const QString& title, const QString& filter,
-                         QString* chosenFilter) override
+                         const QString& folder, QString* chosenFilter) override
     {
+        dialogFolders << folder;
         if (chosenFilter != nullptr) {
             *chosenFilter =
                 filterAnswers.empty() ? filter.section(";;", 0, 0) : filterAnswers.front();

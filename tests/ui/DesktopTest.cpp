@@ -1,0 +1,197 @@
+// Tavrel on a Linux desktop: shortcuts, menus from the keyboard, the command line, where the
+// file dialogs open, and names for screen readers.
+#include "GuiFixture.h"
+#include "library/CodeLibrary.h"
+#include "ui/CommandLine.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QScrollArea>
+#include <QSignalSpy>
+
+#include <filesystem>
+#include <memory>
+
+namespace tavrel::test {
+namespace {
+
+class Desktop : public GuiFixture {
+protected:
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        mainWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow.get()));
+    }
+
+    std::string writeLibrary(const std::string& name, const std::string& firstName)
+    {
+        auto library = std::make_unique<CodeLibrary>();
+        NameList names;
+        names[0] = firstName;
+        EXPECT_FALSE(saveFile(*library, dir.file(name), names));
+        return dir.file(name);
+    }
+};
+
+TEST_F(Desktop, eachShortcutTriggersItsMenuEntry_andIsShownBesideIt)
+{
+    const std::vector<std::pair<const char*, QKeySequence>> shortcuts = {
+        {"MenuItem1", QKeySequence("Ctrl+O")},
+        {"Open1", QKeySequence("Ctrl+Shift+O")},
+        {"MenuItem2", QKeySequence("Ctrl+S")},
+        {"MenuItem3", QKeySequence("Ctrl+Shift+S")},
+        {"Graph1", QKeySequence("Ctrl+G")},
+        {"CopytoClipboard1", QKeySequence("Ctrl+Shift+C")},
+        {"PastefromClipboard1", QKeySequence("Ctrl+Shift+V")},
+    };
+    for (const auto& [name, keys] : shortcuts) {
+        auto* action = mainWindow->findChild<QAction*>(name);
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_EQ(action->shortcut(), keys) << name;
+        QSignalSpy triggered(action, &QAction::triggered);
+        dataArea()->setFocus();
+        QTest::keySequence(mainWindow->windowHandle(), keys);
+        EXPECT_EQ(triggered.count(), 1) << name;
+        services.fileAnswers.clear();
+        graphWindow->hide();
+        mainWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow.get()));
+    }
+    // The edit grid's Graph shows the same key; the window has one action for it.
+    EXPECT_EQ(mainWindow->findChild<QAction*>("Graph2")->shortcut(), QKeySequence("Ctrl+G"));
+}
+
+TEST_F(Desktop, ctrlReturnConvertsWhileTypingTheCode)
+{
+    prontoBox()->setFocus();
+    QTest::keyClicks(prontoBox(), "0000 006D 0002 0000 0060 0020 0010 0100");
+    QTest::keyClick(prontoBox(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(dataRow(0)[1], "c1");
+    EXPECT_EQ(prontoBox()->toPlainText(), "0000 006D 0002 0000 0060 0020 0010 0100");
+}
+
+TEST_F(Desktop, zoomKeysInTheGraphWindow)
+{
+    prontoBox()->setPlainText("0000 006D 0002 0000 0060 0020 0010 0100");
+    QTest::mouseClick(convertButton(), Qt::LeftButton);
+    trigger("Graph1");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(graphWindow));
+    graphWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(graphWindow));
+    const std::uint32_t full = graphWindow->waveform().scale();
+    QTest::keySequence(graphWindow->windowHandle(), QKeySequence("Ctrl+-"));
+    EXPECT_EQ(graphWindow->waveform().scale(), full * 2);
+    QTest::keySequence(graphWindow->windowHandle(), QKeySequence("Ctrl+="));
+    EXPECT_EQ(graphWindow->waveform().scale(), full);
+    QTest::keySequence(graphWindow->windowHandle(), QKeySequence("Ctrl+0"));
+    EXPECT_EQ(graphWindow->waveform().scale(), full);
+    EXPECT_EQ(graphWindow->findChild<QAction*>("ZoomOUT1")->shortcut(), QKeySequence("Ctrl+-"));
+}
+
+TEST_F(Desktop, shiftF10OpensTheFocusedGridsMenu)
+{
+    for (const auto& [grid, menu] :
+         {std::pair{editGrid(), "PopupMenu2"}, std::pair{masterGrid(), "PopupMenu1"},
+          std::pair<ui::StringGrid*, const char*>{dataArea(), "PopupMenu3"}}) {
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F10, Qt::ShiftModifier);
+        EXPECT_TRUE(this->menu(menu)->isVisible()) << menu;
+        this->menu(menu)->close();
+    }
+}
+
+TEST_F(Desktop, fileDialogsOpenWhereTheLastLibraryWas)
+{
+    std::filesystem::create_directory(dir.path() / "remotes");
+    const std::string library = writeLibrary("remotes/tv.lir", "Power");
+    trigger("MenuItem1"); // nothing opened yet: the working folder
+    services.fileAnswers.push_back(QString::fromStdString(library));
+    trigger("Open1");
+    trigger("MenuItem3");
+    services.fileAnswers.push_back(path("saved.lir"));
+    trigger("MenuItem3");
+    trigger("ImportCodes");
+    EXPECT_EQ(services.dialogFolders,
+              (QStringList{"", "", QString::fromStdString((dir.path() / "remotes").string()),
+                           QString::fromStdString((dir.path() / "remotes").string()),
+                           QString::fromStdString(dir.path().string())}));
+}
+
+TEST_F(Desktop, libraryFilesFromTheCommandLineOpenAsOpenWould)
+{
+    EXPECT_TRUE(mainWindow->openEditFile(QString::fromStdString(writeLibrary("edit.lir", "Mute"))));
+    EXPECT_EQ(cell(editGrid(), 0), "Mute");
+    EXPECT_TRUE(captionBar("Panel2")->text().endsWith("edit.lir"));
+    EXPECT_FALSE(mainWindow->hasUnsavedChanges());
+
+    EXPECT_FALSE(mainWindow->openMasterFile(path("missing.lir")));
+    EXPECT_FALSE(mainWindow->openMasterFile(QString::fromStdString(dir.path().string())));
+    ASSERT_EQ(services.messages.size(), 2);
+    EXPECT_TRUE(services.messages[0].contains("No such file or directory"));
+    EXPECT_TRUE(services.messages[1].contains("Is a directory"));
+    EXPECT_EQ(captionBar("Panel1")->text(), "Master File");
+}
+
+TEST_F(Desktop, everyControlHasANameForScreenReaders)
+{
+    int focusable = 0;
+    for (QWidget* widget : mainWindow->findChildren<QWidget*>()) {
+        if (widget->focusPolicy() == Qt::NoFocus || !widget->isVisible() ||
+            qobject_cast<QScrollArea*>(widget) != nullptr || widget->parent() == nullptr ||
+            qobject_cast<QAbstractScrollArea*>(widget->parentWidget()) != nullptr)
+            continue;
+        ++focusable;
+        EXPECT_FALSE(widget->accessibleName().isEmpty()) << widget->objectName().toStdString();
+    }
+    EXPECT_EQ(focusable, 5); // three grids, the Pronto box, Convert
+    EXPECT_EQ(editGrid()->accessibleName(), "Edit File");
+    EXPECT_TRUE(captionBar("Panel2")->toolTip().startsWith("Right-click for Open, Save"));
+}
+
+TEST(CommandLine, optionsAndFiles)
+{
+    struct Case {
+        QStringList arguments;
+        std::optional<int> exit;
+        QString edit, master, output;
+    };
+    const std::vector<Case> cases = {
+        {{"tavrel"}, std::nullopt, "", "", ""},
+        {{"tavrel", "tv.lir"}, std::nullopt, "tv.lir", "", ""},
+        {{"tavrel", "--master", "all.lir", "tv.lir"}, std::nullopt, "tv.lir", "all.lir", ""},
+        {{"tavrel", "--version"}, 0, "", "", "tavrel 0.1\n"},
+        {{"tavrel", "--help"}, 0, "", "", "Usage: tavrel [options] [EDIT.lir]"},
+        {{"tavrel", "--bogus"}, 2, "", "", "tavrel: Unknown option 'bogus'."},
+        {{"tavrel", "a.lir", "b.lir"}, 2, "", "", "tavrel: one edit library at most"},
+        {{"tavrel", "--master"}, 2, "", "", "tavrel: Missing value after '--master'."},
+    };
+    for (const Case& c : cases) {
+        const ui::StartRequest request = ui::parseCommandLine(c.arguments);
+        EXPECT_EQ(request.exitStatus, c.exit) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(request.editFile, c.edit);
+        EXPECT_EQ(request.masterFile, c.master);
+        EXPECT_TRUE(request.output.startsWith(c.output))
+            << c.arguments.join(' ').toStdString() << ": " << request.output.toStdString();
+    }
+}
+
+TEST(CommandLine, helpAndVersionWorkWithoutADisplay)
+{
+    for (const auto& [argument, start] :
+         {std::pair{"--help", "Usage: tavrel"}, std::pair{"--version", "tavrel 0.1"}}) {
+        QProcess tavrel;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.remove("QT_QPA_PLATFORM");
+        environment.remove("WAYLAND_DISPLAY");
+        tavrel.setProcessEnvironment(environment);
+        tavrel.start(TAVREL_APP, {argument});
+        ASSERT_TRUE(tavrel.waitForFinished(10000));
+        EXPECT_EQ(tavrel.exitCode(), 0) << argument;
+        EXPECT_TRUE(tavrel.readAllStandardOutput().startsWith(start)) << argument;
+    }
+}
+
+} // namespace
+} // namespace tavrel::test

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs into a scratch folder and checks every file is there, validates the desktop entry
+# and the AppStream data, and makes the .deb and checks its control data and contents.
+set -euo pipefail
+build="$1"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+prefix="$(mktemp -d)"
+trap 'rm -rf "$prefix"' EXIT
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+expected=(
+    bin/tavrel
+    bin/tavrel-cli
+    share/applications/net.tavrel.Tavrel.desktop
+    share/icons/hicolor/scalable/apps/net.tavrel.Tavrel.svg
+    share/mime/packages/net.tavrel.Tavrel.xml
+    share/metainfo/net.tavrel.Tavrel.metainfo.xml
+    share/man/man1/tavrel.1
+    share/man/man1/tavrel-cli.1
+    share/doc/Tavrel/LICENSE
+)
+for file in "${expected[@]}"; do
+    [ -e "$prefix/$file" ] || { echo "install: $file is missing"; exit 1; }
+done
+"$prefix/bin/tavrel" --version | grep -q '^tavrel ' || { echo "installed tavrel does not run"; exit 1; }
+"$prefix/bin/tavrel-cli" --help >/dev/null
+echo "install: ${#expected[@]} files in place"
+
+desktop-file-validate "$root/packaging/net.tavrel.Tavrel.desktop"
+appstreamcli validate --no-net "$root/packaging/net.tavrel.Tavrel.metainfo.xml"
+man --warnings -l "$root/packaging/tavrel.1" >/dev/null
+man --warnings -l "$root/packaging/tavrel-cli.1" >/dev/null
+
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls "$build"/tavrel_*.deb | head -n 1)
+info=$(dpkg-deb --info "$deb")
+contents=$(dpkg-deb --contents "$deb")
+for field in "Package: tavrel" "Version: " "Depends: " "libqt6svg6" "Description: "; do
+    grep -q "$field" <<<"$info" || { echo "deb: no \"$field\" in its control data"; exit 1; }
+done
+for file in "${expected[@]}"; do
+    grep -q "/usr/$file\$" <<<"$contents" || { echo "deb: $file is missing"; exit 1; }
+done
+echo "deb: $(basename "$deb") holds every file; $(grep -o 'Depends: .*' <<<"$info")"
