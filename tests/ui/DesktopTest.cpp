@@ -171,7 +171,8 @@ TEST(CommandLine, optionsAndFiles)
         EXPECT_EQ(request.exitStatus, c.exit) << c.arguments.join(' ').toStdString();
         EXPECT_EQ(request.editFile, c.edit);
         EXPECT_EQ(request.masterFile, c.master);
-        EXPECT_TRUE(request.output.startsWith(c.output))
+        EXPECT_TRUE(c.output.isEmpty() ? request.output.isEmpty()
+                                       : request.output.startsWith(c.output))
             << c.arguments.join(' ').toStdString() << ": " << request.output.toStdString();
     }
 }
