@@ -69,13 +69,14 @@ std::optional<FileError> loadFile(CodeLibrary& library, const std::string& path)
     if (!S_ISREG(st.st_mode))
         return FileError{path, kNotRegularFile};
 
-    // Read everything first: a failure part-way must leave the library as it was.
-    const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kLibraryFileSize);
-    const ssize_t got = readUpTo(file.get(), bytes.get(), kLibraryFileSize);
+    // Read everything first: a failure part-way must leave the library as it was. The scratch
+    // space is the program's own, kept from one open to the next and never zero-filled.
+    static const auto scratch = std::make_unique_for_overwrite<std::uint8_t[]>(kLibraryFileSize);
+    const ssize_t got = readUpTo(file.get(), scratch.get(), kLibraryFileSize);
     if (got < 0)
         return FileError{path, systemReason(errno)};
 
-    loadBytes(library, std::span(bytes.get(), static_cast<std::size_t>(got)));
+    loadBytes(library, std::span(scratch.get(), static_cast<std::size_t>(got)));
     library.path = path;
     return std::nullopt;
 }
@@ -157,11 +158,18 @@ std::span<const std::uint8_t, kRecordSize> recordBytes(const CodeLibrary& librar
     return library.records.at(i);
 }
 
-std::string recordName(const CodeLibrary& library, std::size_t i)
+std::string_view recordNameView(const CodeLibrary& library, std::size_t i)
 {
     const LibraryRecord& record = library.records.at(i);
-    const auto begin = record.begin() + kNameOffset;
-    return {begin, std::find(begin, record.end(), std::uint8_t{0})};
+    const auto* begin = reinterpret_cast<const char*>(record.data() + kNameOffset);
+    const auto* end = static_cast<const char*>(std::memchr(begin, 0, kRecordSize - kNameOffset));
+    return {begin,
+            end != nullptr ? static_cast<std::size_t>(end - begin) : kRecordSize - kNameOffset};
+}
+
+std::string recordName(const CodeLibrary& library, std::size_t i)
+{
+    return std::string(recordNameView(library, i));
 }
 
 NameList recordNames(const CodeLibrary& library)

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavrel {
@@ -58,7 +59,9 @@ void putBlock(CodeLibrary& edit, std::size_t dest, std::span<const std::uint8_t,
 
 std::span<const std::uint8_t, kRecordSize> recordBytes(const CodeLibrary& library, std::size_t i);
 
-// Bytes 224 up to the first zero byte (or up to byte 255).
+// Bytes 224 up to the first zero byte (or up to byte 255); the view, without a copy, lives as
+// long as the record is unchanged.
+std::string_view recordNameView(const CodeLibrary& library, std::size_t i);
 std::string recordName(const CodeLibrary& library, std::size_t i);
 NameList recordNames(const CodeLibrary& library);
 

@@ -306,7 +306,11 @@ bool MainWindow::loadLibrary(CodeLibrary& library, StringGrid* grid, const QStri
         showFileError(QStringLiteral("open"), *error);
         return false;
     }
-    grid->texts()->setColumn(kNameColumn, fromAnsiAll(recordNames(library)));
+    std::vector<QString> names;
+    names.reserve(kRecordCount);
+    for (std::size_t i = 0; i < kRecordCount; ++i)
+        names.push_back(fromAnsi(recordNameView(library, i)));
+    grid->texts()->setColumn(kNameColumn, names);
     rememberFolderOf(fileName);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
@@ -9,37 +10,47 @@
 
 namespace tavrel::ui {
 
-namespace {
-
-// Qt's own dialog matches its name filters in any letter case on every platform; the
-// native choosers do not all do so. No overwrite question, and no extension is ever added.
-QString askFileName(QWidget* parent, const QString& title, const QString& filter,
-                    const QString& folder, QFileDialog::AcceptMode mode,
-                    QString* chosenFilter = nullptr)
+DesktopServices::DesktopServices() = default;
+DesktopServices::~DesktopServices()
 {
-    QFileDialog dialog(parent, title, folder, filter);
-    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(QFileDialog::AnyFile); // the file need not exist, as before
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    if (chosenFilter != nullptr)
-        *chosenFilter = dialog.selectedNameFilter();
-    return dialog.selectedFiles().constFirst();
+    delete dialog_.data();
 }
 
-} // namespace
+// Qt's own dialog matches its name filters in any letter case on every platform; the native
+// choosers do not all do so. No overwrite question, and no extension is ever added. The
+// dialog is built once and kept: building one costs more than showing it.
+QString DesktopServices::askFileName(QWidget* parent, const QString& title, const QString& filter,
+                                     const QString& folder, bool save, QString* chosenFilter)
+{
+    if (!dialog_) {
+        dialog_ = new QFileDialog(parent);
+        dialog_->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+        dialog_->setFileMode(QFileDialog::AnyFile); // the file need not exist, as before
+    } else if (dialog_->parentWidget() != parent) {
+        dialog_->setParent(parent, dialog_->windowFlags());
+    }
+    dialog_->setWindowTitle(title);
+    dialog_->setNameFilters(filter.split(QStringLiteral(";;")));
+    dialog_->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog_->setDirectory(folder.isEmpty() ? QDir::currentPath() : folder);
+    dialog_->selectFile(QString());
+    if (dialog_->exec() != QDialog::Accepted || dialog_->selectedFiles().isEmpty())
+        return {};
+    if (chosenFilter != nullptr)
+        *chosenFilter = dialog_->selectedNameFilter();
+    return dialog_->selectedFiles().constFirst();
+}
 
 QString DesktopServices::openFileName(QWidget* parent, const QString& title, const QString& filter,
                                       const QString& folder)
 {
-    return askFileName(parent, title, filter, folder, QFileDialog::AcceptOpen);
+    return askFileName(parent, title, filter, folder, false, nullptr);
 }
 
 QString DesktopServices::saveFileName(QWidget* parent, const QString& title, const QString& filter,
                                       const QString& folder, QString* chosenFilter)
 {
-    return askFileName(parent, title, filter, folder, QFileDialog::AcceptSave, chosenFilter);
+    return askFileName(parent, title, filter, folder, true, chosenFilter);
 }
 
 void DesktopServices::message(QWidget* parent, const QString& title, const QString& text)

@@ -2,6 +2,8 @@
 // one seam so tests answer in advance and never block on a modal window.
 #pragma once
 
+#include <QFileDialog>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -35,6 +37,8 @@ public:
 // The real desktop: Qt's own file dialogs, message boxes and the system clipboard.
 class DesktopServices : public UiServices {
 public:
+    DesktopServices();
+    ~DesktopServices() override;
     QString openFileName(QWidget* parent, const QString& title, const QString& filter,
                          const QString& folder) override;
     QString saveFileName(QWidget* parent, const QString& title, const QString& filter,
@@ -43,6 +47,16 @@ public:
     SaveChoice askToSave(QWidget* parent, const QString& title, const QString& text) override;
     std::optional<QString> clipboardText() override;
     void setClipboardText(const QString& text) override;
+
+    // The file dialog, once it has been shown (for tests and the benchmark to drive).
+    QFileDialog* fileDialog() const { return dialog_; }
+
+private:
+    QString askFileName(QWidget* parent, const QString& title, const QString& filter,
+                        const QString& folder, bool save, QString* chosenFilter);
+
+    // A child of the window it last served, which may delete it first.
+    QPointer<QFileDialog> dialog_;
 };
 
 } // namespace tavrel::ui

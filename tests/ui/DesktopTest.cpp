@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <filesystem>
 #include <memory>
@@ -147,6 +148,34 @@ TEST_F(Desktop, everyControlHasANameForScreenReaders)
     EXPECT_EQ(focusable, 5); // three grids, the Pronto box, Convert
     EXPECT_EQ(editGrid()->accessibleName(), "Edit File");
     EXPECT_TRUE(captionBar("Panel2")->toolTip().startsWith("Right-click for Open, Save"));
+}
+
+TEST(FileDialog, isBuiltOnceAndOpensInTheFolderAsked)
+{
+    TempDir dir;
+    writeAll(dir.file("a.lir"), {1});
+    const QString folder = QString::fromStdString(dir.path().string());
+    const QString file = QString::fromStdString(dir.file("a.lir"));
+    ui::DesktopServices desktop;
+    QWidget parent;
+    std::vector<QFileDialog*> dialogs;
+    std::vector<QString> folders;
+    for (int round = 0; round < 2; ++round) {
+        QTimer::singleShot(0, [&] {
+            QFileDialog* dialog = desktop.fileDialog();
+            dialogs.push_back(dialog);
+            folders.push_back(dialog->directory().absolutePath());
+            dialog->selectFile(file);
+            QMetaObject::invokeMethod(dialog, "accept"); // as the Open button does
+        });
+        EXPECT_EQ(desktop.openFileName(&parent, "Load IR Data File",
+                                       "Ir Files (*.lir);;All files (*)", folder),
+                  file);
+    }
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0], dialogs[1]);
+    EXPECT_EQ(folders[1], folder);
+    EXPECT_EQ(dialogs[0]->nameFilters(), (QStringList{"Ir Files (*.lir)", "All files (*)"}));
 }
 
 TEST(CommandLine, optionsAndFiles)
