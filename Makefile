@@ -62,7 +62,8 @@ fuzz: deps
 fuzz-long:
 	@$(MAKE) fuzz FUZZ_SECONDS=600
 
-bench: build
+bench: deps
+	@$(MAKE) --no-print-directory build
 	@bash tools/run-bench.sh $(BUILD)
 
 # clang-tidy over the program's sources (.clang-tidy holds the checks).

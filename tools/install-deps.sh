@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev           # tests
     libbenchmark-dev                    # bench/
     liblirc-dev lirc                    # LIRC remote files; irsimsend for the tests
-    xvfb xauth                          # running the app where there is no display
+    xvfb xauth openbox                  # running the app where there is no display
     desktop-file-utils appstream dpkg-dev # checking the desktop entry, AppStream data, .deb
     fonts-dejavu-core fonts-urw-base35  # the fonts the windows fall back to
 )

@@ -1,5 +1,6 @@
 #include "ui/StringGrid.h"
 
+#include <QFocusFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -166,8 +167,6 @@ StringGrid::StringGrid(TextGridModel* model, QWidget* parent)
                               QAbstractItemView::AnyKeyPressed
                         : QAbstractItemView::NoEditTriggers);
     setContextMenuPolicy(Qt::CustomContextMenu);
-    // A frame in the highlight colour shows which grid has the keyboard.
-    setStyleSheet(QStringLiteral("QTableView:focus { border: 2px solid palette(highlight); }"));
 
     // A grid starts with its first cell current, as if the user had never moved.
     const QScopedValueRollback hush(quiet_, true);
@@ -242,6 +241,24 @@ void StringGrid::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton)
         pressOnCell(event, false);
     event->accept();
+}
+
+// A frame in the highlight colour shows which grid has the keyboard (the application's style
+// draws it); a widget of its own, so the grid's painting costs nothing more.
+void StringGrid::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    if (!focusFrame_)
+        focusFrame_ = new QFocusFrame(this);
+    focusFrame_->setWidget(this);
+    focusFrame_->show();
+}
+
+void StringGrid::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    if (focusFrame_)
+        focusFrame_->hide();
 }
 
 void StringGrid::keyPressEvent(QKeyEvent* event)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QFocusFrame>
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStringList>
@@ -85,6 +86,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
@@ -94,6 +97,7 @@ private:
     TextGridModel* model_;
     LiveEditDelegate* delegate_;
     bool quiet_ = false; // current-cell moves that must not send cellChosen
+    QPointer<QFocusFrame> focusFrame_;
 };
 
 } // namespace tavrel::ui

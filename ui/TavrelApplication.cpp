@@ -5,7 +5,9 @@
 
 #include <QFont>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProxyStyle>
+#include <QStyleOption>
 
 #include <exception>
 
@@ -27,7 +29,11 @@ void applyDesignFonts()
     QApplication::setFont(font);
 }
 
-class HintTimingStyle : public QProxyStyle {
+// The platform's look, with Tavrel's hint timing and a focus frame that can be seen: two
+// pixels of the highlight colour just outside the grid that has the keyboard.
+constexpr int kFocusFrameWidth = 2;
+
+class TavrelStyle : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* data) const override
@@ -35,6 +41,31 @@ public:
         if (hint == SH_ToolTip_WakeUpDelay)
             return TavrelApplication::kHintShowDelayMs;
         return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override
+    {
+        if (metric == PM_FocusFrameHMargin || metric == PM_FocusFrameVMargin)
+            return kFocusFrameWidth; // a ring just outside the grid
+
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element != CE_FocusFrame) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        constexpr int kWidth = kFocusFrameWidth;
+        const QRect r = option->rect;
+        const QColor color = option->palette.color(QPalette::Highlight);
+        painter->fillRect(QRect(r.left(), r.top(), r.width(), kWidth), color);
+        painter->fillRect(QRect(r.left(), r.bottom() - kWidth + 1, r.width(), kWidth), color);
+        painter->fillRect(QRect(r.left(), r.top(), kWidth, r.height()), color);
+        painter->fillRect(QRect(r.right() - kWidth + 1, r.top(), kWidth, r.height()), color);
     }
 };
 
@@ -45,7 +76,7 @@ TavrelApplication::TavrelApplication(int& argc, char** argv)
 {
     setApplicationName(QStringLiteral("Tavrel"));
     applyDesignFonts();
-    setStyle(new HintTimingStyle);
+    setStyle(new TavrelStyle);
 }
 
 QString TavrelApplication::exceptionText(const char* what)

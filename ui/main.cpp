@@ -3,6 +3,7 @@
 // closes.
 #include "ui/CommandLine.h"
 #include "ui/DataArea.h"
+#include "ui/FirstPaintExit.h"
 #include "ui/GraphWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/Services.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv)
     }
 
     TavrelApplication app(argc, argv);
+    // For the start-up benchmark: report and end once the main window has first painted.
+    const bool exitAfterFirstPaint = qEnvironmentVariableIsSet("TAVREL_EXIT_AFTER_FIRST_PAINT");
     TavrelApplication::setWindowIcon(QIcon(QStringLiteral(":/tavrel.svg")));
     DesktopServices services;
     app.setServices(&services);
@@ -34,6 +37,8 @@ int main(int argc, char** argv)
         MainWindow mainWindow(services);
         GraphWindow graphWindow(mainWindow.dataArea(), &mainWindow);
         mainWindow.setGraphWindow(&graphWindow);
+        if (exitAfterFirstPaint)
+            app.installEventFilter(new FirstPaintExit(&mainWindow));
         mainWindow.show();
         if (!request.masterFile.isEmpty())
             mainWindow.openMasterFile(request.masterFile);
