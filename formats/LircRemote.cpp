@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -99,7 +100,8 @@ ImportResult readLircRemote(std::string_view text, const std::string& fileName)
         return result;
     }
     ir_remote* parsed = read_config(file.get(), fileName.c_str());
-    if (parsed == nullptr || parsed == reinterpret_cast<ir_remote*>(-1)) {
+    // Some of LIRC's errors come back as (void*)-1 rather than a null pointer.
+    if (parsed == nullptr || reinterpret_cast<std::intptr_t>(parsed) == -1) {
         result.notes.push_back({0, "LIRC could not read this file as a remote"});
         return result;
     }
