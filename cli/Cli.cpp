@@ -70,6 +70,17 @@ std::optional<std::size_t> parseRow(const std::string& text)
     return row;
 }
 
+std::optional<LibraryRow> openLibraryRow(const std::string& path, const std::string& row)
+{
+    auto library = openLibrary(path);
+    if (!library)
+        return std::nullopt;
+    const auto parsed = parseRow(row);
+    if (!parsed)
+        return std::nullopt;
+    return LibraryRow{std::move(library), *parsed};
+}
+
 std::string readStandardInput()
 {
     return {std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};

@@ -34,6 +34,18 @@ std::unique_ptr<CodeLibrary> openLibrary(const std::string& path);
 // A row number 0..1023, or std::nullopt after reporting it.
 std::optional<std::size_t> parseRow(const std::string& text);
 
+// A library and one of its rows, or nothing after reporting what was wrong.
+struct LibraryRow {
+    std::unique_ptr<CodeLibrary> library;
+    std::size_t row = 0;
+    // The record's signal bytes (0..223), the name field left out.
+    std::span<const std::uint8_t> signal() const
+    {
+        return std::span(library->records[row]).first(kNameOffset);
+    }
+};
+std::optional<LibraryRow> openLibraryRow(const std::string& path, const std::string& row);
+
 // The whole of standard input.
 std::string readStandardInput();
 // `text` to standard output, or written whole (atomically) to `path` when one is given.

@@ -24,14 +24,10 @@ int runDecode(Args args)
     if (args.size() > 2)
         return usageError("decode takes a Pronto code, or a library file and a row", kUsage);
     if (args.size() == 2) {
-        const auto library = openLibrary(args[0]);
-        if (!library)
+        const auto record = openLibraryRow(args[0], args[1]);
+        if (!record)
             return kExitFailed;
-        const auto row = parseRow(args[1]);
-        if (!row)
-            return kExitFailed;
-        const auto signal = std::span(library->records[*row]).first(kNameOffset);
-        std::printf("%s\n", decodeText(signal).c_str());
+        std::printf("%s\n", decodeText(record->signal()).c_str());
         return kExitOk;
     }
     const auto block = convertPronto(args.empty() ? readStandardInput() : args[0]);

@@ -48,14 +48,11 @@ int runPlot(Args args)
     } else {
         if (args.size() != 2)
             return usageError("plot takes a library file and a row", kUsage);
-        const auto library = openLibrary(args[0]);
-        if (!library)
+        const auto record = openLibraryRow(args[0], args[1]);
+        if (!record)
             return kExitFailed;
-        const auto row = parseRow(args[1]);
-        if (!row)
-            return kExitFailed;
-        std::copy_n(library->records[*row].begin(), kNameOffset, block.begin());
-        name = recordName(*library, *row);
+        std::copy_n(record->signal().begin(), kNameOffset, block.begin());
+        name = recordName(*record->library, record->row);
     }
     return writeOutput(waveformSvg(block, caption(block, name)), output);
 }

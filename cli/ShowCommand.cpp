@@ -18,13 +18,10 @@ int runShow(Args args)
         return kExitOk;
     if (args.size() != 2)
         return usageError("show takes a library file and a row", kUsage);
-    const auto library = openLibrary(args[0]);
-    if (!library)
+    const auto record = openLibraryRow(args[0], args[1]);
+    if (!record)
         return kExitFailed;
-    const auto row = parseRow(args[1]);
-    if (!row)
-        return kExitFailed;
-    std::fputs(hexLines(recordBytes(*library, *row)).c_str(), stdout);
+    std::fputs(hexLines(recordBytes(*record->library, record->row)).c_str(), stdout);
     return kExitOk;
 }
 

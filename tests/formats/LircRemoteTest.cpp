@@ -3,16 +3,13 @@
 #include "formats/LircRemote.h"
 
 #include "Corpus.h"
+#include "Irsimsend.h"
 #include "TempDir.h"
 #include "formats/Import.h"
 #include "signal/Durations.h"
 #include "signal/ProntoConverter.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -69,53 +66,17 @@ begin remote
 end remote
 )";
 
-// The pulses and spaces irsimsend writes for every code of `conf`, code by code: each
-// code's durations end with the space of its gap.
-std::vector<std::vector<std::uint32_t>> irsimsend(const test::TempDir& dir, const std::string& conf)
-{
-    const std::string file = dir.file("remote.conf");
-    std::ofstream(file) << conf;
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(dir.path().c_str()) != 0)
-            _exit(127);
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        dup2(quiet, STDOUT_FILENO);
-        dup2(quiet, STDERR_FILENO);
-        execlp("irsimsend", "irsimsend", file.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "irsimsend failed";
-
-    std::vector<std::vector<std::uint32_t>> codes(1);
-    std::ifstream out(dir.file("simsend.out"));
-    std::string kind;
-    std::uint32_t micros = 0;
-    while (out >> kind >> micros) {
-        codes.back().push_back(micros);
-        if (kind == "space" && micros > 20000) // a gap ends the code
-            codes.emplace_back();
-    }
-    codes.pop_back();
-    return codes;
-}
-
 TEST(LircRemote, protocolRemotes_importAsIrsimsendSendsThem)
 {
     test::TempDir dir;
     for (const auto& [conf, hz] : {std::pair{kNecRemote, 38000u}, std::pair{kRc5Remote, 36000u}}) {
-        const auto sent = irsimsend(dir, conf);
+        const auto sent = test::irsimsend(dir, conf, 20000);
         const ImportResult result = readLircRemote(conf, "remote.conf");
         EXPECT_TRUE(result.notes.empty());
         ASSERT_EQ(result.codes.size(), 3u);
         ASSERT_EQ(sent.size(), 3u);
         for (std::size_t k = 0; k < 3; ++k) {
-            std::vector<BurstPair> pairs;
-            for (std::size_t i = 0; i < sent[k].size(); i += 2)
-                pairs.push_back({sent[k][i], i + 1 < sent[k].size() ? sent[k][i + 1] : 0});
-            const EncodedBlock want = encodeBlock(carrierByteForHz(hz), pairs);
+            const EncodedBlock want = encodeBlock(carrierByteForHz(hz), test::pairsOf(sent[k]));
             EXPECT_EQ(result.codes[k].block, want.block) << result.codes[k].name;
 
             // Read back, each duration is within one 40 us unit of what LIRC sends.

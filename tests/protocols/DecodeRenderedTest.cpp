@@ -1,15 +1,12 @@
 // Codes rendered by an independent engine decode back to the numbers they were made from:
 // for each protocol, a LIRC remote with hundreds of codes of random parameters, sent to
 // pulses and spaces by LIRC's irsimsend, encoded as the converter encodes, and decoded.
+#include "Irsimsend.h"
 #include "TempDir.h"
 #include "protocols/Decode.h"
 #include "signal/Durations.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -238,47 +235,6 @@ std::vector<Protocol> protocols()
     };
 }
 
-// What irsimsend sends for each code of `conf`, code by code (the gap closes each).
-std::vector<Durations> irsimsend(const test::TempDir& dir, const std::string& conf)
-{
-    const std::string file = dir.file("remote.conf");
-    std::ofstream(file) << conf;
-    std::remove(dir.file("simsend.out").c_str());
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(dir.path().c_str()) != 0)
-            _exit(127);
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        dup2(quiet, STDOUT_FILENO);
-        dup2(quiet, STDERR_FILENO);
-        execlp("irsimsend", "irsimsend", file.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "irsimsend failed";
-
-    std::vector<Durations> codes(1);
-    std::ifstream out(dir.file("simsend.out"));
-    std::string kind;
-    std::uint32_t micros = 0;
-    bool lastPulse = false;
-    while (out >> kind >> micros) {
-        const bool pulse = kind == "pulse";
-        if (!codes.back().empty() && pulse == lastPulse)
-            codes.back().back() += micros; // alike ones in a row are one
-        else
-            codes.back().push_back(micros);
-        lastPulse = pulse;
-        if (!pulse && micros >= 90000) {
-            codes.emplace_back();
-            lastPulse = false;
-        }
-    }
-    codes.pop_back();
-    return codes;
-}
-
 TEST(DecodeRendered, everyProtocolDecodesBackToTheNumbersItWasMadeFrom)
 {
     test::TempDir dir;
@@ -301,14 +257,12 @@ TEST(DecodeRendered, everyProtocolDecodesBackToTheNumbersItWasMadeFrom)
         }
         conf += "  end codes\nend remote\n";
 
-        const std::vector<Durations> sent = irsimsend(dir, conf);
+        const std::vector<Durations> sent = test::irsimsend(dir, conf, 90000);
         ASSERT_EQ(sent.size(), made.size()) << protocol.name;
         int wrong = 0;
         for (std::size_t k = 0; k < sent.size(); ++k) {
-            std::vector<BurstPair> pairs;
-            for (std::size_t i = 0; i < sent[k].size(); i += 2)
-                pairs.push_back({sent[k][i], i + 1 < sent[k].size() ? sent[k][i + 1] : 0});
-            const EncodedBlock block = encodeBlock(carrierByteForHz(protocol.hz), pairs);
+            const EncodedBlock block =
+                encodeBlock(carrierByteForHz(protocol.hz), test::pairsOf(sent[k]));
             const std::vector<Decode> decodes = decodeBlock(block.block);
             if (decodes != std::vector<Decode>{made[k].decode} && wrong++ < 3)
                 ADD_FAILURE() << protocol.name << " code " << k << ": want "
