@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ make pkg-config
     clang clang-format clang-tidy       # sanitizer and libFuzzer builds, format, tidy
-    qt6-base-dev libgl-dev libqt6svg6   # the windows (the SVG plugin draws the icon)
+    qt6-base-dev libgl-dev              # the windows
     libgtest-dev libgmock-dev           # tests
     libbenchmark-dev                    # bench/
     liblirc-dev lirc                    # LIRC remote files; irsimsend for the tests

@@ -30,7 +30,10 @@ int main(int argc, char** argv)
     TavrelApplication app(argc, argv);
     // For the start-up benchmark: report and end once the main window has first painted.
     const bool exitAfterFirstPaint = qEnvironmentVariableIsSet("TAVREL_EXIT_AFTER_FIRST_PAINT");
-    TavrelApplication::setWindowIcon(QIcon(QStringLiteral(":/tavrel.svg")));
+    QIcon icon;
+    for (const char* size : {"32", "64", "128"})
+        icon.addFile(QStringLiteral(":/tavrel-%1.png").arg(QLatin1String(size)));
+    TavrelApplication::setWindowIcon(icon);
     DesktopServices services;
     app.setServices(&services);
     try {
