@@ -232,6 +232,25 @@ QTableWidget* bareGrid(QWidget* parent, int rows, int columns, const QRect& at)
     return grid;
 }
 
+// The program's two windows with the real desktop services, the main window shown.
+struct Tavrel {
+    ui::DesktopServices services;
+    ui::MainWindow main{services};
+    ui::GraphWindow graph{main.dataArea(), &main};
+
+    Tavrel()
+    {
+        main.setGraphWindow(&graph);
+        main.show();
+        waitExposed(main);
+    }
+    template <typename Widget>
+    Widget* control(const char* objectName)
+    {
+        return main.findChild<Widget*>(QString::fromLatin1(objectName));
+    }
+};
+
 // --- commands ---------------------------------------------------------------------------
 
 int runCommands(const char* platform)
@@ -244,17 +263,15 @@ int runCommands(const char* platform)
         return 1;
     const QString fileName = QString::fromStdString(file);
 
-    ui::DesktopServices services;
-    ui::MainWindow mainWindow(services);
-    ui::GraphWindow graphWindow(mainWindow.dataArea(), &mainWindow);
-    mainWindow.setGraphWindow(&graphWindow);
-    mainWindow.show();
-    waitExposed(mainWindow);
-    auto* editGrid = mainWindow.findChild<ui::StringGrid*>(QStringLiteral("StringGrid3"));
-    auto* prontoBox = mainWindow.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
-    auto* convert = mainWindow.findChild<QPushButton*>(QStringLiteral("Button1"));
-    auto* openMaster = mainWindow.findChild<QAction*>(QStringLiteral("Open1"));
-    auto* graph = mainWindow.findChild<QAction*>(QStringLiteral("Graph1"));
+    Tavrel tavrel;
+    ui::DesktopServices& services = tavrel.services;
+    ui::MainWindow& mainWindow = tavrel.main;
+    ui::GraphWindow& graphWindow = tavrel.graph;
+    auto* editGrid = tavrel.control<ui::StringGrid>("StringGrid3");
+    auto* prontoBox = tavrel.control<QPlainTextEdit>("Memo1");
+    auto* convert = tavrel.control<QPushButton>("Button1");
+    auto* openMaster = tavrel.control<QAction>("Open1");
+    auto* graph = tavrel.control<QAction>("Graph1");
 
     // The floor: the same three grids as plain Qt widgets in a bare window of the same size.
     QWidget bare;
@@ -470,19 +487,14 @@ int runSession(bool app)
     const QString fileName = QString::fromStdString(file);
     long before = 0, after = 0;
     if (app) {
-        ui::DesktopServices services;
-        ui::MainWindow mainWindow(services);
-        ui::GraphWindow graphWindow(mainWindow.dataArea(), &mainWindow);
-        mainWindow.setGraphWindow(&graphWindow);
-        mainWindow.show();
-        waitExposed(mainWindow);
+        Tavrel tavrel;
         for (const char* open : {"Open1", "MenuItem1"}) {
-            answerDialog([&] { return services.fileDialog(); }, fileName);
-            mainWindow.findChild<QAction*>(QString::fromLatin1(open))->trigger();
+            answerDialog([&] { return tavrel.services.fileDialog(); }, fileName);
+            tavrel.control<QAction>(open)->trigger();
         }
-        auto* prontoBox = mainWindow.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
-        auto* convert = mainWindow.findChild<QPushButton*>(QStringLiteral("Button1"));
-        auto* graph = mainWindow.findChild<QAction*>(QStringLiteral("Graph1"));
+        auto* prontoBox = tavrel.control<QPlainTextEdit>("Memo1");
+        auto* convert = tavrel.control<QPushButton>("Button1");
+        auto* graph = tavrel.control<QAction>("Graph1");
         const QString codes[] = {QString::fromStdString(bench::kNecCode),
                                  QString::fromStdString(bench::longCode())};
         for (int i = 0; i < gCycles + 100; ++i) {
@@ -494,8 +506,8 @@ int runSession(bool app)
             settle();
         }
         after = currentRssKb();
-        answerDialog([&] { return services.fileDialog(); }, QString::fromStdString(saved));
-        mainWindow.findChild<QAction*>(QStringLiteral("MenuItem3"))->trigger();
+        answerDialog([&] { return tavrel.services.fileDialog(); }, QString::fromStdString(saved));
+        tavrel.control<QAction>("MenuItem3")->trigger();
         settle();
     } else {
         QWidget window;
