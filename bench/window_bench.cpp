@@ -232,6 +232,26 @@ QTableWidget* bareGrid(QWidget* parent, int rows, int columns, const QRect& at)
     return grid;
 }
 
+// The floor's main window: the same three grids as plain Qt widgets in a bare window of
+// the same size, shown, and a bare file dialog built once, as Tavrel's is.
+struct BareMain {
+    QWidget window;
+    QTableWidget* master = bareGrid(&window, 1024, 1, kMasterGridRect);
+    QTableWidget* edit = bareGrid(&window, 1024, 1, kEditGridRect);
+    QTableWidget* data = bareGrid(&window, 16, 16, kDataAreaRect);
+    QFileDialog dialog{&window};
+
+    BareMain()
+    {
+        window.resize(kMainWidth, kMainHeight);
+        window.show();
+        waitExposed(window);
+        dialog.setOptions(QFileDialog::DontUseNativeDialog);
+        dialog.setNameFilters(
+            {QStringLiteral("Ir Files (*.lir)"), QStringLiteral("All files (*)")});
+    }
+};
+
 // The program's two windows with the real desktop services, the main window shown.
 struct Tavrel {
     ui::DesktopServices services;
@@ -273,17 +293,10 @@ int runCommands(const char* platform)
     auto* openMaster = tavrel.control<QAction>("Open1");
     auto* graph = tavrel.control<QAction>("Graph1");
 
-    // The floor: the same three grids as plain Qt widgets in a bare window of the same size.
-    QWidget bare;
-    bare.resize(mainWindow.size());
-    auto* bareMaster = bareGrid(&bare, 1024, 1, kMasterGridRect);
-    auto* bareData = bareGrid(&bare, 16, 16, kDataAreaRect);
-    bare.show();
-    waitExposed(bare);
-    QFileDialog bareDialog(&bare);
-    bareDialog.setOptions(QFileDialog::DontUseNativeDialog);
-    bareDialog.setNameFilters(
-        {QStringLiteral("Ir Files (*.lir)"), QStringLiteral("All files (*)")});
+    BareMain bare;
+    QTableWidget* bareMaster = bare.master;
+    QTableWidget* bareData = bare.data;
+    QFileDialog& bareDialog = bare.dialog;
 
     printHeader(platform);
 
@@ -510,16 +523,10 @@ int runSession(bool app)
         tavrel.control<QAction>("MenuItem3")->trigger();
         settle();
     } else {
-        QWidget window;
-        window.resize(kMainWidth, kMainHeight);
-        auto* master = bareGrid(&window, 1024, 1, kMasterGridRect);
-        auto* edit = bareGrid(&window, 1024, 1, kEditGridRect);
-        auto* data = bareGrid(&window, 16, 16, kDataAreaRect);
-        window.show();
-        waitExposed(window);
-        QFileDialog dialog(&window);
-        dialog.setOptions(QFileDialog::DontUseNativeDialog);
-        for (QTableWidget* grid : {master, edit}) {
+        BareMain bare;
+        QFileDialog& dialog = bare.dialog;
+        QTableWidget* data = bare.data;
+        for (QTableWidget* grid : {bare.master, bare.edit}) {
             answerDialog([&] { return &dialog; }, fileName);
             dialog.exec();
             for (int row = 0; row < 1024; ++row)
