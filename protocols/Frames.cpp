@@ -25,9 +25,9 @@ FrameList splitFrames(const Durations& durations)
         // A frame starts with a pulse: the index parity of the whole is kept per frame.
         frames.back().push_back(durations[i]);
     }
-    if (!durations.empty() && durations.size() % 2 == 0 && !frames.back().empty() &&
-        frames.back().size() % 2 == 0)
-        frames.back().pop_back(); // a short closing space that runs into the block's end
+    // A frame that ends in a (short) space ran into the block's end: that space is no part.
+    if (!frames.back().empty() && frames.back().size() % 2 == 0)
+        frames.back().pop_back();
     frames.lastOpen = !frames.back().empty();
     while (!frames.empty() && frames.back().empty())
         frames.pop_back();

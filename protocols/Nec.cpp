@@ -11,6 +11,7 @@ constexpr std::uint32_t kUnit = 564;
 struct NecFrame {
     bool extended; // 8,-8 lead-in
     std::uint32_t device, subdevice, function;
+    friend bool operator==(const NecFrame&, const NecFrame&) = default;
 };
 
 std::optional<NecFrame> readFrame(const Frame& frame)
@@ -58,8 +59,7 @@ std::vector<Decode> decodeNec(const FrameList& frames)
     bool whole = false;
     for (std::size_t i = 1; i < frames.size(); ++i) {
         const auto again = readFrame(frames[i]);
-        if (again && again->extended == first->extended && again->device == first->device &&
-            again->subdevice == first->subdevice && again->function == first->function)
+        if (again == first)
             whole = true;
         else if (isDitto(frames[i], first->extended))
             dittos = true;
