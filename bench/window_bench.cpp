@@ -1,9 +1,10 @@
 // Times what a user feels in the windows against an honest floor: the same Qt work without
 // Tavrel, run in the same process, paired and interleaved (A B A B ...), each run until its
 // last paint is done. Reports the median of each, the median ratio and its spread.
-// Modes: (none) commands and first Graph; --startup (spawns tavrel and the bare floor
-// program); --session-app / --session-floor (peak memory of a realistic session, a child
-// each); --quick (a few pairs, for the test suite).
+// Modes: (none) start-up (spawning tavrel and the bare floor program), the memory of a session
+// and the commands; --commands (the commands alone, for profiling); --session-app /
+// --session-floor (peak memory of a realistic session, run as a child each); --quick (a few
+// pairs of everything, for the test suite).
 #include "BenchData.h"
 #include "FakeServices.h"
 #include "graph/Waveform.h"
@@ -609,11 +610,11 @@ int main(int argc, char** argv)
                                ? "offscreen"
                                : "X server (xcb)";
     const std::string folder = std::filesystem::path(argv[0]).parent_path().string();
-    if (runStartup(folder.empty() ? "." : folder, platform) != 0)
+    if (mode != "--commands" && runStartup(folder.empty() ? "." : folder, platform) != 0)
         return 1;
     if (quick)
         setenv("TAVREL_BENCH_QUICK", "1", 1);
-    if (runMemory(argv[0], platform) != 0)
+    if (mode != "--commands" && runMemory(argv[0], platform) != 0)
         return 1;
     ui::TavrelApplication app(argc, argv);
     PaintCounter counter;

@@ -29,9 +29,17 @@ QString DesktopServices::askFileName(QWidget* parent, const QString& title, cons
     } else if (dialog_->parentWidget() != parent) {
         dialog_->setParent(parent, dialog_->windowFlags());
     }
+    // Only what differs from the last question is set: new filters or a new accept mode make
+    // the dialog filter and lay out its whole listing again.
     dialog_->setWindowTitle(title);
-    dialog_->setNameFilters(filter.split(QStringLiteral(";;")));
-    dialog_->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    const QStringList filters = filter.split(QStringLiteral(";;"));
+    if (dialog_->nameFilters() != filters)
+        dialog_->setNameFilters(filters);
+    else if (dialog_->selectedNameFilter() != filters.constFirst())
+        dialog_->selectNameFilter(filters.constFirst()); // each question starts at the first
+    if (const auto mode = save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen;
+        dialog_->acceptMode() != mode)
+        dialog_->setAcceptMode(mode);
     dialog_->setDirectory(folder.isEmpty() ? QDir::currentPath() : folder);
     dialog_->selectFile(QString());
     if (dialog_->exec() != QDialog::Accepted || dialog_->selectedFiles().isEmpty())

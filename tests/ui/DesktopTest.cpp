@@ -150,32 +150,59 @@ TEST_F(Desktop, everyControlHasANameForScreenReaders)
     EXPECT_TRUE(captionBar("Panel2")->toolTip().startsWith("Right-click for Open, Save"));
 }
 
-TEST(FileDialog, isBuiltOnceAndOpensInTheFolderAsked)
+// The one dialog is kept between questions, yet each question starts as a new dialog would:
+// in the folder asked, at its first filter, in its own accept mode, whatever the last
+// question left behind.
+TEST(FileDialog, isBuiltOnceAndEachQuestionStartsAfresh)
 {
     TempDir dir;
     writeAll(dir.file("a.lir"), {1});
     const QString folder = QString::fromStdString(dir.path().string());
     const QString file = QString::fromStdString(dir.file("a.lir"));
+    const QString openFilters = "Ir Files (*.lir);;All files (*)";
     ui::DesktopServices desktop;
     QWidget parent;
-    std::vector<QFileDialog*> dialogs;
-    std::vector<QString> folders;
-    for (int round = 0; round < 2; ++round) {
-        QTimer::singleShot(0, [&] {
+    struct Seen {
+        QFileDialog* dialog;
+        QString folder, filter;
+        QFileDialog::AcceptMode mode;
+    };
+    std::vector<Seen> seen;
+    auto answer = [&](const QString& pickFilter) {
+        QTimer::singleShot(0, [&, pickFilter] {
             QFileDialog* dialog = desktop.fileDialog();
-            dialogs.push_back(dialog);
-            folders.push_back(dialog->directory().absolutePath());
+            seen.push_back({dialog, dialog->directory().absolutePath(),
+                            dialog->selectedNameFilter(), dialog->acceptMode()});
+            dialog->selectNameFilter(pickFilter); // the user's choice, left behind
             dialog->selectFile(file);
             QMetaObject::invokeMethod(dialog, "accept"); // as the Open button does
         });
-        EXPECT_EQ(desktop.openFileName(&parent, "Load IR Data File",
-                                       "Ir Files (*.lir);;All files (*)", folder),
-                  file);
+    };
+    answer("All files (*)");
+    EXPECT_EQ(desktop.openFileName(&parent, "Load IR Data File", openFilters, folder), file);
+    answer("All files (*)");
+    EXPECT_EQ(desktop.openFileName(&parent, "Load IR Data File", openFilters, folder), file);
+    QString chosen;
+    answer("LIRC remote (*.conf)");
+    EXPECT_FALSE(desktop
+                     .saveFileName(&parent, "Export Codes",
+                                   "Pronto list (*.txt);;LIRC remote (*.conf)", folder, &chosen)
+                     .isEmpty());
+    EXPECT_EQ(chosen, "LIRC remote (*.conf)");
+    answer("Ir Files (*.lir)");
+    EXPECT_EQ(desktop.openFileName(&parent, "Load IR Data File", openFilters, folder), file);
+
+    ASSERT_EQ(seen.size(), 4u);
+    for (const Seen& question : seen) {
+        EXPECT_EQ(question.dialog, seen[0].dialog);
+        EXPECT_EQ(question.folder, folder);
     }
-    ASSERT_EQ(dialogs.size(), 2u);
-    EXPECT_EQ(dialogs[0], dialogs[1]);
-    EXPECT_EQ(folders[1], folder);
-    EXPECT_EQ(dialogs[0]->nameFilters(), (QStringList{"Ir Files (*.lir)", "All files (*)"}));
+    EXPECT_EQ(seen[1].filter, "Ir Files (*.lir)");
+    EXPECT_EQ(seen[2].filter, "Pronto list (*.txt)");
+    EXPECT_EQ(seen[2].mode, QFileDialog::AcceptSave);
+    EXPECT_EQ(seen[3].filter, "Ir Files (*.lir)");
+    EXPECT_EQ(seen[3].mode, QFileDialog::AcceptOpen);
+    EXPECT_EQ(seen[3].dialog->nameFilters(), (QStringList{"Ir Files (*.lir)", "All files (*)"}));
 }
 
 TEST(CommandLine, optionsAndFiles)
