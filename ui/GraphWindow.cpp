@@ -45,12 +45,10 @@ void drawLine(QPainter& painter, const QPen& pen, QPoint from, QPoint to)
     painter.fillRect(QRect(topLeft, bottomRight), pen.color()); // both corners inside
 }
 
-// Carries out the drawing steps on a canvas, aliased, with 1-pixel lines.
-void replay(QImage& image, const DrawSteps& steps)
+// Carries out the drawing steps, aliased, with 1-pixel lines.
+void replay(QPainter& painter, const DrawSteps& steps)
 {
-    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
     QPen pen;
     QPoint at;
     for (const DrawStep& step : steps) {
@@ -88,20 +86,30 @@ GraphImage::GraphImage(QWidget* parent)
     setToolTipDuration(TavrelApplication::kHintHideDelayMs);
 }
 
-void GraphImage::draw(const DrawSteps& steps)
+void GraphImage::draw(DrawSteps steps)
 {
-    if (picture_.size() != size())
-        picture_ = QImage(size(), QImage::Format_RGB32);
-    replay(picture_, steps);
+    steps_ = std::move(steps);
+    // Every drawing starts by filling the whole surface, so the panel under it need not paint.
+    setAttribute(Qt::WA_OpaquePaintEvent, !steps_.empty());
     update();
+}
+
+QImage GraphImage::picture() const
+{
+    if (steps_.empty())
+        return {};
+    QImage image(size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    replay(painter, steps_);
+    return image;
 }
 
 void GraphImage::paintEvent(QPaintEvent*)
 {
-    if (picture_.isNull())
+    if (steps_.empty())
         return;
     QPainter painter(this);
-    painter.drawImage(0, 0, picture_);
+    replay(painter, steps_);
 }
 
 void GraphImage::mousePressEvent(QMouseEvent* event)
@@ -179,6 +187,9 @@ void GraphWindow::showGraph()
         fromLatin1(waveform_.showGraph(dataArea_.cells(), image_->width(), image_->height())));
     image_->draw(waveform_.drawGraph());
     decodeLine_->setText(QString::fromStdString(decodeText(waveform_.graphBytes())));
+    // A selectable label lays its text out inside its first paint and then asks for another;
+    // laid out now, it paints once.
+    decodeLine_->sizeHint();
 }
 
 void GraphWindow::zoomIn()

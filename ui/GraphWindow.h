@@ -15,13 +15,16 @@ namespace tavrel::ui {
 
 class DataArea;
 
-// The drawing surface: a retained picture of its own size, repainted until the next drawing.
+// The drawing surface: keeps the last drawing's steps and replays them at each paint, so
+// the picture stays until the next drawing. Straight onto the window: a retained image of
+// the whole surface cost more to fill and copy than the few hundred runs of a trace.
 class GraphImage : public QWidget {
     Q_OBJECT
 public:
     explicit GraphImage(QWidget* parent);
-    void draw(const DrawSteps& steps);
-    const QImage& picture() const { return picture_; }
+    void draw(DrawSteps steps);
+    // The last drawing as an image of the surface's size; null before the first.
+    QImage picture() const;
 
 signals:
     void pressed(Qt::MouseButton button, int x);
@@ -33,7 +36,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    QImage picture_; // null, and so blank, before the first graph
+    DrawSteps steps_; // none, and so blank, before the first graph
 };
 
 class GraphWindow : public QWidget {

@@ -456,7 +456,8 @@ void MainWindow::showGraph()
         return;
     graphWindow_->show();
     graphWindow_->raise();
-    graphWindow_->activateWindow();
+    if (!graphWindow_->isActiveWindow()) // asking again costs a round trip to the X server
+        graphWindow_->activateWindow();
     graphWindow_->showGraph();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/Placement.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -34,19 +35,32 @@ bool FramePlacer::eventFilter(QObject* watched, QEvent* event)
         shown_ = true;
         placing_ = true;
         place();
-    } else if (placing_ && window_.windowHandle() != nullptr) {
-        const QMargins margins = window_.windowHandle()->frameMargins();
-        if (margins != placedWith_)
+    } else if (placing_ && window_.windowHandle() != nullptr &&
+               !window_.windowHandle()->frameMargins().isNull()) {
+        placing_ = false; // once the frame is there, the place is settled
+        if (window_.windowHandle()->frameMargins() != placedWith_)
             place();
-        placing_ = margins.isNull(); // once the frame is there, the place is settled
     }
     return false;
 }
 
-void FramePlacer::place()
+// The window's frame once the window manager has drawn it. Before that, the frame of a window
+// it has already framed is the best guess: when the guess is right, the window need not be
+// resized, and painted again, once its own frame arrives.
+QMargins FramePlacer::expectedFrame() const
 {
     const QWindow* handle = window_.windowHandle();
-    placedWith_ = handle != nullptr ? handle->frameMargins() : QMargins();
+    if (handle != nullptr && !handle->frameMargins().isNull())
+        return handle->frameMargins();
+    for (const QWindow* other : QGuiApplication::topLevelWindows())
+        if (other != handle && other->isVisible() && !other->frameMargins().isNull())
+            return other->frameMargins();
+    return {};
+}
+
+void FramePlacer::place()
+{
+    placedWith_ = expectedFrame();
     const QScreen* screen = window_.screen();
     if (screen == nullptr)
         return;

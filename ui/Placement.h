@@ -28,6 +28,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QMargins expectedFrame() const;
     void place();
 
     QWidget& window_;
