@@ -79,6 +79,7 @@ StringGrid* libraryGrid(const char* objectName, bool editable, const QRect& at, 
     grid->verticalHeader()->setDefaultSectionSize(kLibraryRowHeight);
     grid->setColumnWidth(kNameColumn, kNameColumnWidth);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grid->texts()->setRowLabels(QStringLiteral("IR# "));
     return grid;
 }
 
@@ -264,12 +265,6 @@ void MainWindow::showEvent(QShowEvent* event)
 void MainWindow::prepareFirstShow()
 {
     prontoBox_->clear();
-    QStringList labels;
-    labels.reserve(kLibraryRows);
-    for (int i = 0; i < kLibraryRows; ++i)
-        labels << QStringLiteral("IR# %1").arg(i);
-    editGrid_->texts()->setRowLabels(labels);
-    masterGrid_->texts()->setRowLabels(labels);
     scrollBox_->verticalScrollBar()->setValue(0);
     convertButton_->setFocus();
 }

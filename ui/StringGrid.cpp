@@ -11,6 +11,28 @@
 
 namespace tavrel::ui {
 
+namespace {
+
+// The row labels' column. Once the window has fixed its width, the header need not measure
+// its labels for a size hint: Qt would lay out the text of some two hundred of them at
+// every layout of the grid, only to be held to the fixed width anyway.
+class RowLabels : public QHeaderView {
+public:
+    explicit RowLabels(QWidget* parent)
+        : QHeaderView(Qt::Vertical, parent)
+    {
+    }
+
+    QSize sizeHint() const override
+    {
+        if (minimumWidth() == maximumWidth())
+            return {maximumWidth(), defaultSectionSize()};
+        return QHeaderView::sizeHint();
+    }
+};
+
+} // namespace
+
 TextGridModel::TextGridModel(int rows, int columns, bool editable, QObject* parent)
     : QAbstractTableModel(parent)
     , rows_(rows)
@@ -55,10 +77,10 @@ Qt::ItemFlags TextGridModel::flags(const QModelIndex& index) const
 
 QVariant TextGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Vertical || section < 0 || section >= labels_.size())
+    if (!labelled_ || orientation != Qt::Vertical || section < 0 || section >= rows_)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
-        return labels_.at(section);
+        return labelPrefix_ + QString::number(section); // made as painted: a few at a time
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     return {};
@@ -96,9 +118,10 @@ void TextGridModel::setColumn(int column, const std::vector<QString>& texts)
     emit dataChanged(index(0, column), index(rows_ - 1, column), {Qt::DisplayRole, Qt::EditRole});
 }
 
-void TextGridModel::setRowLabels(const QStringList& labels)
+void TextGridModel::setRowLabels(const QString& prefix)
 {
-    labels_ = labels;
+    labelPrefix_ = prefix;
+    labelled_ = true;
     emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
 }
 
@@ -150,6 +173,7 @@ StringGrid::StringGrid(TextGridModel* model, QWidget* parent)
     , delegate_(new LiveEditDelegate(this))
 {
     model_->setParent(this);
+    setVerticalHeader(new RowLabels(this));
     setModel(model_);
     setItemDelegate(delegate_);
     connect(model_, &QAbstractItemModel::dataChanged, delegate_, &LiveEditDelegate::refreshEditor);

@@ -33,7 +33,8 @@ public:
     // Rewrites many cells with one change notice; `texts` is row-major from (0, 0).
     void setAll(const std::vector<QString>& texts);
     void setColumn(int column, const std::vector<QString>& texts);
-    void setRowLabels(const QStringList& labels);
+    // Labels every row with `prefix` and its number ("IR# 0", "IR# 1", ...).
+    void setRowLabels(const QString& prefix);
 
 private:
     std::size_t offset(int row, int column) const; // where a cell's text lives in texts_
@@ -42,7 +43,8 @@ private:
     int columns_;
     bool editable_;
     std::vector<QString> texts_;
-    QStringList labels_;
+    QString labelPrefix_;
+    bool labelled_ = false; // rows show the label column
 };
 
 // Cell editing where the cell's text follows every keystroke, as the grid's texts are the

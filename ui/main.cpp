@@ -8,8 +8,7 @@
 #include "ui/MainWindow.h"
 #include "ui/Services.h"
 #include "ui/TavrelApplication.h"
-
-#include <QIcon>
+#include "ui/WindowIcon.h"
 
 #include <cstdio>
 #include <exception>
@@ -30,10 +29,7 @@ int main(int argc, char** argv)
     TavrelApplication app(argc, argv);
     // For the start-up benchmark: report and end once the main window has first painted.
     const bool exitAfterFirstPaint = qEnvironmentVariableIsSet("TAVREL_EXIT_AFTER_FIRST_PAINT");
-    QIcon icon;
-    for (const char* size : {"32", "64", "128"})
-        icon.addFile(QStringLiteral(":/tavrel-%1.png").arg(QLatin1String(size)));
-    TavrelApplication::setWindowIcon(icon);
+    TavrelApplication::setWindowIcon(windowIcon());
     DesktopServices services;
     app.setServices(&services);
     try {

@@ -3,8 +3,10 @@
 #include "GuiFixture.h"
 #include "library/CodeLibrary.h"
 #include "ui/CommandLine.h"
+#include "ui/WindowIcon.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QProcess>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -148,6 +150,22 @@ TEST_F(Desktop, everyControlHasANameForScreenReaders)
     EXPECT_EQ(focusable, 5); // three grids, the Pronto box, Convert
     EXPECT_EQ(editGrid()->accessibleName(), "Edit File");
     EXPECT_TRUE(captionBar("Panel2")->toolTip().startsWith("Right-click for Open, Save"));
+}
+
+// The icon compiled into the program is the packaged pictures, pixel for pixel.
+TEST(WindowIcon, isThePackagedPicturesInEverySize)
+{
+    const QIcon icon = ui::windowIcon();
+    for (const int size : {32, 64, 128}) {
+        const QImage packaged = QImage(QStringLiteral(TAVREL_PACKAGING "/tavrel-%1.png").arg(size))
+                                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_FALSE(packaged.isNull()) << size;
+        const QImage shown = icon.pixmap(QSize(size, size))
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(shown, packaged) << size << " px";
+    }
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{32, 32}, {64, 64}, {128, 128}}));
 }
 
 // The one dialog is kept between questions, yet each question starts as a new dialog would:
