@@ -12,7 +12,7 @@ packages=(
     liblirc-dev lirc                    # LIRC remote files; irsimsend for the tests
     xvfb xauth openbox                  # running the app where there is no display
     desktop-file-utils appstream dpkg-dev # checking the desktop entry, AppStream data, .deb
-    fonts-dejavu-core fonts-urw-base35  # the fonts the windows fall back to
+    fonts-dejavu-core fonts-liberation2 fonts-urw-base35  # the fonts the windows fall back to
 )
 
 missing_of() {

@@ -138,7 +138,9 @@ void MainWindow::buildControls()
     QFont prontoFont(QStringLiteral("Courier New"));
     prontoFont.setPixelSize(kProntoFontPixels);
     prontoFont.setBold(true);
-    prontoFont.setStyleHint(QFont::Monospace);
+    // Codes are hex digits: the box needs no fallback faces for other scripts, which
+    // fontconfig would otherwise sort every installed font to find.
+    prontoFont.setStyleHint(QFont::Monospace, QFont::NoFontMerging);
     prontoBox_->setFont(prontoFont);
 
     convertButton_ = named(new QPushButton(QStringLiteral("Convert"), client), "Button1");

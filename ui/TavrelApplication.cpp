@@ -16,13 +16,15 @@ namespace tavrel::ui {
 namespace {
 
 // The designed faces are rarely installed off their home platform; these have close widths.
+// Liberation Mono is made to Courier New's metrics, and as TrueType it loads in a fraction
+// of the time the Type 1 Nimbus Mono PS takes.
 void applyDesignFonts()
 {
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("DejaVu Sans"), QStringLiteral("Nimbus Sans"),
                                 QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     QFont::insertSubstitutions(QStringLiteral("Courier New"),
-                               {QStringLiteral("Nimbus Mono PS"), QStringLiteral("Liberation Mono"),
+                               {QStringLiteral("Liberation Mono"), QStringLiteral("Nimbus Mono PS"),
                                 QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Mono")});
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(layout::kFormFontPixels);
