@@ -32,6 +32,18 @@ TEST_F(UnsavedChanges, nothingChanged_closesWithoutAQuestion)
     EXPECT_TRUE(services.saveQuestions.isEmpty());
 }
 
+// Before any open or save, the empty library of the start is what a change is measured from.
+TEST_F(UnsavedChanges, beforeAnyOpenOrSave_changesCountFromTheEmptyLibrary)
+{
+    typeName(7, "Power");
+    EXPECT_TRUE(mainWindow->hasUnsavedChanges());
+    typeName(7, "");
+    EXPECT_FALSE(mainWindow->hasUnsavedChanges());
+    dataArea()->texts()->setText(0, 1, "c1");
+    trigger("PasteFromDataEdit1");
+    EXPECT_TRUE(mainWindow->hasUnsavedChanges());
+}
+
 TEST_F(UnsavedChanges, eachKindOfChangeCounts_andOpenOrSaveSettlesIt)
 {
     struct Case {
