@@ -4,6 +4,9 @@
 
 #include "library/CodeLibrary.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 
@@ -34,6 +37,24 @@ inline std::unique_ptr<CodeLibrary> fullLibrary(NameList& names)
     }
     applyNames(*library, names);
     return library;
+}
+
+// The physical floor of loading a library: open, read up to 256 KiB into `buffer`, close.
+// Returns the bytes read, or -1.
+inline long readWholeFile(const std::string& path, std::uint8_t* buffer)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    std::size_t got = 0;
+    while (got < kLibraryFileSize) {
+        const ssize_t n = ::read(fd, buffer + got, kLibraryFileSize - got);
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return static_cast<long>(got);
 }
 
 } // namespace tavrel::bench

@@ -65,6 +65,17 @@ private:
     std::string path_;
 };
 
+void loadFile_fullLibrary(benchmark::State& state)
+{
+    LibraryFile file;
+    auto library = std::make_unique<CodeLibrary>();
+    for (auto _ : state)
+        if (loadFile(*library, file.path()))
+            state.SkipWithError("load failed");
+}
+BENCHMARK(loadFile_fullLibrary);
+
+// Opening a library as the window does: the file read, then its 1024 names looked at.
 void loadFile_fullLibraryWithNames(benchmark::State& state)
 {
     LibraryFile file;
@@ -72,10 +83,21 @@ void loadFile_fullLibraryWithNames(benchmark::State& state)
     for (auto _ : state) {
         if (loadFile(*library, file.path()))
             state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(recordNames(*library));
+        for (std::size_t i = 0; i < kRecordCount; ++i)
+            benchmark::DoNotOptimize(recordNameView(*library, i));
     }
 }
 BENCHMARK(loadFile_fullLibraryWithNames);
+
+// Its physical floor: open the file, read its 256 KiB into a buffer kept between runs, close.
+void loadFile_physicalFloor(benchmark::State& state)
+{
+    LibraryFile file;
+    const auto buffer = std::make_unique<std::uint8_t[]>(kLibraryFileSize);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readWholeFile(file.path(), buffer.get()));
+}
+BENCHMARK(loadFile_physicalFloor);
 
 void saveBytes_buildFromNames(benchmark::State& state)
 {

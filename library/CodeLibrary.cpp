@@ -8,14 +8,63 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 namespace tavrel {
 
-static_assert(sizeof(Records) == kLibraryFileSize, "records must pack tightly");
+static_assert(sizeof(LibraryRecord) * kRecordCount == kLibraryFileSize,
+              "records must pack tightly");
+
+Records::Records()
+    : records_(static_cast<LibraryRecord*>(std::calloc(kRecordCount, sizeof(LibraryRecord))))
+{
+    if (records_ == nullptr)
+        throw std::bad_alloc();
+}
+
+Records::Records(const Records& other)
+    : records_(static_cast<LibraryRecord*>(std::malloc(kLibraryFileSize)))
+{
+    if (records_ == nullptr)
+        throw std::bad_alloc();
+    std::memcpy(records_, other.records_, kLibraryFileSize);
+}
+
+Records& Records::operator=(const Records& other)
+{
+    if (this != &other)
+        std::memcpy(records_, other.records_, kLibraryFileSize);
+    return *this;
+}
+
+Records::~Records()
+{
+    std::free(records_);
+}
+
+const LibraryRecord& Records::at(std::size_t i) const
+{
+    if (i >= kRecordCount)
+        throw std::out_of_range("record number out of range");
+    return records_[i];
+}
+
+bool Records::operator==(const Records& other) const
+{
+    return std::memcmp(records_, other.records_, kLibraryFileSize) == 0;
+}
 
 namespace {
+
+void endNames(Records& records)
+{
+    for (LibraryRecord& record : records)
+        record[kRecordSize - 1] = 0; // a name always ends inside its field
+}
 
 class FileDescriptor {
 public:
@@ -69,14 +118,18 @@ std::optional<FileError> loadFile(CodeLibrary& library, const std::string& path)
     if (!S_ISREG(st.st_mode))
         return FileError{path, kNotRegularFile};
 
-    // Read everything first: a failure part-way must leave the library as it was. The scratch
-    // space is the program's own, kept from one open to the next and never zero-filled.
-    static const auto scratch = std::make_unique_for_overwrite<std::uint8_t[]>(kLibraryFileSize);
-    const ssize_t got = readUpTo(file.get(), scratch.get(), kLibraryFileSize);
+    // Read everything first, into records of the program's own: a failure part-way must leave
+    // the library as it was. Once read, they become the library's and the library's old ones
+    // are kept for the next open, so the bytes are never copied again.
+    static Records scratch;
+    auto* bytes = reinterpret_cast<std::uint8_t*>(scratch.data());
+    const ssize_t got = readUpTo(file.get(), bytes, kLibraryFileSize);
     if (got < 0)
         return FileError{path, systemReason(errno)};
 
-    loadBytes(library, std::span(scratch.get(), static_cast<std::size_t>(got)));
+    std::fill(bytes + got, bytes + kLibraryFileSize, std::uint8_t{0}); // a short file
+    endNames(scratch);
+    swap(library.records, scratch);
     library.path = path;
     return std::nullopt;
 }
@@ -87,8 +140,7 @@ void loadBytes(CodeLibrary& library, std::span<const std::uint8_t> bytes)
     auto* records = reinterpret_cast<std::uint8_t*>(library.records.data());
     std::copy(bytes.begin(), bytes.end(), records);
     std::fill(records + bytes.size(), records + kLibraryFileSize, std::uint8_t{0});
-    for (LibraryRecord& record : library.records)
-        record[kRecordSize - 1] = 0; // a name always ends inside its field
+    endNames(library.records);
 }
 
 void applyNames(Records& records, const NameList& names)
@@ -131,7 +183,7 @@ std::optional<FileError> saveFile(CodeLibrary& library, const std::string& path,
     const auto image = savedImage(library, names);
     if (auto error = writeFileAtomically(path, fileBytes(*image), kRecordSize))
         return error;
-    library.records = *image;
+    swap(library.records, *image);
     library.path = path;
     return std::nullopt;
 }

@@ -12,16 +12,43 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavrel {
 
 using LibraryRecord = std::array<std::uint8_t, kRecordSize>;
-using Records = std::array<LibraryRecord, kRecordCount>;
 using NameList = std::array<std::string, kRecordCount>; // 8-bit (Windows-1252) names
 
+// The 1024 records, packed as in the file, on the heap: a new set is zero without being
+// written (the memory comes zeroed from the system), and two sets swap without copying, so a
+// library read from a file takes the bytes where they were read.
+class Records {
+public:
+    Records();
+    Records(const Records& other);
+    Records& operator=(const Records& other);
+    ~Records();
+    friend void swap(Records& a, Records& b) noexcept { std::swap(a.records_, b.records_); }
+
+    LibraryRecord& operator[](std::size_t i) { return records_[i]; }
+    const LibraryRecord& operator[](std::size_t i) const { return records_[i]; }
+    const LibraryRecord& at(std::size_t i) const;
+    LibraryRecord* data() { return records_; }
+    const LibraryRecord* data() const { return records_; }
+    LibraryRecord* begin() { return records_; }
+    LibraryRecord* end() { return records_ + kRecordCount; }
+    const LibraryRecord* begin() const { return records_; }
+    const LibraryRecord* end() const { return records_ + kRecordCount; }
+    static constexpr std::size_t size() { return kRecordCount; }
+    bool operator==(const Records& other) const;
+
+private:
+    LibraryRecord* records_;
+};
+
 struct CodeLibrary {
-    Records records{};
+    Records records;
     std::string path; // the file last chosen for this library; empty until then
 };
 

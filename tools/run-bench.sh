@@ -8,6 +8,9 @@ echo "== core (Google Benchmark, 5 repetitions) =="
 "$build/bench/tavrel_core_bench" --benchmark_min_time=0.2 --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true
 echo
+echo "== the first loadFile of a process =="
+"$build/bench/tavrel_first_load"
+echo
 echo "== windows =="
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 QT_QPA_PLATFORM="offscreen:configfile=$root/tests/support/offscreen-screen.json" \

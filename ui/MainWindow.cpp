@@ -25,8 +25,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace tavrel::ui {
 
 namespace {
@@ -90,6 +88,9 @@ StringGrid* libraryGrid(const char* objectName, bool editable, const QRect& at, 
 MainWindow::MainWindow(UiServices& services, QWidget* parent)
     : QWidget(parent)
     , services_(services)
+    , master_(std::make_unique<CodeLibrary>())
+    , edit_(std::make_unique<CodeLibrary>())
+    , savedImage_(std::make_unique<Records>())
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kAppTitle);
@@ -323,7 +324,7 @@ QString MainWindow::askLibraryToOpen()
 
 bool MainWindow::openMasterFile(const QString& fileName)
 {
-    if (!loadLibrary(master(), masterGrid_, fileName))
+    if (!loadLibrary(*master_, masterGrid_, fileName))
         return false;
     masterCaption_->setText(QStringLiteral("Master File: ") + fromPath(masterFileName()));
     return true;
@@ -331,7 +332,7 @@ bool MainWindow::openMasterFile(const QString& fileName)
 
 bool MainWindow::openEditFile(const QString& fileName)
 {
-    if (!loadLibrary(edit(), editGrid_, fileName))
+    if (!loadLibrary(*edit_, editGrid_, fileName))
         return false;
     editCaption_->setText(QStringLiteral("Edit File: ") + fromPath(editFileName()));
     markSaved();
@@ -363,7 +364,7 @@ NameList MainWindow::editNames() const
 
 bool MainWindow::saveEditLibrary(const std::string& path)
 {
-    if (auto error = saveFile(edit(), path, editNames())) {
+    if (auto error = saveFile(*edit_, path, editNames())) {
         showFileError(QStringLiteral("save"), *error);
         return false;
     }
@@ -372,34 +373,14 @@ bool MainWindow::saveEditLibrary(const std::string& path)
     return true;
 }
 
-CodeLibrary& MainWindow::master() const
-{
-    if (!master_)
-        master_ = std::make_unique<CodeLibrary>();
-    return *master_;
-}
-
-CodeLibrary& MainWindow::edit() const
-{
-    if (!edit_)
-        edit_ = std::make_unique<CodeLibrary>();
-    return *edit_;
-}
-
 void MainWindow::markSaved()
 {
-    if (!savedImage_)
-        savedImage_ = std::make_unique_for_overwrite<Records>();
-    *savedImage_ = edit().records;
+    *savedImage_ = edit_->records;
 }
 
 bool MainWindow::hasUnsavedChanges() const
 {
-    const auto image = savedImage(edit(), editNames());
-    if (savedImage_)
-        return *image != *savedImage_;
-    const auto bytes = fileBytes(*image);
-    return std::any_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b != 0; });
+    return *savedImage(*edit_, editNames()) != *savedImage_;
 }
 
 bool MainWindow::settleUnsavedChanges()
@@ -449,7 +430,7 @@ void MainWindow::pasteFromMaster()
     const auto [top, bottom] = masterGrid_->selectedRows();
     const int dest = editGrid_->currentRow();
     const auto names =
-        tavrel::pasteFromMaster(master(), edit(), static_cast<std::size_t>(top),
+        tavrel::pasteFromMaster(*master_, *edit_, static_cast<std::size_t>(top),
                                 static_cast<std::size_t>(bottom), static_cast<std::size_t>(dest));
     for (std::size_t n = 0; n < names.size(); ++n)
         editGrid_->texts()->setText(dest + static_cast<int>(n), kNameColumn, fromAnsi(names[n]));
@@ -457,13 +438,13 @@ void MainWindow::pasteFromMaster()
 
 void MainWindow::storeDataArea()
 {
-    putBlock(edit(), static_cast<std::size_t>(editGrid_->currentRow()),
+    putBlock(*edit_, static_cast<std::size_t>(editGrid_->currentRow()),
              readRecordBytes(dataArea_->cells()));
 }
 
 void MainWindow::showEditRecord()
 {
-    dataArea_->showBytes(recordBytes(edit(), static_cast<std::size_t>(editGrid_->currentRow())));
+    dataArea_->showBytes(recordBytes(*edit_, static_cast<std::size_t>(editGrid_->currentRow())));
 }
 
 void MainWindow::showGraph()
@@ -500,7 +481,7 @@ void MainWindow::importCodes()
     }
     NameList names = editNames();
     const PlacedRows placed =
-        placeCodes(edit(), names, static_cast<std::size_t>(editGrid_->currentRow()), result.codes);
+        placeCodes(*edit_, names, static_cast<std::size_t>(editGrid_->currentRow()), result.codes);
     for (std::size_t row = placed.first; row < placed.first + placed.count; ++row)
         editGrid_->texts()->setText(static_cast<int>(row), kNameColumn, fromAnsi(names[row]));
     services_.message(this, kAppTitle, QString::fromStdString(importSummary(result, placed)));
@@ -516,7 +497,7 @@ void MainWindow::exportCodes()
         return;
     const ExportFormat format =
         filter == kExportLircFilter ? ExportFormat::Lirc : ExportFormat::Pronto;
-    const std::string text = tavrel::exportCodes(edit(), editNames(), format);
+    const std::string text = tavrel::exportCodes(*edit_, editNames(), format);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     if (auto error = writeFileAtomically(toPath(fileName), {bytes, text.size()}, kExportChunk))
         showFileError(QStringLiteral("export to"), *error);

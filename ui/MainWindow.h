@@ -31,10 +31,10 @@ public:
     void setGraphWindow(GraphWindow* graphWindow) { graphWindow_ = graphWindow; }
 
     DataArea& dataArea() { return *dataArea_; }
-    const CodeLibrary& masterLibrary() const { return master(); }
-    CodeLibrary& editLibrary() { return edit(); }
-    const std::string& masterFileName() const { return master().path; }
-    const std::string& editFileName() const { return edit().path; }
+    const CodeLibrary& masterLibrary() const { return *master_; }
+    CodeLibrary& editLibrary() { return *edit_; }
+    const std::string& masterFileName() const { return master_->path; }
+    const std::string& editFileName() const { return edit_->path; }
 
     // Opens a library file as Open does once a file is chosen (errors are reported the
     // same way); false when it could not be opened.
@@ -81,15 +81,9 @@ private:
     void showFileError(const QString& what, const FileError& error);
 
     UiServices& services_;
-    // The libraries are made when first used: each is 256 KiB of zeros that a start, which
-    // shows them empty, need not write.
-    CodeLibrary& master() const;
-    CodeLibrary& edit() const;
-    mutable std::unique_ptr<CodeLibrary> master_;
-    mutable std::unique_ptr<CodeLibrary> edit_;
-    // The edit library's file as last opened or saved; none while it is the empty library of
-    // the start.
-    std::unique_ptr<Records> savedImage_;
+    std::unique_ptr<CodeLibrary> master_;
+    std::unique_ptr<CodeLibrary> edit_;
+    std::unique_ptr<Records> savedImage_; // the edit library's file as last opened or saved
     GraphWindow* graphWindow_ = nullptr;
     QString lastFolder_; // of the library last opened or saved: where file dialogs open
     bool shown_ = false;
