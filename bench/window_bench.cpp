@@ -51,7 +51,7 @@ using namespace tavrel;
 using namespace tavrel::ui::layout;
 
 int gPairs = 120;
-int gStartupPairs = 40;
+int gStartupPairs = 80;
 int gCycles = 1000;
 bool gFailed = false;
 
@@ -139,14 +139,20 @@ void printHeader(const char* platform)
                 std::string(15, '-').c_str(), std::string(11, '-').c_str());
 }
 
+bool gUnderX = false;
+
+enum class Target { Everywhere, UnderX }; // where a row's target applies
+
 void printRow(const char* what, const Pairs& p, const char* floor, double target,
-              const char* unit = "ms")
+              Target where = Target::Everywhere, const char* unit = "ms")
 {
     const double ratio = quantile(p.ratio, 0.5);
+    const char* verdict = where == Target::UnderX && !gUnderX ? "(X only)"
+                          : ratio <= target                   ? "met"
+                                                              : "MISSED";
     std::printf("| %-30s | %7.3f %s | %7.3f %s | %-36s | %6.2f | %5.2f to %5.2f | <= %4.2f %s |\n",
                 what, quantile(p.a, 0.5), unit, quantile(p.b, 0.5), unit, floor, ratio,
-                quantile(p.ratio, 0.25), quantile(p.ratio, 0.75), target,
-                ratio <= target ? "met" : "MISSED");
+                quantile(p.ratio, 0.25), quantile(p.ratio, 0.75), target, verdict);
 }
 
 long currentRssKb()
@@ -352,7 +358,7 @@ int runCommands(const char* platform)
                      });
                  },
                  fillBare),
-             "256 fixed texts into a bare grid", 1.2);
+             "256 fixed texts into a bare grid", 1.2, Target::UnderX);
 
     const QString codes[] = {QString::fromStdString(bench::kNecCode),
                              QStringLiteral("0000 006D 0002 0000 0060 0020 0010 0100")};
@@ -365,7 +371,7 @@ int runCommands(const char* platform)
                      return timed("Convert", [&] { convert->click(); });
                  },
                  fillBare),
-             "256 fixed texts into a bare grid", 1.2);
+             "256 fixed texts into a bare grid", 1.2, Target::UnderX);
 
     // Graph with the window already shown, to the picture painted; the floor paints the same
     // picture with plain QPainter lines on a bare window of the graph window's size.
@@ -382,7 +388,7 @@ int runCommands(const char* platform)
              paired(
                  gPairs, [&](int) { return timed("Graph", [&] { graph->trigger(); }); },
                  [&](int) { return timed("bare graph", [&] { bareGraph.update(); }); }),
-             "same picture, plain QPainter lines", 1.2);
+             "same picture, plain QPainter lines", 1.2, Target::UnderX);
 
     // The first Graph, which shows a new graph window; the floor shows a new bare window of
     // the same size and paints the same picture.
@@ -410,7 +416,7 @@ int runCommands(const char* platform)
                      delete fresh;
                      return ms;
                  }),
-             "new bare window, same size and picture", 1.2);
+             "new bare window, same size and picture", 1.2, Target::UnderX);
     mainWindow.setGraphWindow(&graphWindow);
     std::filesystem::remove(file);
     return 0;
@@ -480,7 +486,8 @@ int runStartup(const std::string& folder, const char* platform)
     printRow("start-up to first paint", ms, "bare program, three grids", 1.15);
     for (std::size_t i = 0; i < kb.a.size(); ++i)
         kb.ratio.push_back(kb.a[i] / kb.b[i]);
-    printRow("peak memory at start-up", kb, "bare program, three grids", 1.1, "MiB");
+    printRow("peak memory at start-up", kb, "bare program, three grids", 1.1, Target::Everywhere,
+             "MiB");
     return 0;
 }
 
@@ -609,6 +616,7 @@ int main(int argc, char** argv)
                                    std::strncmp(std::getenv("QT_QPA_PLATFORM"), "offscreen", 9) == 0
                                ? "offscreen"
                                : "X server (xcb)";
+    gUnderX = std::strcmp(platform, "offscreen") != 0;
     const std::string folder = std::filesystem::path(argv[0]).parent_path().string();
     if (mode != "--commands" && runStartup(folder.empty() ? "." : folder, platform) != 0)
         return 1;

@@ -451,8 +451,10 @@ void MainWindow::showGraph()
 {
     if (graphWindow_ == nullptr)
         return;
-    graphWindow_->show();
-    graphWindow_->raise();
+    if (graphWindow_->isVisible())
+        graphWindow_->raise(); // it may be behind; a window being shown comes up on top
+    else
+        graphWindow_->show();
     if (!graphWindow_->isActiveWindow()) // asking again costs a round trip to the X server
         graphWindow_->activateWindow();
     graphWindow_->showGraph();
