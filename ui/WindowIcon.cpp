@@ -10,7 +10,8 @@ QIcon windowIcon()
     QIcon icon;
     for (const IconPicture& picture : windowIconPictures()) {
         const QImage image(reinterpret_cast<const uchar*>(picture.pixels), picture.size,
-                           picture.size, picture.size * 4, QImage::Format_ARGB32_Premultiplied);
+                           picture.size, qsizetype{picture.size} * 4,
+                           QImage::Format_ARGB32_Premultiplied);
         icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
