@@ -35,7 +35,8 @@ man --warnings -l "$root/packaging/tavrel-cli.1" >/dev/null
 deb=$(ls "$build"/tavrel_*.deb | head -n 1)
 info=$(dpkg-deb --info "$deb")
 contents=$(dpkg-deb --contents "$deb")
-for field in "Package: tavrel" "Version: " "Depends: " "libqt6widgets6" "Description: "; do
+for field in "Package: tavrel" "Version: " "Depends: " "libqt6widgets6" "Recommends: " \
+    "fonts-liberation2" "Description: "; do
     grep -q "$field" <<<"$info" || { echo "deb: no \"$field\" in its control data"; exit 1; }
 done
 for file in "${expected[@]}"; do
