@@ -1,6 +1,9 @@
 #include "cli/Cli.h"
 
+#include "formats/TextLines.h"
 #include "library/AtomicFile.h"
+#include "signal/Durations.h"
+#include "signal/ProntoConverter.h"
 
 #include <algorithm>
 #include <charconv>
@@ -96,6 +99,16 @@ int writeOutput(const std::string& text, const std::optional<std::string>& path)
     if (auto error = writeFileAtomically(*path, {bytes, text.size()}, 1 << 16))
         return fail(error->path, error->reason);
     return kExitOk;
+}
+
+std::string invalidProntoReason()
+{
+    return std::string(trimmed(kInvalidProntoMessage));
+}
+
+double carrierKhz(std::uint8_t carrier)
+{
+    return kBlockClockHz / 1000.0 / (carrier + 1);
 }
 
 std::string hexLines(std::span<const std::uint8_t, kBlockSize> bytes)

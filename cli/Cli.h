@@ -51,6 +51,11 @@ std::string readStandardInput();
 // `text` to standard output, or written whole (atomically) to `path` when one is given.
 int writeOutput(const std::string& text, const std::optional<std::string>& path);
 
+// Why a text is no Pronto code: the window's message without its blanks.
+std::string invalidProntoReason();
+// The carrier a block's first byte stands for, in kHz.
+double carrierKhz(std::uint8_t carrier);
+
 // The 256 bytes as 16 lines of 16 "%02x".
 std::string hexLines(std::span<const std::uint8_t, kBlockSize> bytes);
 

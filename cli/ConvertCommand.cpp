@@ -23,14 +23,11 @@ int runConvert(Args args)
     const std::string text = args.empty() ? readStandardInput() : args[0];
     const auto code = convertProntoCode(text);
     if (!code) {
-        const std::string_view message = kInvalidProntoMessage;
-        std::fprintf(stderr, "tavrel-cli:%.*s\n", static_cast<int>(message.size() - 1),
-                     message.data());
+        std::fprintf(stderr, "tavrel-cli: %s\n", invalidProntoReason().c_str());
         return kExitFailed;
     }
     if (code->cut())
-        std::fprintf(stderr, "tavrel-cli: too long for one block, %zu of its %zu pairs kept\n",
-                     code->pairsKept, code->pairs);
+        std::fprintf(stderr, "tavrel-cli: %s\n", code->cutNote().c_str());
     std::fputs(hexLines(code->block).c_str(), stdout);
     return kExitOk;
 }

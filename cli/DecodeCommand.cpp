@@ -32,7 +32,7 @@ int runDecode(Args args)
     }
     const auto block = convertPronto(args.empty() ? readStandardInput() : args[0]);
     if (!block)
-        return fail("decode", "Invalid Pronto Format!");
+        return fail("decode", invalidProntoReason());
     std::printf("%s\n", decodeText(*block).c_str());
     return kExitOk;
 }

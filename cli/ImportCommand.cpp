@@ -52,9 +52,8 @@ int runImport(Args args)
     std::string report;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const ImportResult result = readCodesFile(args[i]);
-        if (result.codes.empty() && !result.notes.empty() && result.notes[0].line == 0 &&
-            result.notes.size() == 1)
-            return fail(args[i], result.notes[0].reason);
+        if (const ImportNote* failure = result.fileFailure())
+            return fail(args[i], failure->reason);
         const PlacedRows placed = placeCodes(*library, names, row, result.codes);
         report += args[i] + ": " + importSummary(result, placed) + "\n";
         row += placed.count;

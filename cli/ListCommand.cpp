@@ -39,8 +39,7 @@ int runList(Args args)
             micros += run.micros;
         const std::string name = utf8FromAnsi(recordName(*library, row));
         std::printf("%4zu  %-31s  %5.1f kHz  %3zu elements  %7.1f ms  %s\n", row, name.c_str(),
-                    kBlockClockHz / 1000.0 / (record[0] + 1), elements, micros / 1000,
-                    decodeText(signal).c_str());
+                    carrierKhz(record[0]), elements, micros / 1000, decodeText(signal).c_str());
     }
     return kExitOk;
 }

@@ -1,6 +1,5 @@
 #include "cli/Cli.h"
 #include "graph/WaveformSvg.h"
-#include "signal/Durations.h"
 #include "signal/ProntoConverter.h"
 
 #include <algorithm>
@@ -18,7 +17,7 @@ const char* const kUsage =
 std::string caption(const SignalBlock& block, const std::string& name)
 {
     char text[96];
-    std::snprintf(text, sizeof text, "%.1f kHz", kBlockClockHz / 1000.0 / (block[0] + 1));
+    std::snprintf(text, sizeof text, "%.1f kHz", carrierKhz(block[0]));
     return name.empty() ? std::string(text) : name + "  " + text;
 }
 
@@ -43,7 +42,7 @@ int runPlot(Args args)
             return usageError("plot takes a library and row, or --pronto, not both", kUsage);
         const auto converted = convertPronto(*pronto);
         if (!converted)
-            return fail("--pronto", "Invalid Pronto Format!");
+            return fail("--pronto", invalidProntoReason());
         block = *converted;
     } else {
         if (args.size() != 2)

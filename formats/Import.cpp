@@ -2,12 +2,8 @@
 
 #include "formats/LircRemote.h"
 #include "formats/ProntoList.h"
-#include "library/AtomicFile.h"
 #include "library/FileError.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "library/ReadFile.h"
 
 #include <cerrno>
 
@@ -15,7 +11,7 @@ namespace tavrel {
 
 namespace {
 
-constexpr off_t kMaxImportBytes = 64 << 20; // far beyond any list of 1024 codes
+constexpr std::size_t kMaxImportBytes = 64 << 20; // far beyond any list of 1024 codes
 
 ImportResult failedFile(const std::string& reason)
 {
@@ -35,38 +31,16 @@ ImportResult readCodes(std::string_view text, const std::string& fileName)
 
 ImportResult readCodesFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    ReadFile file(path);
+    if (!file.failure().empty())
+        return failedFile(file.failure());
+    if (file.size() > kMaxImportBytes)
+        return failedFile("larger than 64 MiB, no list of codes");
+    std::string text(file.size(), '\0');
+    const ssize_t got = file.readUpTo(text.data(), text.size());
+    if (got < 0)
         return failedFile(systemReason(errno));
-    struct stat st {};
-    std::string text;
-    std::string reason;
-    if (::fstat(fd, &st) != 0)
-        reason = systemReason(errno);
-    else if (S_ISDIR(st.st_mode))
-        reason = systemReason(EISDIR);
-    else if (!S_ISREG(st.st_mode))
-        reason = kNotRegularFile;
-    else if (st.st_size > kMaxImportBytes)
-        reason = "larger than 64 MiB, no list of codes";
-    if (reason.empty()) {
-        text.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t got = 0;
-        while (got < text.size()) {
-            const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                reason = systemReason(errno);
-            if (n <= 0)
-                break;
-            got += static_cast<std::size_t>(n);
-        }
-        text.resize(got);
-    }
-    ::close(fd);
-    if (!reason.empty())
-        return failedFile(reason);
+    text.resize(static_cast<std::size_t>(got));
     return readCodes(text, path);
 }
 

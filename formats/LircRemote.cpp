@@ -1,6 +1,7 @@
 // The only place that talks to LIRC's library.
 #include "formats/LircRemote.h"
 
+#include "formats/TextLines.h"
 #include "signal/Durations.h"
 #include "signal/Windows1252.h"
 
@@ -72,13 +73,7 @@ std::vector<BurstPair> renderedPairs(const lirc_t* data, int length, std::uint32
 bool looksLikeLircRemote(std::string_view text)
 {
     while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        const auto first = line.find_first_not_of(" \t\r");
-        if (first == std::string_view::npos)
-            continue;
-        line = line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+        const std::string_view line = trimmed(takeLine(text));
         const auto gap = line.find_first_of(" \t");
         if (gap != std::string_view::npos && equalsIgnoringCase(line.substr(0, gap), "begin") &&
             equalsIgnoringCase(line.substr(line.find_first_not_of(" \t", gap)), "remote"))
@@ -120,9 +115,7 @@ ImportResult readLircRemote(std::string_view text, const std::string& fileName)
             const auto pairs = renderedPairs(send_buffer_data(), send_buffer_length(), gap);
             const EncodedBlock encoded = encodeBlock(carrierByteForHz(hz), pairs);
             if (encoded.cut())
-                result.notes.push_back({0, name + ": too long for one block, " +
-                                               std::to_string(encoded.pairsKept) + " of its " +
-                                               std::to_string(encoded.pairs) + " pairs kept"});
+                result.notes.push_back({0, name + ": " + encoded.cutNote()});
             result.codes.push_back({name, encoded.block});
         }
     }

@@ -25,6 +25,12 @@ struct ImportNote {
 struct ImportResult {
     std::vector<NamedBlock> codes;
     std::vector<ImportNote> notes;
+
+    // Why the file as a whole could not be read (no codes and one note on line 0), or null.
+    const ImportNote* fileFailure() const
+    {
+        return codes.empty() && notes.size() == 1 && notes[0].line == 0 ? &notes[0] : nullptr;
+    }
 };
 
 // Rows `first`..`last` that received codes; none when `count` is 0.

@@ -1,5 +1,6 @@
 #include "formats/ProntoList.h"
 
+#include "formats/TextLines.h"
 #include "signal/Durations.h"
 #include "signal/ProntoConverter.h"
 #include "signal/Windows1252.h"
@@ -14,16 +15,7 @@ namespace tavrel {
 
 namespace {
 
-constexpr std::uint32_t kProntoClockHz = 4145146; // as the converter divides it
 constexpr std::uint32_t kMaxWord = 0xFFFF;
-
-std::string_view trimmed(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n\v\f");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n\v\f") - first + 1);
-}
 
 bool isHexWord(std::string_view text)
 {
@@ -100,11 +92,11 @@ std::uint32_t wordFor(std::uint32_t units, std::uint32_t period)
     return word == 0 ? 1 : word; // may exceed a word; the caller splits or caps
 }
 
+// The units to write for an element: as the code meant them, a mark at least one.
 std::uint32_t rawUnits(const Element& element)
 {
-    if (element.mark)
-        return element.units > 2 ? element.units - 2 : 1; // marks were stretched by two
-    return element.units > 2 ? element.units + 2 : element.units;
+    const std::uint32_t units = unadjustedUnits(element.mark, element.units);
+    return element.mark ? std::max<std::uint32_t>(units, 1) : units;
 }
 
 // Bytes of one kind may hold several elements the encoder wrote back to back (a pair with no
@@ -131,11 +123,8 @@ ImportResult readProntoList(std::string_view text)
     ImportResult result;
     std::size_t lineNumber = 0;
     while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        const std::string_view line = trimmed(takeLine(text));
         ++lineNumber;
-        line = trimmed(line);
         if (line.empty() || line.front() == '#')
             continue;
 
@@ -165,10 +154,7 @@ ImportResult readProntoList(std::string_view text)
             continue;
         }
         if (converted->cut())
-            result.notes.push_back({lineNumber, label + "too long for one block, " +
-                                                    std::to_string(converted->pairsKept) +
-                                                    " of its " + std::to_string(converted->pairs) +
-                                                    " pairs kept"});
+            result.notes.push_back({lineNumber, label + converted->cutNote()});
         result.codes.push_back({recordNameOf(ansiFromUtf8(name)), converted->block});
     }
     return result;

@@ -45,7 +45,4 @@ std::optional<FileError> writeFileAtomically(const std::string& path,
                                              std::size_t chunkSize,
                                              FileSystem& fs = systemFileSystem());
 
-// The reason given for a path that names a FIFO, socket or device.
-inline constexpr const char* kNotRegularFile = "not a regular file";
-
 } // namespace tavrel

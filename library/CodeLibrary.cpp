@@ -1,16 +1,12 @@
 #include "library/CodeLibrary.h"
 
 #include "library/AtomicFile.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "library/ReadFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -60,75 +56,32 @@ bool Records::operator==(const Records& other) const
 
 namespace {
 
-void endNames(Records& records)
+// After the first `filled` bytes of the file: zeros for what a short file lacks, and every
+// name ended inside its field.
+void completeRecords(Records& records, std::size_t filled)
 {
+    auto* bytes = reinterpret_cast<std::uint8_t*>(records.data());
+    std::fill(bytes + filled, bytes + kLibraryFileSize, std::uint8_t{0});
     for (LibraryRecord& record : records)
-        record[kRecordSize - 1] = 0; // a name always ends inside its field
-}
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd)
-        : fd_(fd)
-    {
-    }
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// Up to `size` bytes from the start of the file; the count read, or -1 with errno set.
-ssize_t readUpTo(int fd, std::uint8_t* data, std::size_t size)
-{
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, data + got, size - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(got);
+        record[kRecordSize - 1] = 0;
 }
 
 } // namespace
 
 std::optional<FileError> loadFile(CodeLibrary& library, const std::string& path)
 {
-    // Without blocking: a FIFO or a device must be refused, not waited on.
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0)
-        return FileError{path, systemReason(errno)};
-    struct stat st {};
-    if (::fstat(file.get(), &st) != 0)
-        return FileError{path, systemReason(errno)};
-    if (S_ISDIR(st.st_mode))
-        return FileError{path, systemReason(EISDIR)};
-    if (!S_ISREG(st.st_mode))
-        return FileError{path, kNotRegularFile};
+    ReadFile file(path);
+    if (!file.failure().empty())
+        return FileError{path, file.failure()};
 
     // Read everything first, into records of the program's own: a failure part-way must leave
     // the library as it was. Once read, they become the library's and the library's old ones
     // are kept for the next open, so the bytes are never copied again.
     static Records scratch;
-    auto* bytes = reinterpret_cast<std::uint8_t*>(scratch.data());
-    const ssize_t got = readUpTo(file.get(), bytes, kLibraryFileSize);
+    const ssize_t got = file.readUpTo(scratch.data(), kLibraryFileSize);
     if (got < 0)
         return FileError{path, systemReason(errno)};
-
-    std::fill(bytes + got, bytes + kLibraryFileSize, std::uint8_t{0}); // a short file
-    endNames(scratch);
+    completeRecords(scratch, static_cast<std::size_t>(got));
     swap(library.records, scratch);
     library.path = path;
     return std::nullopt;
@@ -137,10 +90,8 @@ std::optional<FileError> loadFile(CodeLibrary& library, const std::string& path)
 void loadBytes(CodeLibrary& library, std::span<const std::uint8_t> bytes)
 {
     bytes = bytes.first(std::min(bytes.size(), kLibraryFileSize));
-    auto* records = reinterpret_cast<std::uint8_t*>(library.records.data());
-    std::copy(bytes.begin(), bytes.end(), records);
-    std::fill(records + bytes.size(), records + kLibraryFileSize, std::uint8_t{0});
-    endNames(library.records);
+    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<std::uint8_t*>(library.records.data()));
+    completeRecords(library.records, bytes.size());
 }
 
 void applyNames(Records& records, const NameList& names)
@@ -158,10 +109,10 @@ void applyNames(CodeLibrary& library, const NameList& names)
     applyNames(library.records, names);
 }
 
-std::unique_ptr<Records> savedImage(const CodeLibrary& library, const NameList& names)
+Records savedImage(const CodeLibrary& library, const NameList& names)
 {
-    auto image = std::make_unique<Records>(library.records);
-    applyNames(*image, names);
+    Records image(library.records);
+    applyNames(image, names);
     return image;
 }
 
@@ -180,10 +131,10 @@ std::optional<FileError> saveFile(CodeLibrary& library, const std::string& path,
                                   const NameList& names)
 {
     // The names reach the records only once the file holds them.
-    const auto image = savedImage(library, names);
-    if (auto error = writeFileAtomically(path, fileBytes(*image), kRecordSize))
+    Records image = savedImage(library, names);
+    if (auto error = writeFileAtomically(path, fileBytes(image), kRecordSize))
         return error;
-    swap(library.records, *image);
+    swap(library.records, image);
     library.path = path;
     return std::nullopt;
 }

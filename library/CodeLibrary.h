@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -72,7 +71,7 @@ std::optional<FileError> saveFile(CodeLibrary& library, const std::string& path,
 void applyNames(Records& records, const NameList& names);
 void applyNames(CodeLibrary& library, const NameList& names);
 // The records as a save with these names would write them.
-std::unique_ptr<Records> savedImage(const CodeLibrary& library, const NameList& names);
+Records savedImage(const CodeLibrary& library, const NameList& names);
 std::span<const std::uint8_t> fileBytes(const Records& records);
 std::span<const std::uint8_t> fileBytes(const CodeLibrary& library);
 

@@ -13,4 +13,7 @@ struct FileError {
 // The reason text for an errno value, as the system words it.
 std::string systemReason(int errorNumber);
 
+// The reason given for a path that names a FIFO, socket or device.
+inline constexpr const char* kNotRegularFile = "not a regular file";
+
 } // namespace tavrel

@@ -26,10 +26,7 @@ std::optional<std::vector<bool>> bitsOf(const std::vector<bool>& halves, std::si
 
 std::uint32_t field(const std::vector<bool>& bits, std::size_t from, std::size_t count)
 {
-    return static_cast<std::uint32_t>(
-        valueOf(std::vector<bool>(bits.begin() + static_cast<std::ptrdiff_t>(from),
-                                  bits.begin() + static_cast<std::ptrdiff_t>(from + count)),
-                false));
+    return bitField(bits, from, count, false); // most significant bit first
 }
 
 // RC5: 14 bits. RC5x: 8 bits, a space of four half-bits, 12 bits.

@@ -114,4 +114,12 @@ std::uint64_t valueOf(const std::vector<bool>& bits, bool lsbFirst)
     return value;
 }
 
+std::uint32_t bitField(const std::vector<bool>& bits, std::size_t from, std::size_t count,
+                       bool lsbFirst)
+{
+    const auto first = bits.begin() + static_cast<std::ptrdiff_t>(from);
+    return static_cast<std::uint32_t>(
+        valueOf(std::vector<bool>(first, first + static_cast<std::ptrdiff_t>(count)), lsbFirst));
+}
+
 } // namespace tavrel::protocols

@@ -41,7 +41,8 @@ public:
     // Bits sent as a pulse of `pulse` then a space of `zero` or `one`.
     std::optional<std::uint64_t> pulseDistance(int bits, std::uint32_t pulse, std::uint32_t zero,
                                                std::uint32_t one, bool lsbFirst);
-    bool atEnd() const { return at_ == frame_.size(); }
+    // Takes a frame's closing pulse of `pulse`, with nothing after it.
+    bool endsWith(std::uint32_t pulse) { return take(pulse) && at_ == frame_.size(); }
     std::size_t position() const { return at_; }
 
 private:
@@ -65,6 +66,9 @@ agreeingFrames(const FrameList& frames,
 
 // The value of `bits` flags, first flag as the most or least significant bit.
 std::uint64_t valueOf(const std::vector<bool>& bits, bool lsbFirst);
+// The same of the `count` flags from `from` on.
+std::uint32_t bitField(const std::vector<bool>& bits, std::size_t from, std::size_t count,
+                       bool lsbFirst);
 
 // Each protocol family: its decodes of the frames, if any.
 std::vector<Decode> decodeNec(const FrameList& frames);

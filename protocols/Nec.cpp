@@ -21,7 +21,7 @@ std::optional<NecFrame> readFrame(const Frame& frame)
         if (!reader.take(extended ? 8 * kUnit : 16 * kUnit) || !reader.take(8 * kUnit))
             continue;
         const auto bits = reader.pulseDistance(32, kUnit, kUnit, 3 * kUnit, true);
-        if (!bits || !reader.take(kUnit) || !reader.atEnd())
+        if (!bits || !reader.endsWith(kUnit))
             continue;
         const auto f = static_cast<std::uint32_t>((*bits >> 16) & 0xFF);
         if (((*bits >> 24) & 0xFF) != (~f & 0xFFu))
@@ -37,11 +37,9 @@ bool isDitto(const Frame& frame, bool extended)
 {
     Reader reader(frame);
     if (!extended)
-        return reader.take(16 * kUnit) && reader.take(4 * kUnit) && reader.take(kUnit) &&
-               reader.atEnd();
+        return reader.take(16 * kUnit) && reader.take(4 * kUnit) && reader.endsWith(kUnit);
     return reader.take(8 * kUnit) && reader.take(8 * kUnit) &&
-           reader.pulseDistance(1, kUnit, kUnit, 3 * kUnit, true) && reader.take(kUnit) &&
-           reader.atEnd();
+           reader.pulseDistance(1, kUnit, kUnit, 3 * kUnit, true) && reader.endsWith(kUnit);
 }
 
 } // namespace

@@ -13,7 +13,7 @@ std::optional<Decode> jvcFrame(const Frame& frame, bool first)
     const bool leadIn = probe.take(16 * kUnit) && probe.take(8 * kUnit);
     Reader reader(frame, leadIn ? 2 : 0);
     const auto bits = reader.pulseDistance(16, kUnit, kUnit, 3 * kUnit, true);
-    if (!bits || !reader.take(kUnit) || !reader.atEnd())
+    if (!bits || !reader.endsWith(kUnit))
         return std::nullopt;
     if (first && !leadIn)
         return std::nullopt; // repeats alone are too little to go on
@@ -31,7 +31,7 @@ std::optional<Decode> kaseikyoFrame(const Frame& frame, bool)
     if (!reader.take(8 * kUnit) || !reader.take(4 * kUnit))
         return std::nullopt;
     const auto bits = reader.pulseDistance(48, kUnit, kUnit, 3 * kUnit, true);
-    if (!bits || !reader.take(kUnit) || !reader.atEnd())
+    if (!bits || !reader.endsWith(kUnit))
         return std::nullopt;
     auto byte = [&bits](int n) { return static_cast<std::uint32_t>((*bits >> (8 * n)) & 0xFF); };
     const std::uint32_t m = byte(0), n = byte(1), s = byte(3), f = byte(4), g = byte(5);
@@ -54,7 +54,7 @@ std::optional<Decode> sharpDenonFrame(const Frame& frame, bool)
     constexpr std::uint32_t kUnit = 264;
     Reader reader(frame);
     const auto bits = reader.pulseDistance(15, kUnit, 3 * kUnit, 7 * kUnit, true);
-    if (!bits || !reader.take(kUnit) || !reader.atEnd())
+    if (!bits || !reader.endsWith(kUnit))
         return std::nullopt;
     const auto d = static_cast<std::uint32_t>(*bits & 0x1F);
     auto f = static_cast<std::uint32_t>((*bits >> 5) & 0xFF);
@@ -73,7 +73,7 @@ std::optional<Decode> rcaFrame(const Frame& frame, bool)
     if (!reader.take(8 * kUnit) || !reader.take(8 * kUnit))
         return std::nullopt;
     const auto bits = reader.pulseDistance(24, kUnit, 2 * kUnit, 4 * kUnit, false);
-    if (!bits || !reader.take(kUnit) || !reader.atEnd())
+    if (!bits || !reader.endsWith(kUnit))
         return std::nullopt;
     const auto d = static_cast<std::uint32_t>(*bits >> 20);
     const auto f = static_cast<std::uint32_t>((*bits >> 12) & 0xFF);

@@ -25,10 +25,7 @@ std::optional<Decode> sonyFrame(const Frame& frame)
             return std::nullopt;
     }
     auto part = [&bits](std::size_t from, std::size_t count) {
-        return static_cast<std::uint32_t>(
-            valueOf(std::vector<bool>(bits.begin() + static_cast<std::ptrdiff_t>(from),
-                                      bits.begin() + static_cast<std::ptrdiff_t>(from + count)),
-                    true));
+        return bitField(bits, from, count, true); // least significant bit first
     };
     switch (bits.size()) {
     case 12:

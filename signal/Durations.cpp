@@ -69,6 +69,19 @@ EncodedBlock encodeBlock(std::uint8_t carrier, std::span<const BurstPair> pairs)
     return out;
 }
 
+std::string EncodedBlock::cutNote() const
+{
+    return "too long for one block, " + std::to_string(pairsKept) + " of its " +
+           std::to_string(pairs) + " pairs kept";
+}
+
+std::uint32_t unadjustedUnits(bool mark, std::uint32_t units)
+{
+    if (mark)
+        return units > kMarkExtraUnits ? units - kMarkExtraUnits : 0;
+    return units > kSpaceShortUnits ? units + kSpaceShortUnits : units;
+}
+
 std::vector<Stretch> blockRuns(std::span<const std::uint8_t> bytes)
 {
     std::vector<Stretch> runs;
@@ -77,11 +90,7 @@ std::vector<Stretch> blockRuns(std::span<const std::uint8_t> bytes)
     auto flush = [&] {
         if (units == 0)
             return;
-        if (mark)
-            units = units > kMarkExtraUnits ? units - kMarkExtraUnits : 0;
-        else if (units > kSpaceShortUnits)
-            units += kSpaceShortUnits;
-        runs.push_back({mark, units * kUnitMicros});
+        runs.push_back({mark, unadjustedUnits(mark, units) * kUnitMicros});
         units = 0;
     };
     for (std::size_t i = 1; i < bytes.size() && bytes[i] != 0; ++i) {

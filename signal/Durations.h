@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace tavrel {
@@ -25,6 +26,8 @@ struct EncodedBlock {
     std::size_t pairs = 0;     // pairs offered
     std::size_t pairsKept = 0; // pairs written whole before the block was full
     bool cut() const { return pairsKept < pairs; }
+    // "too long for one block, 12 of its 40 pairs kept"
+    std::string cutNote() const;
 };
 
 inline constexpr std::uint32_t kBlockClockHz = 4608000; // the carrier byte divides this clock
@@ -37,6 +40,10 @@ std::uint32_t carrierHzOfByte(std::uint8_t carrier);
 
 // Writes the pairs in order after the carrier byte, stopping at the block's end.
 EncodedBlock encodeBlock(std::uint8_t carrier, std::span<const BurstPair> pairs);
+
+// Units as the code meant them, the encoder's adjustment undone: a mark two units shorter
+// (none left of one no longer), a space of more than two units two longer.
+std::uint32_t unadjustedUnits(bool mark, std::uint32_t units);
 
 // One stretch of a block read back: consecutive bytes of one kind merged, the encoder's
 // adjustments undone (marks two units shorter, spaces of more than two units two longer).

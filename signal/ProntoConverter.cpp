@@ -6,19 +6,18 @@ namespace tavrel {
 
 namespace {
 
-constexpr std::uint32_t kProntoClockHz = 4145146;
 constexpr std::size_t kFirstPairWord = 4;
+
+bool isCSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 // The tokenizer's delimiters: the double quote and every white-space character, so a code
 // wrapped over lines or laid out with tabs reads as the same words.
 bool isDelimiter(char c)
 {
-    return c == '"' || c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool isCSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == '"' || isCSpace(c);
 }
 
 int hexDigit(char c)

@@ -25,6 +25,8 @@ std::uint32_t parseHexWord(std::string_view token);
 using WordArray = std::array<std::uint16_t, kMaxWords>;
 WordArray parseWords(std::string_view text);
 
+inline constexpr std::uint32_t kProntoClockHz = 4145146; // the carrier word divides this clock
+
 // The message the caller shows when conversion fails, blanks included.
 inline constexpr std::string_view kInvalidProntoMessage = " Invalid Pronto Format! ";
 

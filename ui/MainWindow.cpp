@@ -88,9 +88,6 @@ StringGrid* libraryGrid(const char* objectName, bool editable, const QRect& at, 
 MainWindow::MainWindow(UiServices& services, QWidget* parent)
     : QWidget(parent)
     , services_(services)
-    , master_(std::make_unique<CodeLibrary>())
-    , edit_(std::make_unique<CodeLibrary>())
-    , savedImage_(std::make_unique<Records>())
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kAppTitle);
@@ -324,7 +321,7 @@ QString MainWindow::askLibraryToOpen()
 
 bool MainWindow::openMasterFile(const QString& fileName)
 {
-    if (!loadLibrary(*master_, masterGrid_, fileName))
+    if (!loadLibrary(master_, masterGrid_, fileName))
         return false;
     masterCaption_->setText(QStringLiteral("Master File: ") + fromPath(masterFileName()));
     return true;
@@ -332,9 +329,9 @@ bool MainWindow::openMasterFile(const QString& fileName)
 
 bool MainWindow::openEditFile(const QString& fileName)
 {
-    if (!loadLibrary(*edit_, editGrid_, fileName))
+    if (!loadLibrary(edit_, editGrid_, fileName))
         return false;
-    editCaption_->setText(QStringLiteral("Edit File: ") + fromPath(editFileName()));
+    showEditFileName();
     markSaved();
     return true;
 }
@@ -364,7 +361,7 @@ NameList MainWindow::editNames() const
 
 bool MainWindow::saveEditLibrary(const std::string& path)
 {
-    if (auto error = saveFile(*edit_, path, editNames())) {
+    if (auto error = saveFile(edit_, path, editNames())) {
         showFileError(QStringLiteral("save"), *error);
         return false;
     }
@@ -373,14 +370,19 @@ bool MainWindow::saveEditLibrary(const std::string& path)
     return true;
 }
 
+void MainWindow::showEditFileName()
+{
+    editCaption_->setText(QStringLiteral("Edit File: ") + fromPath(editFileName()));
+}
+
 void MainWindow::markSaved()
 {
-    *savedImage_ = edit_->records;
+    savedImage_ = edit_.records;
 }
 
 bool MainWindow::hasUnsavedChanges() const
 {
-    return *savedImage(*edit_, editNames()) != *savedImage_;
+    return savedImage(edit_, editNames()) != savedImage_;
 }
 
 bool MainWindow::settleUnsavedChanges()
@@ -409,7 +411,7 @@ bool MainWindow::saveEditLibraryAs()
     const QString fileName = services_.saveFileName(this, kFileTitle, kFileFilter, lastFolder_);
     if (fileName.isEmpty() || !saveEditLibrary(toPath(fileName)))
         return false;
-    editCaption_->setText(QStringLiteral("Edit File: ") + fromPath(editFileName()));
+    showEditFileName();
     return true;
 }
 
@@ -430,7 +432,7 @@ void MainWindow::pasteFromMaster()
     const auto [top, bottom] = masterGrid_->selectedRows();
     const int dest = editGrid_->currentRow();
     const auto names =
-        tavrel::pasteFromMaster(*master_, *edit_, static_cast<std::size_t>(top),
+        tavrel::pasteFromMaster(master_, edit_, static_cast<std::size_t>(top),
                                 static_cast<std::size_t>(bottom), static_cast<std::size_t>(dest));
     for (std::size_t n = 0; n < names.size(); ++n)
         editGrid_->texts()->setText(dest + static_cast<int>(n), kNameColumn, fromAnsi(names[n]));
@@ -438,13 +440,13 @@ void MainWindow::pasteFromMaster()
 
 void MainWindow::storeDataArea()
 {
-    putBlock(*edit_, static_cast<std::size_t>(editGrid_->currentRow()),
+    putBlock(edit_, static_cast<std::size_t>(editGrid_->currentRow()),
              readRecordBytes(dataArea_->cells()));
 }
 
 void MainWindow::showEditRecord()
 {
-    dataArea_->showBytes(recordBytes(*edit_, static_cast<std::size_t>(editGrid_->currentRow())));
+    dataArea_->showBytes(recordBytes(edit_, static_cast<std::size_t>(editGrid_->currentRow())));
 }
 
 void MainWindow::showGraph()
@@ -477,13 +479,13 @@ void MainWindow::importCodes()
     if (fileName.isEmpty())
         return;
     const ImportResult result = readCodesFile(toPath(fileName));
-    if (result.codes.empty() && result.notes.size() == 1 && result.notes[0].line == 0) {
-        showFileError(QStringLiteral("import"), {toPath(fileName), result.notes[0].reason});
+    if (const ImportNote* failure = result.fileFailure()) {
+        showFileError(QStringLiteral("import"), {toPath(fileName), failure->reason});
         return;
     }
     NameList names = editNames();
     const PlacedRows placed =
-        placeCodes(*edit_, names, static_cast<std::size_t>(editGrid_->currentRow()), result.codes);
+        placeCodes(edit_, names, static_cast<std::size_t>(editGrid_->currentRow()), result.codes);
     for (std::size_t row = placed.first; row < placed.first + placed.count; ++row)
         editGrid_->texts()->setText(static_cast<int>(row), kNameColumn, fromAnsi(names[row]));
     services_.message(this, kAppTitle, QString::fromStdString(importSummary(result, placed)));
@@ -499,7 +501,7 @@ void MainWindow::exportCodes()
         return;
     const ExportFormat format =
         filter == kExportLircFilter ? ExportFormat::Lirc : ExportFormat::Pronto;
-    const std::string text = tavrel::exportCodes(*edit_, editNames(), format);
+    const std::string text = tavrel::exportCodes(edit_, editNames(), format);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     if (auto error = writeFileAtomically(toPath(fileName), {bytes, text.size()}, kExportChunk))
         showFileError(QStringLiteral("export to"), *error);

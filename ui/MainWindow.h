@@ -7,8 +7,6 @@
 
 #include <QWidget>
 
-#include <memory>
-
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -31,10 +29,10 @@ public:
     void setGraphWindow(GraphWindow* graphWindow) { graphWindow_ = graphWindow; }
 
     DataArea& dataArea() { return *dataArea_; }
-    const CodeLibrary& masterLibrary() const { return *master_; }
-    CodeLibrary& editLibrary() { return *edit_; }
-    const std::string& masterFileName() const { return master_->path; }
-    const std::string& editFileName() const { return edit_->path; }
+    const CodeLibrary& masterLibrary() const { return master_; }
+    CodeLibrary& editLibrary() { return edit_; }
+    const std::string& masterFileName() const { return master_.path; }
+    const std::string& editFileName() const { return edit_.path; }
 
     // Opens a library file as Open does once a file is chosen (errors are reported the
     // same way); false when it could not be opened.
@@ -76,14 +74,15 @@ private:
     bool saveEditLibrary(const std::string& path);
     bool saveEditLibraryAs();
     void markSaved();
+    void showEditFileName(); // in the edit library's caption bar
     // Asks about unsaved changes; false when the user would rather keep them open.
     bool settleUnsavedChanges();
     void showFileError(const QString& what, const FileError& error);
 
     UiServices& services_;
-    std::unique_ptr<CodeLibrary> master_;
-    std::unique_ptr<CodeLibrary> edit_;
-    std::unique_ptr<Records> savedImage_; // the edit library's file as last opened or saved
+    CodeLibrary master_;
+    CodeLibrary edit_;
+    Records savedImage_; // the edit library's file as last opened or saved
     GraphWindow* graphWindow_ = nullptr;
     QString lastFolder_; // of the library last opened or saved: where file dialogs open
     bool shown_ = false;

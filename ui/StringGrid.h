@@ -8,7 +8,6 @@
 #include <QFocusFrame>
 #include <QPersistentModelIndex>
 #include <QPointer>
-#include <QStringList>
 #include <QStyledItemDelegate>
 #include <QTableView>
 

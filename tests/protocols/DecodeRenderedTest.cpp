@@ -69,10 +69,40 @@ Rendered necCode(std::mt19937& random, const char* protocol, bool extended)
     return {bits.code(), want};
 }
 
+// Sony frames: F:7, D:5 or 8, and for Sony20 S:8, least significant bit first.
+Rendered sonyCode(std::mt19937& random, const char* protocol, int deviceBits, bool subdevice)
+{
+    const std::uint32_t f = any(random, 128), d = any(random, 1u << deviceBits);
+    Bits bits;
+    bits.add(f, 7, true);
+    bits.add(d, deviceBits, true);
+    Decode want{protocol, {{"D", d}}};
+    if (subdevice) {
+        const std::uint32_t s = any(random, 256);
+        bits.add(s, 8, true);
+        want.params.emplace_back("S", s);
+    }
+    want.params.emplace_back("F", f);
+    return {bits.code(), want};
+}
+
+// Sharp and Denon frames: D:5, F:8 and the two check bits that tell them apart.
+Rendered sharpDenonCode(std::mt19937& random, const char* protocol, std::uint32_t check)
+{
+    const std::uint32_t d = any(random, 32), f = any(random, 256);
+    Bits bits;
+    bits.add(d, 5, true);
+    bits.add(f, 8, true);
+    bits.add(check, 2, true);
+    return {bits.code(), {protocol, {{"D", d}, {"F", f}}}};
+}
+
 std::vector<Protocol> protocols()
 {
     const std::string nec = "  one 564 1692\n  zero 564 564\n  ptrail 564\n";
     const std::string sharp = "  one 264 1848\n  zero 264 792\n  ptrail 264\n";
+    const std::string sony =
+        "  flags SPACE_ENC\n  header 2400 600\n  one 1200 600\n  zero 600 600\n";
     const std::string kaseikyo =
         "  header 3456 1728\n  one 432 1296\n  zero 432 432\n  ptrail 432\n";
     return {
@@ -80,34 +110,11 @@ std::vector<Protocol> protocols()
          [](std::mt19937& r) { return necCode(r, "NEC1", false); }},
         {"NECx1", "  flags SPACE_ENC\n  header 4512 4512\n" + nec, 32, 38400,
          [](std::mt19937& r) { return necCode(r, "NECx1", true); }},
-        {"Sony12", "  flags SPACE_ENC\n  header 2400 600\n  one 1200 600\n  zero 600 600\n", 12,
-         40000,
-         [](std::mt19937& r) {
-             const std::uint32_t f = any(r, 128), d = any(r, 32);
-             Bits bits;
-             bits.add(f, 7, true);
-             bits.add(d, 5, true);
-             return Rendered{bits.code(), {"Sony12", {{"D", d}, {"F", f}}}};
-         }},
-        {"Sony15", "  flags SPACE_ENC\n  header 2400 600\n  one 1200 600\n  zero 600 600\n", 15,
-         40000,
-         [](std::mt19937& r) {
-             const std::uint32_t f = any(r, 128), d = any(r, 256);
-             Bits bits;
-             bits.add(f, 7, true);
-             bits.add(d, 8, true);
-             return Rendered{bits.code(), {"Sony15", {{"D", d}, {"F", f}}}};
-         }},
-        {"Sony20", "  flags SPACE_ENC\n  header 2400 600\n  one 1200 600\n  zero 600 600\n", 20,
-         40000,
-         [](std::mt19937& r) {
-             const std::uint32_t f = any(r, 128), d = any(r, 32), s = any(r, 256);
-             Bits bits;
-             bits.add(f, 7, true);
-             bits.add(d, 5, true);
-             bits.add(s, 8, true);
-             return Rendered{bits.code(), {"Sony20", {{"D", d}, {"S", s}, {"F", f}}}};
-         }},
+        {"Sony12", sony, 12, 40000,
+         [](std::mt19937& r) { return sonyCode(r, "Sony12", 5, false); }},
+        {"Sony15", sony, 15, 40000,
+         [](std::mt19937& r) { return sonyCode(r, "Sony15", 8, false); }},
+        {"Sony20", sony, 20, 40000, [](std::mt19937& r) { return sonyCode(r, "Sony20", 5, true); }},
         {"JVC",
          "  flags SPACE_ENC\n  header 8400 4200\n  one 525 1575\n  zero 525 525\n  ptrail 525\n",
          16, 38000,
@@ -141,23 +148,9 @@ std::vector<Protocol> protocols()
                              {"Kaseikyo", {{"M", m}, {"N", n}, {"D", d}, {"S", s}, {"F", f}}}};
          }},
         {"Sharp", "  flags SPACE_ENC\n" + sharp, 15, 38000,
-         [](std::mt19937& r) {
-             const std::uint32_t d = any(r, 32), f = any(r, 256);
-             Bits bits;
-             bits.add(d, 5, true);
-             bits.add(f, 8, true);
-             bits.add(1, 2, true);
-             return Rendered{bits.code(), {"Sharp", {{"D", d}, {"F", f}}}};
-         }},
+         [](std::mt19937& r) { return sharpDenonCode(r, "Sharp", 1); }},
         {"Denon", "  flags SPACE_ENC\n" + sharp, 15, 38000,
-         [](std::mt19937& r) {
-             const std::uint32_t d = any(r, 32), f = any(r, 256);
-             Bits bits;
-             bits.add(d, 5, true);
-             bits.add(f, 8, true);
-             bits.add(0, 2, true);
-             return Rendered{bits.code(), {"Denon", {{"D", d}, {"F", f}}}};
-         }},
+         [](std::mt19937& r) { return sharpDenonCode(r, "Denon", 0); }},
         {"RCA",
          "  flags SPACE_ENC\n  header 3680 3680\n  one 460 1840\n  zero 460 920\n  ptrail 460\n",
          24, 58000,
