@@ -294,11 +294,11 @@ int runCommands(const char* platform)
     ui::DesktopServices& services = tavrel.services;
     ui::MainWindow& mainWindow = tavrel.main;
     ui::GraphWindow& graphWindow = tavrel.graph;
-    auto* editGrid = tavrel.control<ui::StringGrid>("StringGrid3");
-    auto* prontoBox = tavrel.control<QPlainTextEdit>("Memo1");
-    auto* convert = tavrel.control<QPushButton>("Button1");
-    auto* openMaster = tavrel.control<QAction>("Open1");
-    auto* graph = tavrel.control<QAction>("Graph1");
+    auto* editGrid = tavrel.control<ui::StringGrid>("editGrid");
+    auto* prontoBox = tavrel.control<QPlainTextEdit>("prontoBox");
+    auto* convert = tavrel.control<QPushButton>("convertButton");
+    auto* openMaster = tavrel.control<QAction>("openMaster");
+    auto* graph = tavrel.control<QAction>("showGraph");
 
     BareMain bare;
     QTableWidget* bareMaster = bare.master;
@@ -509,13 +509,13 @@ int runSession(bool app)
     long before = 0, after = 0;
     if (app) {
         Tavrel tavrel;
-        for (const char* open : {"Open1", "MenuItem1"}) {
+        for (const char* open : {"openMaster", "openEdit"}) {
             answerDialog([&] { return tavrel.services.fileDialog(); }, fileName);
             tavrel.control<QAction>(open)->trigger();
         }
-        auto* prontoBox = tavrel.control<QPlainTextEdit>("Memo1");
-        auto* convert = tavrel.control<QPushButton>("Button1");
-        auto* graph = tavrel.control<QAction>("Graph1");
+        auto* prontoBox = tavrel.control<QPlainTextEdit>("prontoBox");
+        auto* convert = tavrel.control<QPushButton>("convertButton");
+        auto* graph = tavrel.control<QAction>("showGraph");
         const QString codes[] = {QString::fromStdString(bench::kNecCode),
                                  QString::fromStdString(bench::longCode())};
         for (int i = 0; i < gCycles + 100; ++i) {
@@ -528,7 +528,7 @@ int runSession(bool app)
         }
         after = currentRssKb();
         answerDialog([&] { return tavrel.services.fileDialog(); }, QString::fromStdString(saved));
-        tavrel.control<QAction>("MenuItem3")->trigger();
+        tavrel.control<QAction>("saveEditAs")->trigger();
         settle();
     } else {
         BareMain bare;

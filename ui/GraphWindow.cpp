@@ -82,7 +82,7 @@ QString fromLatin1(const std::string& text)
 GraphImage::GraphImage(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("Image1"));
+    setObjectName(QStringLiteral("graphImage"));
     setToolTipDuration(TavrelApplication::kHintHideDelayMs);
 }
 
@@ -129,33 +129,33 @@ GraphWindow::GraphWindow(DataArea& dataArea, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , dataArea_(dataArea)
 {
-    setObjectName(QStringLiteral("Form2"));
+    setObjectName(QStringLiteral("graphWindow"));
     setWindowTitle(QStringLiteral("Ir Data"));
     resize(kGraphWidth, kGraphHeight);
     new FramePlacer(*this, QSize(kGraphWidth, kGraphHeight));
 
     panel_ = new QFrame(this);
-    panel_->setObjectName(QStringLiteral("Panel1"));
+    panel_->setObjectName(QStringLiteral("graphPanel"));
     panel_->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panel_->setGeometry(kGraphPanelRect);
     image_ = new GraphImage(panel_);
     image_->setGeometry(kGraphImageRect);
     decodeLine_ = new QLabel(this);
-    decodeLine_->setObjectName(QStringLiteral("DecodeLine"));
+    decodeLine_->setObjectName(QStringLiteral("decodeLine"));
     decodeLine_->setGeometry(kDecodeLineRect);
     decodeLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     zoomMenu_ = new QMenu(this);
-    zoomMenu_->setObjectName(QStringLiteral("PopupMenu1"));
+    zoomMenu_->setObjectName(QStringLiteral("zoomMenu"));
     const struct {
         const char* objectName;
         const char* text;
         void (GraphWindow::*command)();
         const char* keys; // shown beside the entry, working anywhere in the window
     } entries[] = {
-        {"ZoomIN1", "Zoom IN", &GraphWindow::zoomIn, "Ctrl+="},
-        {"ZoomOUT1", "Zoom OUT", &GraphWindow::zoomOut, "Ctrl+-"},
-        {"FullSize1", "Full Size", &GraphWindow::fullSize, "Ctrl+0"},
+        {"zoomIn", "Zoom IN", &GraphWindow::zoomIn, "Ctrl+="},
+        {"zoomOut", "Zoom OUT", &GraphWindow::zoomOut, "Ctrl+-"},
+        {"fullSize", "Full Size", &GraphWindow::fullSize, "Ctrl+0"},
     };
     for (const auto& entry : entries) {
         QAction* action = zoomMenu_->addAction(QString::fromLatin1(entry.text));

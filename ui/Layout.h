@@ -36,7 +36,8 @@ inline constexpr QRect kGraphPanelRect{16, 16, 945, 137};
 inline constexpr QRect kGraphImageRect{16, 9, kImageWidth, kImageHeight}; // inside the panel
 inline constexpr QRect kDecodeLineRect{16, 160, 945, 17};                 // under the panel
 
-// Fonts: the designed faces, then what stands in for them where they are missing.
+// Fonts: the faces Tavrel prefers, at these pixel sizes; TavrelApplication lists the
+// faces that stand in for them where they are missing.
 inline constexpr int kFormFontPixels = 11;
 inline constexpr int kProntoFontPixels = 13;
 

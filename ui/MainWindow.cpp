@@ -51,8 +51,8 @@ const QString kUnsavedQuestion =
     QStringLiteral("The edit library has changes that are not saved.\nSave them first?");
 const QString kFileTitle = QStringLiteral("Load IR Data File");
 
-// Every control keeps the name the window's designer gave it, so the old description of the
-// window still finds it (docs/DESIGNER-NAMES.md).
+// Every control is named for its role (editGrid, saveEditAs ...): tests, the benchmark and
+// accessibility tools find it by that name.
 template <typename Widget>
 Widget* named(Widget* widget, const char* objectName)
 {
@@ -89,7 +89,7 @@ MainWindow::MainWindow(UiServices& services, QWidget* parent)
     : QWidget(parent)
     , services_(services)
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(kAppTitle);
     buildControls();
     buildMenus();
@@ -101,7 +101,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildControls()
 {
-    scrollBox_ = named(new QScrollArea(this), "ScrollBox");
+    scrollBox_ = named(new QScrollArea(this), "scrollBox");
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(scrollBox_);
@@ -113,21 +113,22 @@ void MainWindow::buildControls()
     scrollBox_->setWidget(client);
 
     masterCaption_ =
-        captionBar("Panel1", QStringLiteral("Master File"), kMasterCaptionRect, client);
-    editCaption_ = captionBar("Panel2", QStringLiteral("Edit File"), kEditCaptionRect, client);
-    masterGrid_ = libraryGrid("StringGrid2", false, kMasterGridRect, client);
+        captionBar("masterCaption", QStringLiteral("Master File"), kMasterCaptionRect, client);
+    editCaption_ = captionBar("editCaption", QStringLiteral("Edit File"), kEditCaptionRect, client);
+    masterGrid_ = libraryGrid("masterGrid", false, kMasterGridRect, client);
     masterGrid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    editGrid_ = libraryGrid("StringGrid3", true, kEditGridRect, client);
+    editGrid_ = libraryGrid("editGrid", true, kEditGridRect, client);
     editGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
     editGrid_->verticalHeader()->resizeSection(kShortEditRow, kShortEditRowHeight);
 
-    dataCaption_ = captionBar("Panel3", QStringLiteral("LIR Data Area"), kDataCaptionRect, client);
-    dataArea_ = named(new DataArea(client), "StringGrid1");
+    dataCaption_ =
+        captionBar("dataCaption", QStringLiteral("LIR Data Area"), kDataCaptionRect, client);
+    dataArea_ = named(new DataArea(client), "dataArea");
     dataArea_->setGeometry(kDataAreaRect);
 
     prontoCaption_ =
-        captionBar("Panel4", QStringLiteral("Pronto Data Area"), kProntoCaptionRect, client);
-    prontoBox_ = named(new QPlainTextEdit(client), "Memo1");
+        captionBar("prontoCaption", QStringLiteral("Pronto Data Area"), kProntoCaptionRect, client);
+    prontoBox_ = named(new QPlainTextEdit(client), "prontoBox");
     prontoBox_->setGeometry(kProntoBoxRect);
     prontoBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     prontoBox_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -140,7 +141,7 @@ void MainWindow::buildControls()
     prontoFont.setStyleHint(QFont::Monospace, QFont::NoFontMerging);
     prontoBox_->setFont(prontoFont);
 
-    convertButton_ = named(new QPushButton(QStringLiteral("Convert"), client), "Button1");
+    convertButton_ = named(new QPushButton(QStringLiteral("Convert"), client), "convertButton");
     convertButton_->setGeometry(kConvertButtonRect);
     convertButton_->setAutoDefault(true); // Return and Enter press it, as Space does
 
@@ -215,28 +216,29 @@ void MainWindow::buildMenus()
         }
         return menu;
     };
-    masterMenu_ = build("PopupMenu1", {{"Open1", "Open", &MainWindow::openMaster, "Ctrl+Shift+O"}});
+    masterMenu_ =
+        build("masterMenu", {{"openMaster", "Open", &MainWindow::openMaster, "Ctrl+Shift+O"}});
     editMenu_ =
-        build("PopupMenu2",
-              {{"MenuItem1", "Open", &MainWindow::openEdit, "Ctrl+O"},
-               {"MenuItem2", "Save", &MainWindow::saveEdit, "Ctrl+S"},
-               {"MenuItem3", "Save As", &MainWindow::saveEditAs, "Ctrl+Shift+S"},
+        build("editMenu",
+              {{"openEdit", "Open", &MainWindow::openEdit, "Ctrl+O"},
+               {"saveEdit", "Save", &MainWindow::saveEdit, "Ctrl+S"},
+               {"saveEditAs", "Save As", &MainWindow::saveEditAs, "Ctrl+Shift+S"},
                {nullptr, nullptr, nullptr},
-               {"MenuItem5", "Paste from Master File", &MainWindow::pasteFromMaster},
-               {"PasteFromDataEdit1", "Paste From LIR Data Area", &MainWindow::storeDataArea},
+               {"pasteFromMaster", "Paste from Master File", &MainWindow::pasteFromMaster},
+               {"pasteFromDataArea", "Paste From LIR Data Area", &MainWindow::pasteFromDataArea},
                {nullptr, nullptr, nullptr},
                // The data area's Graph takes Ctrl+G for the window; one key, one action.
-               {"Graph2", "Graph", &MainWindow::showGraph, "Ctrl+G", false},
+               {"showGraphFromEditGrid", "Graph", &MainWindow::showGraph, "Ctrl+G", false},
                {nullptr, nullptr, nullptr},
-               {"ImportCodes", "Import Codes\u2026", &MainWindow::importCodes},
-               {"ExportCodes", "Export Codes\u2026", &MainWindow::exportCodes}});
-    dataMenu_ = build("PopupMenu3", {{"Graph1", "Graph", &MainWindow::showGraph, "Ctrl+G"},
-                                     {"CopytoClipboard1", "Copy as Text to Clipboard",
-                                      &MainWindow::copyDataArea, "Ctrl+Shift+C"},
-                                     {"PastefromClipboard1", "Paste from Clipboard Text",
-                                      &MainWindow::pasteDataArea, "Ctrl+Shift+V"}});
+               {"importCodes", "Import Codes\u2026", &MainWindow::importCodes},
+               {"exportCodes", "Export Codes\u2026", &MainWindow::exportCodes}});
+    dataMenu_ = build("dataMenu", {{"showGraph", "Graph", &MainWindow::showGraph, "Ctrl+G"},
+                                   {"copyDataArea", "Copy as Text to Clipboard",
+                                    &MainWindow::copyDataArea, "Ctrl+Shift+C"},
+                                   {"pasteDataArea", "Paste from Clipboard Text",
+                                    &MainWindow::pasteDataArea, "Ctrl+Shift+V"}});
 
-    auto* convert = named(new QAction(QStringLiteral("Convert"), this), "ConvertShortcut");
+    auto* convert = named(new QAction(QStringLiteral("Convert"), this), "convertShortcut");
     convert->setShortcuts(
         {QKeySequence(QStringLiteral("Ctrl+Return")), QKeySequence(QStringLiteral("Ctrl+Enter"))});
     connect(convert, &QAction::triggered, this, &MainWindow::convertPronto);
@@ -438,7 +440,7 @@ void MainWindow::pasteFromMaster()
         editGrid_->texts()->setText(dest + static_cast<int>(n), kNameColumn, fromAnsi(names[n]));
 }
 
-void MainWindow::storeDataArea()
+void MainWindow::pasteFromDataArea()
 {
     putBlock(edit_, static_cast<std::size_t>(editGrid_->currentRow()),
              readRecordBytes(dataArea_->cells()));

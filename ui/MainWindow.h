@@ -54,7 +54,7 @@ private slots:
     void saveEdit();
     void saveEditAs();
     void pasteFromMaster();
-    void storeDataArea();
+    void pasteFromDataArea();
     void showEditRecord();
     void showGraph();
     void copyDataArea();

@@ -1,4 +1,4 @@
-// Puts a window of a designed outer size (frame included) in the middle of its screen, and
+// Puts a window of a fixed outer size (frame included) in the middle of its screen, and
 // keeps it there while the window manager adds its frame.
 #pragma once
 

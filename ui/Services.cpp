@@ -25,7 +25,7 @@ QString DesktopServices::askFileName(QWidget* parent, const QString& title, cons
     if (!dialog_) {
         dialog_ = new QFileDialog(parent);
         dialog_->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-        dialog_->setFileMode(QFileDialog::AnyFile); // the file need not exist, as before
+        dialog_->setFileMode(QFileDialog::AnyFile); // a new name may be typed
     } else if (dialog_->parentWidget() != parent) {
         dialog_->setParent(parent, dialog_->windowFlags());
     }

@@ -15,10 +15,10 @@ namespace tavrel::ui {
 
 namespace {
 
-// The designed faces are rarely installed off their home platform; these have close widths.
+// The faces Tavrel prefers are seldom installed on Linux; these stand in with close widths.
 // Liberation Mono is made to Courier New's metrics, and as TrueType it loads in a fraction
 // of the time the Type 1 Nimbus Mono PS takes.
-void applyDesignFonts()
+void applyPreferredFonts()
 {
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("DejaVu Sans"), QStringLiteral("Nimbus Sans"),
@@ -77,7 +77,7 @@ TavrelApplication::TavrelApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Tavrel"));
-    applyDesignFonts();
+    applyPreferredFonts();
     setStyle(new TavrelStyle);
 }
 

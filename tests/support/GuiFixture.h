@@ -1,7 +1,7 @@
 // One main window and its graph window for each test, with their own fake services and
 // temporary folder, and the moves a user makes: clicking cells, opening menus, picking
-// entries by name, typing. Controls are found by their object names, the names the window's
-// designer gave them (docs/DESIGNER-NAMES.md).
+// entries by name, typing. Controls are found by their object names, which name their roles
+// (editGrid, prontoBox, saveEditAs ...).
 #pragma once
 
 #include "FakeServices.h"
@@ -56,17 +56,17 @@ protected:
     }
 
     ui::DataArea* dataArea() const { return &mainWindow->dataArea(); }
-    ui::StringGrid* masterGrid() const { return control<ui::StringGrid>("StringGrid2"); }
-    ui::StringGrid* editGrid() const { return control<ui::StringGrid>("StringGrid3"); }
-    QPlainTextEdit* prontoBox() const { return control<QPlainTextEdit>("Memo1"); }
-    QPushButton* convertButton() const { return control<QPushButton>("Button1"); }
+    ui::StringGrid* masterGrid() const { return control<ui::StringGrid>("masterGrid"); }
+    ui::StringGrid* editGrid() const { return control<ui::StringGrid>("editGrid"); }
+    QPlainTextEdit* prontoBox() const { return control<QPlainTextEdit>("prontoBox"); }
+    QPushButton* convertButton() const { return control<QPushButton>("convertButton"); }
     QLabel* captionBar(const char* objectName) const { return control<QLabel>(objectName); }
     QMenu* menu(const char* objectName) const { return control<QMenu>(objectName); }
     ui::GraphImage* graphImage() const
     {
-        return graphWindow->findChild<ui::GraphImage*>(QStringLiteral("Image1"));
+        return graphWindow->findChild<ui::GraphImage*>(QStringLiteral("graphImage"));
     }
-    QMenu* zoomMenu() const { return graphWindow->findChild<QMenu*>(QStringLiteral("PopupMenu1")); }
+    QMenu* zoomMenu() const { return graphWindow->findChild<QMenu*>(QStringLiteral("zoomMenu")); }
 
     void trigger(const char* actionName)
     {

@@ -40,13 +40,13 @@ protected:
 TEST_F(Desktop, eachShortcutTriggersItsMenuEntry_andIsShownBesideIt)
 {
     const std::vector<std::pair<const char*, QKeySequence>> shortcuts = {
-        {"MenuItem1", QKeySequence("Ctrl+O")},
-        {"Open1", QKeySequence("Ctrl+Shift+O")},
-        {"MenuItem2", QKeySequence("Ctrl+S")},
-        {"MenuItem3", QKeySequence("Ctrl+Shift+S")},
-        {"Graph1", QKeySequence("Ctrl+G")},
-        {"CopytoClipboard1", QKeySequence("Ctrl+Shift+C")},
-        {"PastefromClipboard1", QKeySequence("Ctrl+Shift+V")},
+        {"openEdit", QKeySequence("Ctrl+O")},
+        {"openMaster", QKeySequence("Ctrl+Shift+O")},
+        {"saveEdit", QKeySequence("Ctrl+S")},
+        {"saveEditAs", QKeySequence("Ctrl+Shift+S")},
+        {"showGraph", QKeySequence("Ctrl+G")},
+        {"copyDataArea", QKeySequence("Ctrl+Shift+C")},
+        {"pasteDataArea", QKeySequence("Ctrl+Shift+V")},
     };
     for (const auto& [name, keys] : shortcuts) {
         auto* action = mainWindow->findChild<QAction*>(name);
@@ -62,7 +62,8 @@ TEST_F(Desktop, eachShortcutTriggersItsMenuEntry_andIsShownBesideIt)
         ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow.get()));
     }
     // The edit grid's Graph shows the same key; the window has one action for it.
-    EXPECT_EQ(mainWindow->findChild<QAction*>("Graph2")->shortcut(), QKeySequence("Ctrl+G"));
+    EXPECT_EQ(mainWindow->findChild<QAction*>("showGraphFromEditGrid")->shortcut(),
+              QKeySequence("Ctrl+G"));
 }
 
 TEST_F(Desktop, ctrlReturnConvertsWhileTypingTheCode)
@@ -78,7 +79,7 @@ TEST_F(Desktop, zoomKeysInTheGraphWindow)
 {
     prontoBox()->setPlainText("0000 006D 0002 0000 0060 0020 0010 0100");
     QTest::mouseClick(convertButton(), Qt::LeftButton);
-    trigger("Graph1");
+    trigger("showGraph");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(graphWindow));
     graphWindow->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(graphWindow));
@@ -89,14 +90,14 @@ TEST_F(Desktop, zoomKeysInTheGraphWindow)
     EXPECT_EQ(graphWindow->waveform().scale(), full);
     QTest::keySequence(graphWindow->windowHandle(), QKeySequence("Ctrl+0"));
     EXPECT_EQ(graphWindow->waveform().scale(), full);
-    EXPECT_EQ(graphWindow->findChild<QAction*>("ZoomOUT1")->shortcut(), QKeySequence("Ctrl+-"));
+    EXPECT_EQ(graphWindow->findChild<QAction*>("zoomOut")->shortcut(), QKeySequence("Ctrl+-"));
 }
 
 TEST_F(Desktop, shiftF10OpensTheFocusedGridsMenu)
 {
     for (const auto& [grid, menu] :
-         {std::pair{editGrid(), "PopupMenu2"}, std::pair{masterGrid(), "PopupMenu1"},
-          std::pair<ui::StringGrid*, const char*>{dataArea(), "PopupMenu3"}}) {
+         {std::pair{editGrid(), "editMenu"}, std::pair{masterGrid(), "masterMenu"},
+          std::pair<ui::StringGrid*, const char*>{dataArea(), "dataMenu"}}) {
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_F10, Qt::ShiftModifier);
         EXPECT_TRUE(this->menu(menu)->isVisible()) << menu;
@@ -108,13 +109,13 @@ TEST_F(Desktop, fileDialogsOpenWhereTheLastLibraryWas)
 {
     std::filesystem::create_directory(dir.path() / "remotes");
     const std::string library = writeLibrary("remotes/tv.lir", "Power");
-    trigger("MenuItem1"); // nothing opened yet: the working folder
+    trigger("openEdit"); // nothing opened yet: the working folder
     services.fileAnswers.push_back(QString::fromStdString(library));
-    trigger("Open1");
-    trigger("MenuItem3");
+    trigger("openMaster");
+    trigger("saveEditAs");
     services.fileAnswers.push_back(path("saved.lir"));
-    trigger("MenuItem3");
-    trigger("ImportCodes");
+    trigger("saveEditAs");
+    trigger("importCodes");
     EXPECT_EQ(services.dialogFolders,
               (QStringList{"", "", QString::fromStdString((dir.path() / "remotes").string()),
                            QString::fromStdString((dir.path() / "remotes").string()),
@@ -125,7 +126,7 @@ TEST_F(Desktop, libraryFilesFromTheCommandLineOpenAsOpenWould)
 {
     EXPECT_TRUE(mainWindow->openEditFile(QString::fromStdString(writeLibrary("edit.lir", "Mute"))));
     EXPECT_EQ(cell(editGrid(), 0), "Mute");
-    EXPECT_TRUE(captionBar("Panel2")->text().endsWith("edit.lir"));
+    EXPECT_TRUE(captionBar("editCaption")->text().endsWith("edit.lir"));
     EXPECT_FALSE(mainWindow->hasUnsavedChanges());
 
     EXPECT_FALSE(mainWindow->openMasterFile(path("missing.lir")));
@@ -133,7 +134,7 @@ TEST_F(Desktop, libraryFilesFromTheCommandLineOpenAsOpenWould)
     ASSERT_EQ(services.messages.size(), 2);
     EXPECT_TRUE(services.messages[0].contains("No such file or directory"));
     EXPECT_TRUE(services.messages[1].contains("Is a directory"));
-    EXPECT_EQ(captionBar("Panel1")->text(), "Master File");
+    EXPECT_EQ(captionBar("masterCaption")->text(), "Master File");
 }
 
 TEST_F(Desktop, everyControlHasANameForScreenReaders)
@@ -149,7 +150,7 @@ TEST_F(Desktop, everyControlHasANameForScreenReaders)
     }
     EXPECT_EQ(focusable, 5); // three grids, the Pronto box, Convert
     EXPECT_EQ(editGrid()->accessibleName(), "Edit File");
-    EXPECT_TRUE(captionBar("Panel2")->toolTip().startsWith("Right-click for Open, Save"));
+    EXPECT_TRUE(captionBar("editCaption")->toolTip().startsWith("Right-click for Open, Save"));
 }
 
 // The icon compiled into the program is the packaged pictures, pixel for pixel.

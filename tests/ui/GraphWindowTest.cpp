@@ -28,7 +28,7 @@ protected:
 
     void graph()
     {
-        auto* action = mainWindow->findChild<QAction*>("Graph1");
+        auto* action = mainWindow->findChild<QAction*>("showGraph");
         action->trigger();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(graphWindow));
     }
@@ -105,10 +105,10 @@ TEST_F(GraphWindow, isHiddenUntilGraphAndThenShowsTheCaptionAndTrace)
 TEST_F(GraphWindow, saysUnderThePictureWhatTheCodeIs_atEachGraph)
 {
     graph();
-    auto* line = graphWindow->findChild<QLabel*>("DecodeLine");
+    auto* line = graphWindow->findChild<QLabel*>("decodeLine");
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text(), "no known protocol");
-    const QRect panel = graphWindow->findChild<QFrame*>("Panel1")->geometry();
+    const QRect panel = graphWindow->findChild<QFrame*>("graphPanel")->geometry();
     EXPECT_GE(line->geometry().top(), panel.bottom());
     EXPECT_TRUE(graphWindow->rect().contains(line->geometry()));
 
@@ -161,7 +161,7 @@ TEST_F(GraphWindow, zoomStartsAtThePressedElementAndFullSizeRestores)
     pressImage(250, Qt::RightButton); // element 2, and the zoom menu opens
     EXPECT_TRUE(zoomMenu()->isVisible());
     zoomMenu()->close();
-    zoom("ZoomIN1");
+    zoom("zoomIn");
     EXPECT_EQ(graphWindow->waveform().startIndex(), 2u);
     EXPECT_EQ(graphWindow->waveform().scale(), 1u);
     EXPECT_EQ(pictureDifference(), "");
@@ -171,9 +171,9 @@ TEST_F(GraphWindow, zoomStartsAtThePressedElementAndFullSizeRestores)
     EXPECT_EQ(pixel(190, 40), 0x000000u);
     EXPECT_EQ(graphWindow->windowTitle(), "Ir Data: Frequency: 38.1 kHz  Approx. Duration: 10ms");
 
-    zoom("ZoomOUT1");
+    zoom("zoomOut");
     EXPECT_EQ(graphWindow->waveform().scale(), 2u);
-    zoom("FullSize1");
+    zoom("fullSize");
     EXPECT_EQ(graphImage()->picture(), first);
 }
 
@@ -188,7 +188,7 @@ TEST_F(GraphWindow, graphTwiceGivesTheSamePictureAndEditsWaitForTheNextGraph)
 
     dataArea()->texts()->setText(0, 2, "7e"); // element 2 grows to 126 units
     EXPECT_EQ(graphImage()->picture(), first);
-    pressImage(250); // still located by the old reading
+    pressImage(250); // still located by the reading the graph was drawn from
     EXPECT_EQ(currentDataCell(), QPoint(2, 0));
     EXPECT_EQ(graphImage()->toolTip(), " # 2 data: 13  time: 2ms");
 

@@ -34,7 +34,7 @@ TEST_F(ImportExport, importFillsRowsFromTheCurrentOneAndSaysWhatHappened)
                                                         "Caf\xC3\xA9\t" + kExample + "\n");
     clickCell(editGrid(), 1022);
     services.fileAnswers.push_back(QString::fromStdString(list));
-    trigger("ImportCodes");
+    trigger("importCodes");
 
     EXPECT_EQ(services.dialogTitles.last(), "Import Codes");
     EXPECT_EQ(services.dialogFilters.last(),
@@ -65,13 +65,13 @@ begin remote
 end remote
 )");
     services.fileAnswers.push_back(QString::fromStdString(remote));
-    trigger("ImportCodes");
+    trigger("importCodes");
     EXPECT_EQ(cell(editGrid(), 0), "KEY_OK");
     EXPECT_EQ(mainWindow->editLibrary().records[0][0], 0x7F); // 36 kHz
 
     services.messages.clear();
     services.fileAnswers.push_back(path("missing.txt"));
-    trigger("ImportCodes");
+    trigger("importCodes");
     ASSERT_EQ(services.messages.size(), 1);
     EXPECT_TRUE(services.messages[0].startsWith("Could not import"));
     EXPECT_TRUE(services.messages[0].contains("No such file or directory"));
@@ -82,11 +82,11 @@ TEST_F(ImportExport, exportWritesTheFormatTheFilterPicks_withTheNamesAsTheGridSh
     dataArea()->showBytes(*convertPronto(kExample));
     clickCell(editGrid(), 4);
     dataArea()->showBytes(*convertPronto(kExample)); // the click showed record 4
-    trigger("PasteFromDataEdit1");
+    trigger("pasteFromDataArea");
     editGrid()->texts()->setText(4, 0, "TV on"); // typed, not yet saved
 
     services.fileAnswers.push_back(path("out.txt"));
-    trigger("ExportCodes");
+    trigger("exportCodes");
     EXPECT_EQ(services.dialogFilters.last(), "Pronto list (*.txt);;LIRC remote (*.conf)");
     const std::string pronto = readText("out.txt");
     ASSERT_EQ(pronto.rfind("TV on: 0000 ", 0), 0u) << pronto;
@@ -94,14 +94,14 @@ TEST_F(ImportExport, exportWritesTheFormatTheFilterPicks_withTheNamesAsTheGridSh
 
     services.fileAnswers.push_back(path("out.conf"));
     services.filterAnswers.push_back("LIRC remote (*.conf)");
-    trigger("ExportCodes");
+    trigger("exportCodes");
     const std::string lirc = readText("out.conf");
     EXPECT_NE(lirc.find("begin raw_codes"), std::string::npos);
     EXPECT_NE(lirc.find("name TV_on"), std::string::npos);
     EXPECT_TRUE(services.messages.isEmpty()) << services.messages.join("\n").toStdString();
 
     services.fileAnswers.push_back(path("no-such-folder/out.txt"));
-    trigger("ExportCodes");
+    trigger("exportCodes");
     ASSERT_EQ(services.messages.size(), 1);
     EXPECT_TRUE(services.messages[0].startsWith("Could not export to"));
 }

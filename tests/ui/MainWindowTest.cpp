@@ -37,7 +37,7 @@ protected:
     void openMaster(const std::string& file)
     {
         services.fileAnswers.push_back(QString::fromStdString(file));
-        trigger("Open1");
+        trigger("openMaster");
     }
 
     void typeName(int row, const QString& name)
@@ -71,8 +71,8 @@ TEST_F(MainWindow, startsWithItsLayoutLabelsEmptyDataAreaAndFocusOnConvert)
     using namespace ui::layout;
     EXPECT_EQ(mainWindow->windowTitle(), "Tavrel");
     EXPECT_EQ(mainWindow->frameGeometry().size(), QSize(kMainWidth, kMainHeight));
-    EXPECT_EQ(captionBar("Panel1")->geometry(), kMasterCaptionRect);
-    EXPECT_EQ(captionBar("Panel2")->text(), "Edit File");
+    EXPECT_EQ(captionBar("masterCaption")->geometry(), kMasterCaptionRect);
+    EXPECT_EQ(captionBar("editCaption")->text(), "Edit File");
     EXPECT_EQ(masterGrid()->geometry(), kMasterGridRect);
     EXPECT_EQ(editGrid()->geometry(), kEditGridRect);
     EXPECT_EQ(dataArea()->geometry(), kDataAreaRect);
@@ -119,13 +119,13 @@ TEST_F(MainWindow, menusHoldTheirEntriesInOrder)
             entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
         return entries;
     };
-    EXPECT_EQ(texts(menu("PopupMenu1")), QStringList{"Open"});
-    EXPECT_EQ(texts(menu("PopupMenu2")),
+    EXPECT_EQ(texts(menu("masterMenu")), QStringList{"Open"});
+    EXPECT_EQ(texts(menu("editMenu")),
               (QStringList{"Open", "Save", "Save As", "-", "Paste from Master File",
                            "Paste From LIR Data Area", "-", "Graph", "-",
                            QString::fromUtf8("Import Codes\u2026"),
                            QString::fromUtf8("Export Codes\u2026")}));
-    EXPECT_EQ(texts(menu("PopupMenu3")),
+    EXPECT_EQ(texts(menu("dataMenu")),
               (QStringList{"Graph", "Copy as Text to Clipboard", "Paste from Clipboard Text"}));
 }
 
@@ -138,23 +138,23 @@ TEST_F(MainWindow, typicalRun_convertStoreNameSaveAndReopen)
     EXPECT_EQ(dataRow(0).mid(0, 7), (QStringList{"78", "c1", "13", "8d", "7e", "27", "00"}));
     EXPECT_TRUE(prontoBox()->toPlainText() == kExample);
 
-    trigger("Graph2");
+    trigger("showGraphFromEditGrid");
     EXPECT_TRUE(graphWindow->isVisible());
     EXPECT_EQ(graphWindow->windowTitle(), "Ir Data: Frequency: 38.1 kHz  Approx. Duration: 10ms");
 
     rightClickCell(editGrid(), 30); // the menu opens; row 12 stays current
-    EXPECT_TRUE(menu("PopupMenu2")->isVisible());
-    menu("PopupMenu2")->close();
-    trigger("PasteFromDataEdit1");
+    EXPECT_TRUE(menu("editMenu")->isVisible());
+    menu("editMenu")->close();
+    trigger("pasteFromDataArea");
     typeName(12, "TV ON");
     EXPECT_EQ(cell(editGrid(), 12), "TV ON");
 
     services.fileAnswers.push_back(path("mine.lir"));
-    trigger("MenuItem3");
+    trigger("saveEditAs");
     EXPECT_TRUE(services.messages.isEmpty()) << services.messages.join('\n').toStdString();
     EXPECT_EQ(services.dialogTitles, QStringList{"Load IR Data File"});
     EXPECT_EQ(services.dialogFilters, QStringList{"Ir Files (*.lir)"});
-    EXPECT_EQ(captionBar("Panel2")->text(), "Edit File: " + path("mine.lir"));
+    EXPECT_EQ(captionBar("editCaption")->text(), "Edit File: " + path("mine.lir"));
 
     const auto file = readAll(dir.file("mine.lir"));
     ASSERT_EQ(file.size(), kLibraryFileSize);
@@ -171,17 +171,17 @@ TEST_F(MainWindow, typicalRun_convertStoreNameSaveAndReopen)
     ui::MainWindow other(otherServices);
     other.show();
     otherServices.fileAnswers.push_back(path("mine.lir"));
-    other.findChild<QAction*>("MenuItem1")->trigger();
-    EXPECT_EQ(other.findChild<ui::StringGrid*>("StringGrid3")->texts()->text(12, 0), "TV ON");
+    other.findChild<QAction*>("openEdit")->trigger();
+    EXPECT_EQ(other.findChild<ui::StringGrid*>("editGrid")->texts()->text(12, 0), "TV ON");
     EXPECT_TRUE(other.editLibrary().records == mainWindow->editLibrary().records);
 }
 
 TEST_F(MainWindow, saveBeforeAnyFile_doesNothing)
 {
-    trigger("MenuItem2");
+    trigger("saveEdit");
     EXPECT_EQ(services.dialogsAsked, 0);
     EXPECT_TRUE(services.messages.isEmpty());
-    EXPECT_EQ(captionBar("Panel2")->text(), "Edit File");
+    EXPECT_EQ(captionBar("editCaption")->text(), "Edit File");
 }
 
 TEST_F(MainWindow, cancelledOrFailedOpen_changesNothing)
@@ -189,7 +189,7 @@ TEST_F(MainWindow, cancelledOrFailedOpen_changesNothing)
     const std::string file = writeLibrary("master.lir");
     openMaster(file);
     ASSERT_EQ(cell(masterGrid(), 7), "code 7");
-    const QString caption = captionBar("Panel1")->text();
+    const QString caption = captionBar("masterCaption")->text();
     EXPECT_EQ(caption, "Master File: " + QString::fromStdString(file));
 
     openMaster(""); // cancelled
@@ -199,7 +199,7 @@ TEST_F(MainWindow, cancelledOrFailedOpen_changesNothing)
     EXPECT_TRUE(services.messages[0].contains("missing.lir")) << services.messages[0].toStdString();
     EXPECT_EQ(services.messageTitles[0], "Tavrel");
     EXPECT_EQ(cell(masterGrid(), 7), "code 7");
-    EXPECT_EQ(captionBar("Panel1")->text(), caption);
+    EXPECT_EQ(captionBar("masterCaption")->text(), caption);
     EXPECT_EQ(mainWindow->masterFileName(), file);
     EXPECT_EQ(mainWindow->masterLibrary().records[7][0], 8);
 }
@@ -212,28 +212,28 @@ TEST_F(MainWindow, shortFileOpen_rewritesEveryNameCell)
     std::copy_n("first", 5, bytes.begin() + kNameOffset);
     writeAll(dir.file("short.lir"), bytes);
     services.fileAnswers.push_back(path("short.lir"));
-    trigger("MenuItem1");
+    trigger("openEdit");
     EXPECT_EQ(cell(editGrid(), 0), "first");
     EXPECT_EQ(cell(editGrid(), 600), "");
-    EXPECT_EQ(captionBar("Panel2")->text(), "Edit File: " + path("short.lir"));
+    EXPECT_EQ(captionBar("editCaption")->text(), "Edit File: " + path("short.lir"));
 }
 
 TEST_F(MainWindow, failedSaveAs_keepsTheFileNameAndCaptionAndSaysWhy)
 {
     services.fileAnswers.push_back(path("first.lir"));
-    trigger("MenuItem3");
+    trigger("saveEditAs");
     ASSERT_EQ(mainWindow->editFileName(), dir.file("first.lir"));
 
     services.fileAnswers.push_back(path("no-such-folder/second.lir"));
-    trigger("MenuItem3");
+    trigger("saveEditAs");
     ASSERT_EQ(services.messages.size(), 1);
     EXPECT_TRUE(services.messages[0].startsWith("Could not save"))
         << services.messages[0].toStdString();
     EXPECT_EQ(mainWindow->editFileName(), dir.file("first.lir"));
-    EXPECT_EQ(captionBar("Panel2")->text(), "Edit File: " + path("first.lir"));
+    EXPECT_EQ(captionBar("editCaption")->text(), "Edit File: " + path("first.lir"));
 
     typeName(3, "later");
-    trigger("MenuItem2"); // "Save" goes to the file the caption shows
+    trigger("saveEdit"); // "Save" goes to the file the caption shows
     EXPECT_EQ(readAll(dir.file("first.lir"))[3 * kRecordSize + kNameOffset], 'l');
 }
 
@@ -246,7 +246,7 @@ TEST_F(MainWindow, pasteFromMaster_rows10To12IntoEditRow500)
     clickCell(editGrid(), 500);
     const QStringList before = dataRow(0);
 
-    trigger("MenuItem5");
+    trigger("pasteFromMaster");
     for (std::size_t n = 0; n < 3; ++n) {
         EXPECT_EQ(cell(editGrid(), 500 + static_cast<int>(n)), QString("code %1").arg(10 + n));
         EXPECT_EQ(mainWindow->editLibrary().records[500 + n],
@@ -261,27 +261,27 @@ TEST_F(MainWindow, rightPress_opensTheMenuWithoutMovingTheCurrentRow)
     clickCell(editGrid(), 7);
     convert(kExample);
     rightClickCell(editGrid(), 2);
-    EXPECT_TRUE(menu("PopupMenu2")->isVisible());
+    EXPECT_TRUE(menu("editMenu")->isVisible());
     EXPECT_EQ(editGrid()->currentRow(), 7);
     EXPECT_EQ(dataRow(0)[0], "78"); // the right press showed no record
-    menu("PopupMenu2")->close();
+    menu("editMenu")->close();
 
-    trigger("PasteFromDataEdit1");
+    trigger("pasteFromDataArea");
     EXPECT_EQ(mainWindow->editLibrary().records[7][1], 0xC1);
     EXPECT_EQ(mainWindow->editLibrary().records[2][1], 0x00);
 
     rightClickCell(dataArea(), 3, 3);
-    EXPECT_TRUE(menu("PopupMenu3")->isVisible());
-    menu("PopupMenu3")->close();
+    EXPECT_TRUE(menu("dataMenu")->isVisible());
+    menu("dataMenu")->close();
     rightClickCell(masterGrid(), 3);
-    EXPECT_TRUE(menu("PopupMenu1")->isVisible());
+    EXPECT_TRUE(menu("masterMenu")->isVisible());
 }
 
 TEST_F(MainWindow, pasteFromDataAreaRightAfterAPress_storesTheRecordBackClamped)
 {
     mainWindow->editLibrary().records[7].fill(0xFF);
     clickCell(editGrid(), 7);
-    trigger("PasteFromDataEdit1");
+    trigger("pasteFromDataArea");
     EXPECT_EQ(mainWindow->editLibrary().records[7][0], 250);
     EXPECT_EQ(mainWindow->editLibrary().records[7][100], 0xFE);
     EXPECT_EQ(cell(dataArea(), 0, 0), "ff"); // only the stored bytes are clamped
@@ -355,7 +355,7 @@ TEST_F(MainWindow, shiftArrowsExtendTheMasterSelection_forPasteFromMaster)
     EXPECT_EQ(masterGrid()->selectedRows(), std::make_pair(10, 12));
 
     clickCell(editGrid(), 40);
-    trigger("MenuItem5");
+    trigger("pasteFromMaster");
     for (int n = 0; n < 3; ++n)
         EXPECT_EQ(cell(editGrid(), 40 + n), QString("code %1").arg(10 + n));
     EXPECT_EQ(cell(editGrid(), 43), "");
@@ -387,7 +387,7 @@ TEST_F(MainWindow, textInAnOpenEditorIsTheCellsText)
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, "Mute");
     services.fileAnswers.push_back(path("open-editor.lir"));
-    trigger("MenuItem3");
+    trigger("saveEditAs");
     EXPECT_EQ(readAll(dir.file("open-editor.lir"))[2 * kRecordSize + kNameOffset + 3], 'e');
 
     // Escape brings back the text from before the editor opened.
@@ -404,7 +404,7 @@ TEST_F(MainWindow, commandRewritingACellBeingEdited_showsItsNewText)
     dataArea()->setCurrentIndex(dataArea()->model()->index(0, 1));
     QTest::keyClick(dataArea(), Qt::Key_Return);
     services.clipboard = "78 c1";
-    trigger("PastefromClipboard1");
+    trigger("pasteDataArea");
     QLineEdit* editor = openEditor(dataArea());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), "c1");
@@ -415,19 +415,19 @@ TEST_F(MainWindow, commandRewritingACellBeingEdited_showsItsNewText)
 
 TEST_F(MainWindow, clipboardCopyAndPaste)
 {
-    trigger("CopytoClipboard1");
+    trigger("copyDataArea");
     EXPECT_EQ(services.clipboard, QString(256, ' ')); // the untouched area: 256 blanks
 
     services.clipboard = "\"1 2 3\" 1ff 0a \xE9";
-    trigger("PastefromClipboard1");
+    trigger("pasteDataArea");
     EXPECT_EQ(dataRow(0).mid(0, 7), (QStringList{"1", "2", "3", "1ff", "a", "0", "0"}));
 
     services.clipboard.reset(); // no text on the clipboard
-    trigger("PastefromClipboard1");
+    trigger("pasteDataArea");
     EXPECT_EQ(dataRow(0), QStringList(16, "0"));
 
     convert(kExample);
-    trigger("CopytoClipboard1");
+    trigger("copyDataArea");
     ASSERT_TRUE(services.clipboard.has_value());
     EXPECT_TRUE(services.clipboard->startsWith("78 c1 13 8d 7e 27 00 00 "));
     EXPECT_EQ(services.clipboard->size(), 768);
@@ -489,27 +489,27 @@ TEST_F(MainWindow, returnOrEnterOnTheFocusedConvertButtonConverts)
 
 TEST_F(MainWindow, openListsAllFilesAfterLibraries_saveAsLibrariesOnly)
 {
-    trigger("Open1");
-    trigger("MenuItem1");
-    trigger("MenuItem3");
+    trigger("openMaster");
+    trigger("openEdit");
+    trigger("saveEditAs");
     EXPECT_EQ(services.dialogFilters,
               (QStringList{"Ir Files (*.lir);;All files (*)", "Ir Files (*.lir);;All files (*)",
                            "Ir Files (*.lir)"}));
 }
 
-TEST_F(MainWindow, namesKeepTheirWindowsLettersThroughSaveAndOpen)
+TEST_F(MainWindow, namesKeepTheirCodePageLettersThroughSaveAndOpen)
 {
     typeName(0, QString::fromUtf8("Café € ß"));
     typeName(1, QString::fromUtf8("日本")); // outside the code page
     services.fileAnswers.push_back(path("letters.lir"));
-    trigger("MenuItem3");
+    trigger("saveEditAs");
     const auto file = readAll(dir.file("letters.lir"));
     EXPECT_EQ(std::string(file.begin() + 224, file.begin() + 232), "Caf\xE9 \x80 \xDF");
     EXPECT_EQ(std::string(file.begin() + 256 + 224, file.begin() + 256 + 227),
               std::string("??\0", 3));
 
     services.fileAnswers.push_back(path("letters.lir"));
-    trigger("Open1");
+    trigger("openMaster");
     EXPECT_EQ(cell(masterGrid(), 0), QString::fromUtf8("Café € ß"));
 }
 
@@ -533,7 +533,7 @@ TEST_F(MainWindow, smallWindowScrolls)
 {
     mainWindow->resize(500, 400);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(control<QScrollArea>("ScrollBox")->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(control<QScrollArea>("scrollBox")->verticalScrollBar()->isVisible());
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 namespace tavrel::ui {
 namespace {
 
-TEST(Placement, theFrameGetsTheDesignedSizeCentredAndFittedToTheScreen)
+TEST(Placement, theFrameGetsItsOuterSizeCentredAndFittedToTheScreen)
 {
     struct Case {
         const char* what;

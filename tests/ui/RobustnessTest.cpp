@@ -44,7 +44,7 @@ TEST_F(Robustness, megabyteProntoTextAndClipboard_readOnlyWhatTheRulesRead)
     EXPECT_EQ(readBytesOfDataArea(), *expected);
 
     services.clipboard = huge;
-    trigger("PastefromClipboard1");
+    trigger("pasteDataArea");
     EXPECT_EQ(dataRow(0).mid(0, 3), (QStringList{"0", "6d", "2"}));
 }
 
@@ -53,13 +53,13 @@ TEST_F(Robustness, cellsOfThousandsOfCharacters_copyGraphAndStoreWhole)
     const QString longCell(100'000, QLatin1Char('f'));
     dataArea()->texts()->setText(0, 1, longCell);
     dataArea()->texts()->setText(0, 2, QString(5000, QChar(0x263A)));
-    trigger("CopytoClipboard1");
+    trigger("copyDataArea");
     ASSERT_TRUE(services.clipboard.has_value());
     EXPECT_TRUE(services.clipboard->contains(longCell + " "));
 
-    trigger("Graph1");
+    trigger("showGraph");
     EXPECT_EQ(graphWindow->waveform().graphBytes()[1], 0xFF); // overflow reads as all ones
-    trigger("PasteFromDataEdit1");
+    trigger("pasteFromDataArea");
     EXPECT_EQ(mainWindow->editLibrary().records[0][1], 0xFE);
     EXPECT_EQ(mainWindow->editLibrary().records[0][2], 0x00);
 }
@@ -70,10 +70,10 @@ TEST_F(Robustness, emptyAndHugeSparseFiles_openWithWhatTheyHold)
         std::ofstream(dir.file("empty.lir"));
     }
     services.fileAnswers.push_back(path("empty.lir"));
-    trigger("Open1");
+    trigger("openMaster");
     EXPECT_TRUE(services.messages.isEmpty());
     EXPECT_EQ(cell(masterGrid(), 0), "");
-    EXPECT_TRUE(captionBar("Panel1")->text().endsWith("empty.lir"));
+    EXPECT_TRUE(captionBar("masterCaption")->text().endsWith("empty.lir"));
 
     const std::string sparse = dir.file("sparse.lir");
     {
@@ -83,7 +83,7 @@ TEST_F(Robustness, emptyAndHugeSparseFiles_openWithWhatTheyHold)
     }
     std::filesystem::resize_file(sparse, 1ull << 30);
     services.fileAnswers.push_back(QString::fromStdString(sparse));
-    trigger("Open1");
+    trigger("openMaster");
     EXPECT_EQ(cell(masterGrid(), 0), "head");
     EXPECT_EQ(cell(masterGrid(), 1023), "");
 }
@@ -95,14 +95,14 @@ TEST_F(Robustness, pathsWithBlanksAndLettersSaveAndOpen)
     editGrid()->texts()->setText(5, 0, QString::fromUtf8("Lautstärke +"));
 
     services.fileAnswers.push_back(file);
-    trigger("MenuItem3");
+    trigger("saveEditAs");
     ASSERT_TRUE(services.messages.isEmpty()) << services.messages.join('\n').toStdString();
-    EXPECT_EQ(captionBar("Panel2")->text(), "Edit File: " + file);
+    EXPECT_EQ(captionBar("editCaption")->text(), "Edit File: " + file);
     EXPECT_EQ(QFileInfo(file).size(), static_cast<qint64>(kLibraryFileSize));
 
     services.fileAnswers.push_back(file);
-    trigger("Open1");
-    EXPECT_EQ(captionBar("Panel1")->text(), "Master File: " + file);
+    trigger("openMaster");
+    EXPECT_EQ(captionBar("masterCaption")->text(), "Master File: " + file);
     EXPECT_EQ(cell(masterGrid(), 5), QString::fromUtf8("Lautstärke +"));
 }
 
@@ -134,14 +134,14 @@ TEST_F(Robustness, failedSaveOverAnExistingFile_keepsItWhole)
     const QString file = path("keep.lir");
     editGrid()->texts()->setText(0, 0, "original");
     services.fileAnswers.push_back(file);
-    trigger("MenuItem3");
+    trigger("saveEditAs");
     const auto before = readAll(file.toStdString());
     ASSERT_EQ(before.size(), kLibraryFileSize);
 
     editGrid()->texts()->setText(0, 0, "changed");
     {
         const FileSizeLimit limit(kLibraryFileSize / 2); // the save stops half-way
-        trigger("MenuItem2");
+        trigger("saveEdit");
     }
     ASSERT_EQ(services.messages.size(), 1);
     EXPECT_TRUE(services.messages[0].contains("keep.lir")) << services.messages[0].toStdString();
@@ -149,7 +149,7 @@ TEST_F(Robustness, failedSaveOverAnExistingFile_keepsItWhole)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
               1); // nothing of the failed attempt is left beside it
-    EXPECT_EQ(captionBar("Panel2")->text(), "Edit File: " + file);
+    EXPECT_EQ(captionBar("editCaption")->text(), "Edit File: " + file);
 }
 
 } // namespace

@@ -34,13 +34,13 @@ int main(int argc, char** argv)
     if (!QTest::qWaitForWindowExposed(&mainWindow))
         return 1;
 
-    mainWindow.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))
+    mainWindow.findChild<QPlainTextEdit*>(QStringLiteral("prontoBox"))
         ->setPlainText(QStringLiteral("0000 006D 0002 0000 0060 0020 0010 0100"));
-    mainWindow.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
-    mainWindow.findChild<QAction*>(QStringLiteral("Graph1"))->trigger();
+    mainWindow.findChild<QPushButton*>(QStringLiteral("convertButton"))->click();
+    mainWindow.findChild<QAction*>(QStringLiteral("showGraph"))->trigger();
     if (!QTest::qWaitForWindowExposed(&graphWindow))
         return 1;
-    auto* image = graphWindow.findChild<QWidget*>(QStringLiteral("Image1"));
+    auto* image = graphWindow.findChild<QWidget*>(QStringLiteral("graphImage"));
     QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(250, 60));
 
     const QPixmap main = mainWindow.grab();

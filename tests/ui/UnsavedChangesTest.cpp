@@ -40,7 +40,7 @@ TEST_F(UnsavedChanges, beforeAnyOpenOrSave_changesCountFromTheEmptyLibrary)
     typeName(7, "");
     EXPECT_FALSE(mainWindow->hasUnsavedChanges());
     dataArea()->texts()->setText(0, 1, "c1");
-    trigger("PasteFromDataEdit1");
+    trigger("pasteFromDataArea");
     EXPECT_TRUE(mainWindow->hasUnsavedChanges());
 }
 
@@ -55,7 +55,7 @@ TEST_F(UnsavedChanges, eachKindOfChangeCounts_andOpenOrSaveSettlesIt)
         {"stored data area",
          [this] {
              dataArea()->texts()->setText(0, 1, "c1");
-             trigger("PasteFromDataEdit1");
+             trigger("pasteFromDataArea");
          }},
         {"paste from master",
          [this] {
@@ -65,17 +65,17 @@ TEST_F(UnsavedChanges, eachKindOfChangeCounts_andOpenOrSaveSettlesIt)
              names[0] = "from master";
              ASSERT_FALSE(saveFile(*master, dir.file("master.lir"), names));
              services.fileAnswers.push_back(path("master.lir"));
-             trigger("Open1");
-             trigger("MenuItem5");
+             trigger("openMaster");
+             trigger("pasteFromMaster");
          }},
     };
     services.fileAnswers.push_back(path("edit.lir"));
-    trigger("MenuItem3");
+    trigger("saveEditAs");
     for (const Case& c : cases) {
         ASSERT_FALSE(mainWindow->hasUnsavedChanges()) << c.what;
         c.change();
         EXPECT_TRUE(mainWindow->hasUnsavedChanges()) << c.what;
-        trigger("MenuItem2");
+        trigger("saveEdit");
         EXPECT_FALSE(mainWindow->hasUnsavedChanges()) << c.what << " after Save";
     }
     // A name typed and typed back is no change.
@@ -124,7 +124,7 @@ TEST_F(UnsavedChanges, closeAsks_andEachAnswerDoesWhatItSays)
 TEST_F(UnsavedChanges, saveGoesToTheFileAlreadyChosen)
 {
     services.fileAnswers.push_back(path("edit.lir"));
-    trigger("MenuItem3");
+    trigger("saveEditAs");
     typeName(9, "Input");
     services.saveAnswers.push_back(SaveChoice::Save);
     EXPECT_TRUE(closeWindow());
@@ -141,17 +141,17 @@ TEST_F(UnsavedChanges, openingAnotherEditLibraryAsksFirst)
     typeName(2, "mine");
 
     services.saveAnswers.push_back(SaveChoice::Cancel);
-    trigger("MenuItem1");
+    trigger("openEdit");
     EXPECT_EQ(services.dialogsAsked, 0); // cancelled before the file dialog
     EXPECT_EQ(cell(editGrid(), 2), "mine");
 
     services.saveAnswers.push_back(SaveChoice::Discard);
     services.fileAnswers.push_back(path("other.lir"));
-    trigger("MenuItem1");
+    trigger("openEdit");
     EXPECT_EQ(cell(editGrid(), 2), "theirs");
     EXPECT_FALSE(mainWindow->hasUnsavedChanges());
 
-    trigger("Open1"); // the master library is never asked about
+    trigger("openMaster"); // the master library is never asked about
     EXPECT_EQ(services.saveQuestions.size(), 2);
 }
 
