@@ -263,7 +263,7 @@ struct BareMain {
 struct Tavrel {
     ui::DesktopServices services;
     ui::MainWindow main{services};
-    ui::GraphWindow graph{main.dataArea(), &main};
+    ui::GraphWindow graph{&main};
 
     Tavrel()
     {
@@ -335,7 +335,7 @@ int runCommands(const char* platform)
     // A press on an edit row and Convert, to the 256 cells painted; the floor sets 256 fixed
     // texts into a bare 16 x 16 grid.
     for (std::size_t i = 0; i < kRecordCount; ++i)
-        mainWindow.editLibrary().records[i] = library->records[i];
+        mainWindow.editDocument().putBlock(i, library->records[i]);
     const QPoint rowA = editGrid->visualRect(editGrid->model()->index(3, 0)).center();
     const QPoint rowB = editGrid->visualRect(editGrid->model()->index(4, 0)).center();
     const auto cellsA = fixedTexts(256, "");
@@ -396,7 +396,7 @@ int runCommands(const char* platform)
              paired(
                  std::max(10, gPairs / 4),
                  [&](int) {
-                     auto* fresh = new ui::GraphWindow(mainWindow.dataArea(), &mainWindow);
+                     auto* fresh = new ui::GraphWindow(&mainWindow);
                      mainWindow.setGraphWindow(fresh);
                      const double ms = timed("first Graph", [&] {
                          graph->trigger();

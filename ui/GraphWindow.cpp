@@ -125,9 +125,8 @@ void GraphImage::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
 }
 
-GraphWindow::GraphWindow(DataArea& dataArea, QWidget* parent)
+GraphWindow::GraphWindow(QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , dataArea_(dataArea)
 {
     setObjectName(QStringLiteral("graphWindow"));
     setWindowTitle(QStringLiteral("Ir Data"));
@@ -181,10 +180,9 @@ GraphWindow::GraphWindow(DataArea& dataArea, QWidget* parent)
             [this](const QPoint& at) { zoomMenu_->popup(at); });
 }
 
-void GraphWindow::showGraph()
+void GraphWindow::showGraph(const CellTexts& cells)
 {
-    setWindowTitle(
-        fromLatin1(waveform_.showGraph(dataArea_.cells(), image_->width(), image_->height())));
+    setWindowTitle(fromLatin1(waveform_.showGraph(cells, image_->width(), image_->height())));
     image_->draw(waveform_.drawGraph());
     decodeLine_->setText(QString::fromStdString(decodeText(waveform_.graphBytes())));
     // A selectable label lays its text out inside its first paint and then asks for another;
@@ -210,7 +208,7 @@ void GraphWindow::fullSize()
 void GraphWindow::locateElement(Qt::MouseButton, int x)
 {
     const HitResult hit = waveform_.hitTest(x);
-    dataArea_.selectCell(hit.row, hit.column);
+    emit elementLocated(hit.row, hit.column);
     image_->setToolTip(fromLatin1(hit.hint));
 }
 

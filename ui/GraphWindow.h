@@ -1,5 +1,5 @@
-// The graph window: the data area's code as a two-level trace, zoomed from a popup menu, and
-// a press on the trace that selects its byte in the data area and shows a hint.
+// The graph window: a code's 256 cell texts as a two-level trace, zoomed from a popup menu, and
+// a press on the trace that shows a hint and says which cell holds the element pressed.
 #pragma once
 
 #include "graph/Waveform.h"
@@ -12,8 +12,6 @@ class QLabel;
 class QMenu;
 
 namespace tavrel::ui {
-
-class DataArea;
 
 // The drawing surface: keeps the last drawing's steps and replays them at each paint, so
 // the picture stays until the next drawing. Straight onto the window: a retained image of
@@ -42,14 +40,18 @@ private:
 class GraphWindow : public QWidget {
     Q_OBJECT
 public:
-    GraphWindow(DataArea& dataArea, QWidget* parent = nullptr);
+    explicit GraphWindow(QWidget* parent = nullptr);
 
-    // Reads the data area afresh, sets the caption, draws the whole code and says under the
-    // picture which protocol it is.
-    void showGraph();
+    // Reads the cells (a data area's texts), sets the caption, draws the whole code and says
+    // under the picture which protocol it is.
+    void showGraph(const CellTexts& cells);
 
     const Waveform& waveform() const { return waveform_; }
     const GraphImage& image() const { return *image_; }
+
+signals:
+    // A press on the trace located the element held by this cell of the cells last shown.
+    void elementLocated(int row, int column);
 
 private slots:
     void zoomIn();
@@ -58,7 +60,6 @@ private slots:
     void locateElement(Qt::MouseButton button, int x);
 
 private:
-    DataArea& dataArea_;
     Waveform waveform_;
     QFrame* panel_ = nullptr;
     GraphImage* image_ = nullptr;

@@ -8,6 +8,7 @@
 #include "ui/DataArea.h"
 #include "ui/GraphWindow.h"
 #include "ui/Layout.h"
+#include "ui/LibraryModel.h"
 #include "ui/Placement.h"
 #include "ui/Services.h"
 #include "ui/StringGrid.h"
@@ -34,7 +35,6 @@ using namespace layout;
 // The label column ("IR# 0" ...) is the grid's row header, so a library grid's name column
 // is the model's column 0.
 constexpr int kNameColumn = 0;
-constexpr int kLibraryRows = static_cast<int>(kRecordCount);
 constexpr std::size_t kExportChunk = 1 << 16;
 
 const QString kAppTitle = QStringLiteral("Tavrel");
@@ -70,16 +70,15 @@ QLabel* captionBar(const char* objectName, const QString& text, const QRect& at,
     return bar;
 }
 
-StringGrid* libraryGrid(const char* objectName, bool editable, const QRect& at, QWidget* parent)
+StringGrid* libraryGrid(const char* objectName, LibraryDocument& library, bool editable,
+                        const QRect& at, QWidget* parent)
 {
-    auto* grid =
-        named(new StringGrid(new TextGridModel(kLibraryRows, 1, editable), parent), objectName);
+    auto* grid = named(new StringGrid(new LibraryModel(library, editable), parent), objectName);
     grid->setGeometry(at);
     grid->verticalHeader()->setFixedWidth(kLabelColumnWidth);
     grid->verticalHeader()->setDefaultSectionSize(kLibraryRowHeight);
     grid->setColumnWidth(kNameColumn, kNameColumnWidth);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    grid->texts()->setRowLabels(QStringLiteral("IR# "));
     return grid;
 }
 
@@ -115,9 +114,9 @@ void MainWindow::buildControls()
     masterCaption_ =
         captionBar("masterCaption", QStringLiteral("Master File"), kMasterCaptionRect, client);
     editCaption_ = captionBar("editCaption", QStringLiteral("Edit File"), kEditCaptionRect, client);
-    masterGrid_ = libraryGrid("masterGrid", false, kMasterGridRect, client);
+    masterGrid_ = libraryGrid("masterGrid", master_, false, kMasterGridRect, client);
     masterGrid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    editGrid_ = libraryGrid("editGrid", true, kEditGridRect, client);
+    editGrid_ = libraryGrid("editGrid", edit_, true, kEditGridRect, client);
     editGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
     editGrid_->verticalHeader()->resizeSection(kShortEditRow, kShortEditRowHeight);
 
@@ -254,6 +253,15 @@ void MainWindow::buildMenus()
     }
 }
 
+void MainWindow::setGraphWindow(GraphWindow* graphWindow)
+{
+    if (graphWindow_)
+        disconnect(graphWindow_, nullptr, dataArea_, nullptr);
+    graphWindow_ = graphWindow;
+    if (graphWindow_ != nullptr)
+        connect(graphWindow_, &GraphWindow::elementLocated, dataArea_, &DataArea::selectCell);
+}
+
 void MainWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -296,17 +304,12 @@ void MainWindow::convertPronto()
                               .arg(code->pairs));
 }
 
-bool MainWindow::loadLibrary(CodeLibrary& library, StringGrid* grid, const QString& fileName)
+bool MainWindow::loadLibrary(LibraryDocument& library, const QString& fileName)
 {
-    if (auto error = loadFile(library, toPath(fileName))) {
+    if (auto error = library.open(toPath(fileName))) {
         showFileError(QStringLiteral("open"), *error);
         return false;
     }
-    std::vector<QString> names;
-    names.reserve(kRecordCount);
-    for (std::size_t i = 0; i < kRecordCount; ++i)
-        names.push_back(fromAnsi(recordNameView(library, i)));
-    grid->texts()->setColumn(kNameColumn, names);
     rememberFolderOf(fileName);
     return true;
 }
@@ -323,7 +326,7 @@ QString MainWindow::askLibraryToOpen()
 
 bool MainWindow::openMasterFile(const QString& fileName)
 {
-    if (!loadLibrary(master_, masterGrid_, fileName))
+    if (!loadLibrary(master_, fileName))
         return false;
     masterCaption_->setText(QStringLiteral("Master File: ") + fromPath(masterFileName()));
     return true;
@@ -331,10 +334,9 @@ bool MainWindow::openMasterFile(const QString& fileName)
 
 bool MainWindow::openEditFile(const QString& fileName)
 {
-    if (!loadLibrary(edit_, editGrid_, fileName))
+    if (!loadLibrary(edit_, fileName))
         return false;
     showEditFileName();
-    markSaved();
     return true;
 }
 
@@ -352,22 +354,12 @@ void MainWindow::openEdit()
         openEditFile(fileName);
 }
 
-NameList MainWindow::editNames() const
-{
-    NameList names;
-    const TextGridModel* texts = editGrid_->texts();
-    for (int i = 0; i < kLibraryRows; ++i)
-        names[static_cast<std::size_t>(i)] = toAnsi(texts->text(i, kNameColumn));
-    return names;
-}
-
 bool MainWindow::saveEditLibrary(const std::string& path)
 {
-    if (auto error = saveFile(edit_, path, editNames())) {
+    if (auto error = edit_.saveAs(path)) {
         showFileError(QStringLiteral("save"), *error);
         return false;
     }
-    markSaved();
     rememberFolderOf(fromPath(path));
     return true;
 }
@@ -375,16 +367,6 @@ bool MainWindow::saveEditLibrary(const std::string& path)
 void MainWindow::showEditFileName()
 {
     editCaption_->setText(QStringLiteral("Edit File: ") + fromPath(editFileName()));
-}
-
-void MainWindow::markSaved()
-{
-    savedImage_ = edit_.records;
-}
-
-bool MainWindow::hasUnsavedChanges() const
-{
-    return savedImage(edit_, editNames()) != savedImage_;
 }
 
 bool MainWindow::settleUnsavedChanges()
@@ -432,23 +414,20 @@ void MainWindow::showFileError(const QString& what, const FileError& error)
 void MainWindow::pasteFromMaster()
 {
     const auto [top, bottom] = masterGrid_->selectedRows();
-    const int dest = editGrid_->currentRow();
-    const auto names =
-        tavrel::pasteFromMaster(master_, edit_, static_cast<std::size_t>(top),
-                                static_cast<std::size_t>(bottom), static_cast<std::size_t>(dest));
-    for (std::size_t n = 0; n < names.size(); ++n)
-        editGrid_->texts()->setText(dest + static_cast<int>(n), kNameColumn, fromAnsi(names[n]));
+    edit_.pasteFromMaster(master_.library(), static_cast<std::size_t>(top),
+                          static_cast<std::size_t>(bottom),
+                          static_cast<std::size_t>(editGrid_->currentRow()));
 }
 
 void MainWindow::pasteFromDataArea()
 {
-    putBlock(edit_, static_cast<std::size_t>(editGrid_->currentRow()),
-             readRecordBytes(dataArea_->cells()));
+    edit_.putBlock(static_cast<std::size_t>(editGrid_->currentRow()),
+                   readRecordBytes(dataArea_->cells()));
 }
 
 void MainWindow::showEditRecord()
 {
-    dataArea_->showBytes(recordBytes(edit_, static_cast<std::size_t>(editGrid_->currentRow())));
+    dataArea_->showBytes(edit_.record(static_cast<std::size_t>(editGrid_->currentRow())));
 }
 
 void MainWindow::showGraph()
@@ -461,7 +440,7 @@ void MainWindow::showGraph()
         graphWindow_->show();
     if (!graphWindow_->isActiveWindow()) // asking again costs a round trip to the X server
         graphWindow_->activateWindow();
-    graphWindow_->showGraph();
+    graphWindow_->showGraph(dataArea_->cells());
 }
 
 void MainWindow::copyDataArea()
@@ -485,11 +464,9 @@ void MainWindow::importCodes()
         showFileError(QStringLiteral("import"), {toPath(fileName), failure->reason});
         return;
     }
-    NameList names = editNames();
-    const PlacedRows placed =
-        placeCodes(edit_, names, static_cast<std::size_t>(editGrid_->currentRow()), result.codes);
-    for (std::size_t row = placed.first; row < placed.first + placed.count; ++row)
-        editGrid_->texts()->setText(static_cast<int>(row), kNameColumn, fromAnsi(names[row]));
+    const RowRange rows =
+        edit_.placeCodes(static_cast<std::size_t>(editGrid_->currentRow()), result.codes);
+    const PlacedRows placed{rows.first, rows.count};
     services_.message(this, kAppTitle, QString::fromStdString(importSummary(result, placed)));
 }
 
@@ -503,7 +480,7 @@ void MainWindow::exportCodes()
         return;
     const ExportFormat format =
         filter == kExportLircFilter ? ExportFormat::Lirc : ExportFormat::Pronto;
-    const std::string text = tavrel::exportCodes(edit_, editNames(), format);
+    const std::string text = tavrel::exportCodes(edit_.library(), edit_.recordNames(), format);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     if (auto error = writeFileAtomically(toPath(fileName), {bytes, text.size()}, kExportChunk))
         showFileError(QStringLiteral("export to"), *error);

@@ -3,8 +3,9 @@
 // the results back.
 #pragma once
 
-#include "library/CodeLibrary.h"
+#include "document/LibraryDocument.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -26,13 +27,17 @@ public:
     explicit MainWindow(UiServices& services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    void setGraphWindow(GraphWindow* graphWindow) { graphWindow_ = graphWindow; }
+    // The window "Graph" shows the data area in; its presses select cells of the data area.
+    void setGraphWindow(GraphWindow* graphWindow);
 
     DataArea& dataArea() { return *dataArea_; }
-    const CodeLibrary& masterLibrary() const { return master_; }
-    CodeLibrary& editLibrary() { return edit_; }
-    const std::string& masterFileName() const { return master_.path; }
-    const std::string& editFileName() const { return edit_.path; }
+    // The two libraries: the master is only read; every change goes to the edit library.
+    const LibraryDocument& masterDocument() const { return master_; }
+    LibraryDocument& editDocument() { return edit_; }
+    const CodeLibrary& masterLibrary() const { return master_.library(); }
+    const CodeLibrary& editLibrary() const { return edit_.library(); }
+    const std::string& masterFileName() const { return master_.path(); }
+    const std::string& editFileName() const { return edit_.path(); }
 
     // Opens a library file as Open does once a file is chosen (errors are reported the
     // same way); false when it could not be opened.
@@ -41,7 +46,7 @@ public:
 
     // True when a save would change the edit library's file: a typed name, a paste, an
     // import since the last open or save.
-    bool hasUnsavedChanges() const;
+    bool hasUnsavedChanges() const { return edit_.isModified(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -67,23 +72,20 @@ private:
     void buildMenus();
     void describe();
     void prepareFirstShow();
-    bool loadLibrary(CodeLibrary& library, StringGrid* grid, const QString& fileName);
+    bool loadLibrary(LibraryDocument& library, const QString& fileName);
     QString askLibraryToOpen();
     void rememberFolderOf(const QString& fileName);
-    NameList editNames() const;
     bool saveEditLibrary(const std::string& path);
     bool saveEditLibraryAs();
-    void markSaved();
     void showEditFileName(); // in the edit library's caption bar
     // Asks about unsaved changes; false when the user would rather keep them open.
     bool settleUnsavedChanges();
     void showFileError(const QString& what, const FileError& error);
 
     UiServices& services_;
-    CodeLibrary master_;
-    CodeLibrary edit_;
-    Records savedImage_; // the edit library's file as last opened or saved
-    GraphWindow* graphWindow_ = nullptr;
+    LibraryDocument master_;
+    LibraryDocument edit_;
+    QPointer<GraphWindow> graphWindow_; // null once that window is gone
     QString lastFolder_; // of the library last opened or saved: where file dialogs open
     bool shown_ = false;
 

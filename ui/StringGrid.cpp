@@ -75,17 +75,6 @@ Qt::ItemFlags TextGridModel::flags(const QModelIndex& index) const
     return f;
 }
 
-QVariant TextGridModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (!labelled_ || orientation != Qt::Vertical || section < 0 || section >= rows_)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    if (role == Qt::DisplayRole)
-        return labelPrefix_ + QString::number(section); // made as painted: a few at a time
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
-    return {};
-}
-
 std::size_t TextGridModel::offset(int row, int column) const
 {
     return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
@@ -108,21 +97,6 @@ void TextGridModel::setAll(const std::vector<QString>& texts)
 {
     std::copy_n(texts.begin(), std::min(texts.size(), texts_.size()), texts_.begin());
     emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1), {Qt::DisplayRole, Qt::EditRole});
-}
-
-void TextGridModel::setColumn(int column, const std::vector<QString>& texts)
-{
-    const int n = std::min(rows_, static_cast<int>(texts.size()));
-    for (int row = 0; row < n; ++row)
-        texts_[offset(row, column)] = texts[static_cast<std::size_t>(row)];
-    emit dataChanged(index(0, column), index(rows_ - 1, column), {Qt::DisplayRole, Qt::EditRole});
-}
-
-void TextGridModel::setRowLabels(const QString& prefix)
-{
-    labelPrefix_ = prefix;
-    labelled_ = true;
-    emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
 }
 
 QWidget* LiveEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
@@ -167,7 +141,7 @@ bool LiveEditDelegate::eventFilter(QObject* object, QEvent* event)
     return QStyledItemDelegate::eventFilter(object, event);
 }
 
-StringGrid::StringGrid(TextGridModel* model, QWidget* parent)
+StringGrid::StringGrid(QAbstractItemModel* model, QWidget* parent)
     : QTableView(parent)
     , model_(model)
     , delegate_(new LiveEditDelegate(this))

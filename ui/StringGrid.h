@@ -1,4 +1,4 @@
-// A grid of free cell texts with an optional label column, behaving as the user expects of
+// A grid of cell texts, free or over a document, behaving as the user expects of
 // Tavrel's grids: a right press opens the menu without moving the current cell, a press on
 // the current cell opens its editor, and one cellChosen notice for every left press on a cell
 // and every keyboard move of the current cell.
@@ -25,15 +25,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     const QString& text(int row, int column) const;
     void setText(int row, int column, const QString& text);
     // Rewrites many cells with one change notice; `texts` is row-major from (0, 0).
     void setAll(const std::vector<QString>& texts);
-    void setColumn(int column, const std::vector<QString>& texts);
-    // Labels every row with `prefix` and its number ("IR# 0", "IR# 1", ...).
-    void setRowLabels(const QString& prefix);
 
 private:
     std::size_t offset(int row, int column) const; // where a cell's text lives in texts_
@@ -42,8 +38,6 @@ private:
     int columns_;
     bool editable_;
     std::vector<QString> texts_;
-    QString labelPrefix_;
-    bool labelled_ = false; // rows show the label column
 };
 
 // Cell editing where the cell's text follows every keystroke, as the grid's texts are the
@@ -70,9 +64,12 @@ private:
 class StringGrid : public QTableView {
     Q_OBJECT
 public:
-    StringGrid(TextGridModel* model, QWidget* parent);
+    // Takes `model` over; a grid of free texts has a TextGridModel, a library grid a model
+    // over its document.
+    StringGrid(QAbstractItemModel* model, QWidget* parent);
 
-    TextGridModel* texts() const { return model_; }
+    // The free cell texts, or null for a grid over a document.
+    TextGridModel* texts() const { return qobject_cast<TextGridModel*>(model_); }
     // Moves the current cell from code: collapses the selection, closes an open editor and
     // scrolls the cell into view, without a cellChosen notice. Does nothing if already there.
     void setCurrentCell(int row, int column);
@@ -95,7 +92,7 @@ private:
     void pressOnCell(QMouseEvent* event, bool passToView);
     bool editable(const QModelIndex& index) const;
 
-    TextGridModel* model_;
+    QAbstractItemModel* model_;
     LiveEditDelegate* delegate_;
     bool quiet_ = false; // current-cell moves that must not send cellChosen
     QPointer<QFocusFrame> focusFrame_;

@@ -34,7 +34,7 @@ int main(int argc, char** argv)
     app.setServices(&services);
     try {
         MainWindow mainWindow(services);
-        GraphWindow graphWindow(mainWindow.dataArea(), &mainWindow);
+        GraphWindow graphWindow(&mainWindow);
         mainWindow.setGraphWindow(&graphWindow);
         if (exitAfterFirstPaint)
             app.installEventFilter(new FirstPaintExit(&mainWindow));

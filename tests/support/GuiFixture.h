@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         mainWindow = std::make_unique<ui::MainWindow>(services);
-        graphWindow = new ui::GraphWindow(mainWindow->dataArea(), mainWindow.get());
+        graphWindow = new ui::GraphWindow(mainWindow.get());
         mainWindow->setGraphWindow(graphWindow);
         mainWindow->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow.get()));
@@ -107,9 +107,24 @@ protected:
         return nullptr;
     }
 
+    // A cell's text as the grid shows it.
     QString cell(ui::StringGrid* grid, int row, int column = 0)
     {
-        return grid->texts()->text(row, column);
+        return grid->model()->index(row, column).data(Qt::EditRole).toString();
+    }
+
+    // A name typed into the edit grid, as its editor commits each keystroke.
+    void typeName(int row, const QString& name)
+    {
+        editGrid()->model()->setData(editGrid()->model()->index(row, 0), name, Qt::EditRole);
+    }
+
+    // Edit record `row` with every byte `value`, as a stored block would make it.
+    void fillEditRecord(std::size_t row, std::uint8_t value)
+    {
+        std::array<std::uint8_t, kBlockSize> bytes;
+        bytes.fill(value);
+        mainWindow->editDocument().putBlock(row, bytes);
     }
 
     QStringList dataRow(int row)

@@ -17,7 +17,7 @@
 namespace tavrel::test {
 namespace {
 
-class GraphWindow : public GuiFixture {
+class GraphWindowTest : public GuiFixture {
 protected:
     void SetUp() override
     {
@@ -78,7 +78,7 @@ protected:
     }
 };
 
-TEST_F(GraphWindow, isHiddenUntilGraphAndThenShowsTheCaptionAndTrace)
+TEST_F(GraphWindowTest, isHiddenUntilGraphAndThenShowsTheCaptionAndTrace)
 {
     EXPECT_FALSE(graphWindow->isVisible());
     EXPECT_EQ(graphWindow->windowTitle(), "Ir Data");
@@ -102,7 +102,7 @@ TEST_F(GraphWindow, isHiddenUntilGraphAndThenShowsTheCaptionAndTrace)
     EXPECT_EQ(onScreen, graphImage()->picture());
 }
 
-TEST_F(GraphWindow, saysUnderThePictureWhatTheCodeIs_atEachGraph)
+TEST_F(GraphWindowTest, saysUnderThePictureWhatTheCodeIs_atEachGraph)
 {
     graph();
     auto* line = graphWindow->findChild<QLabel*>("decodeLine");
@@ -124,7 +124,7 @@ TEST_F(GraphWindow, saysUnderThePictureWhatTheCodeIs_atEachGraph)
     EXPECT_EQ(line->text(), "NEC1  D=4  F=2");
 }
 
-TEST_F(GraphWindow, pressesSelectTheElementsCellAndSetTheHint)
+TEST_F(GraphWindowTest, pressesSelectTheElementsCellAndSetTheHint)
 {
     graph();
     dataArea()->setCurrentIndex(dataArea()->model()->index(5, 5));
@@ -141,7 +141,7 @@ TEST_F(GraphWindow, pressesSelectTheElementsCellAndSetTheHint)
     EXPECT_FALSE(dataArea()->visualRect(dataArea()->currentIndex()).isEmpty());
 }
 
-TEST_F(GraphWindow, pressClosesAnOpenCellEditorInTheDataArea)
+TEST_F(GraphWindowTest, pressClosesAnOpenCellEditorInTheDataArea)
 {
     graph();
     dataArea()->setCurrentIndex(dataArea()->model()->index(3, 3));
@@ -153,7 +153,7 @@ TEST_F(GraphWindow, pressClosesAnOpenCellEditorInTheDataArea)
     EXPECT_EQ(openEditor(dataArea()), nullptr);
 }
 
-TEST_F(GraphWindow, zoomStartsAtThePressedElementAndFullSizeRestores)
+TEST_F(GraphWindowTest, zoomStartsAtThePressedElementAndFullSizeRestores)
 {
     graph();
     const QImage first = graphImage()->picture().copy();
@@ -177,7 +177,7 @@ TEST_F(GraphWindow, zoomStartsAtThePressedElementAndFullSizeRestores)
     EXPECT_EQ(graphImage()->picture(), first);
 }
 
-TEST_F(GraphWindow, graphTwiceGivesTheSamePictureAndEditsWaitForTheNextGraph)
+TEST_F(GraphWindowTest, graphTwiceGivesTheSamePictureAndEditsWaitForTheNextGraph)
 {
     graph();
     const QImage first = graphImage()->picture().copy();
@@ -197,7 +197,7 @@ TEST_F(GraphWindow, graphTwiceGivesTheSamePictureAndEditsWaitForTheNextGraph)
     EXPECT_NE(graphWindow->windowTitle(), caption);
 }
 
-TEST_F(GraphWindow, closingOnlyHidesAndItKeepsItsPlace)
+TEST_F(GraphWindowTest, closingOnlyHidesAndItKeepsItsPlace)
 {
     graph();
     graphWindow->move(40, 50);
@@ -209,7 +209,7 @@ TEST_F(GraphWindow, closingOnlyHidesAndItKeepsItsPlace)
     EXPECT_EQ(graphWindow->pos(), place);
 }
 
-TEST_F(GraphWindow, hintShowsAfterThePointerRests)
+TEST_F(GraphWindowTest, hintShowsAfterThePointerRests)
 {
     graph();
     graphWindow->activateWindow();
@@ -230,7 +230,7 @@ TEST_F(GraphWindow, hintShowsAfterThePointerRests)
     EXPECT_FALSE(QToolTip::isVisible());
 }
 
-TEST_F(GraphWindow, closingTheMainWindowEndsTheRunEvenWithTheGraphOpen)
+TEST_F(GraphWindowTest, closingTheMainWindowEndsTheRunEvenWithTheGraphOpen)
 {
     graph();
     ASSERT_TRUE(graphWindow->isVisible());

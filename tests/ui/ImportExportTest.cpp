@@ -83,7 +83,7 @@ TEST_F(ImportExport, exportWritesTheFormatTheFilterPicks_withTheNamesAsTheGridSh
     clickCell(editGrid(), 4);
     dataArea()->showBytes(*convertPronto(kExample)); // the click showed record 4
     trigger("pasteFromDataArea");
-    editGrid()->texts()->setText(4, 0, "TV on"); // typed, not yet saved
+    typeName(4, "TV on"); // typed, not yet saved
 
     services.fileAnswers.push_back(path("out.txt"));
     trigger("exportCodes");

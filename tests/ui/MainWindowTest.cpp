@@ -18,7 +18,7 @@ namespace {
 
 const char* const kExample = "0000 006D 0002 0000 0060 0020 0010 0100";
 
-class MainWindow : public GuiFixture {
+class MainWindowTest : public GuiFixture {
 protected:
     // A library file whose record i holds bytes i+1 and is named "code i".
     std::string writeLibrary(const std::string& name)
@@ -66,7 +66,7 @@ protected:
     }
 };
 
-TEST_F(MainWindow, startsWithItsLayoutLabelsEmptyDataAreaAndFocusOnConvert)
+TEST_F(MainWindowTest, startsWithItsLayoutLabelsEmptyDataAreaAndFocusOnConvert)
 {
     using namespace ui::layout;
     EXPECT_EQ(mainWindow->windowTitle(), "Tavrel");
@@ -111,7 +111,7 @@ TEST_F(MainWindow, startsWithItsLayoutLabelsEmptyDataAreaAndFocusOnConvert)
     }
 }
 
-TEST_F(MainWindow, menusHoldTheirEntriesInOrder)
+TEST_F(MainWindowTest, menusHoldTheirEntriesInOrder)
 {
     auto texts = [](QMenu* menu) {
         QStringList entries;
@@ -129,7 +129,7 @@ TEST_F(MainWindow, menusHoldTheirEntriesInOrder)
               (QStringList{"Graph", "Copy as Text to Clipboard", "Paste from Clipboard Text"}));
 }
 
-TEST_F(MainWindow, typicalRun_convertStoreNameSaveAndReopen)
+TEST_F(MainWindowTest, typicalRun_convertStoreNameSaveAndReopen)
 {
     clickCell(editGrid(), 12);
     EXPECT_EQ(dataRow(0), QStringList(16, "00"));
@@ -172,11 +172,11 @@ TEST_F(MainWindow, typicalRun_convertStoreNameSaveAndReopen)
     other.show();
     otherServices.fileAnswers.push_back(path("mine.lir"));
     other.findChild<QAction*>("openEdit")->trigger();
-    EXPECT_EQ(other.findChild<ui::StringGrid*>("editGrid")->texts()->text(12, 0), "TV ON");
+    EXPECT_EQ(other.editDocument().name(12), "TV ON");
     EXPECT_TRUE(other.editLibrary().records == mainWindow->editLibrary().records);
 }
 
-TEST_F(MainWindow, saveBeforeAnyFile_doesNothing)
+TEST_F(MainWindowTest, saveBeforeAnyFile_doesNothing)
 {
     trigger("saveEdit");
     EXPECT_EQ(services.dialogsAsked, 0);
@@ -184,7 +184,7 @@ TEST_F(MainWindow, saveBeforeAnyFile_doesNothing)
     EXPECT_EQ(captionBar("editCaption")->text(), "Edit File");
 }
 
-TEST_F(MainWindow, cancelledOrFailedOpen_changesNothing)
+TEST_F(MainWindowTest, cancelledOrFailedOpen_changesNothing)
 {
     const std::string file = writeLibrary("master.lir");
     openMaster(file);
@@ -204,7 +204,7 @@ TEST_F(MainWindow, cancelledOrFailedOpen_changesNothing)
     EXPECT_EQ(mainWindow->masterLibrary().records[7][0], 8);
 }
 
-TEST_F(MainWindow, shortFileOpen_rewritesEveryNameCell)
+TEST_F(MainWindowTest, shortFileOpen_rewritesEveryNameCell)
 {
     typeName(600, "typed before");
     services.saveAnswers.push_back(ui::SaveChoice::Discard);
@@ -218,7 +218,7 @@ TEST_F(MainWindow, shortFileOpen_rewritesEveryNameCell)
     EXPECT_EQ(captionBar("editCaption")->text(), "Edit File: " + path("short.lir"));
 }
 
-TEST_F(MainWindow, failedSaveAs_keepsTheFileNameAndCaptionAndSaysWhy)
+TEST_F(MainWindowTest, failedSaveAs_keepsTheFileNameAndCaptionAndSaysWhy)
 {
     services.fileAnswers.push_back(path("first.lir"));
     trigger("saveEditAs");
@@ -237,7 +237,7 @@ TEST_F(MainWindow, failedSaveAs_keepsTheFileNameAndCaptionAndSaysWhy)
     EXPECT_EQ(readAll(dir.file("first.lir"))[3 * kRecordSize + kNameOffset], 'l');
 }
 
-TEST_F(MainWindow, pasteFromMaster_rows10To12IntoEditRow500)
+TEST_F(MainWindowTest, pasteFromMaster_rows10To12IntoEditRow500)
 {
     openMaster(writeLibrary("master.lir"));
     clickCell(masterGrid(), 10);
@@ -256,7 +256,7 @@ TEST_F(MainWindow, pasteFromMaster_rows10To12IntoEditRow500)
     EXPECT_EQ(dataRow(0), before);
 }
 
-TEST_F(MainWindow, rightPress_opensTheMenuWithoutMovingTheCurrentRow)
+TEST_F(MainWindowTest, rightPress_opensTheMenuWithoutMovingTheCurrentRow)
 {
     clickCell(editGrid(), 7);
     convert(kExample);
@@ -277,9 +277,9 @@ TEST_F(MainWindow, rightPress_opensTheMenuWithoutMovingTheCurrentRow)
     EXPECT_TRUE(menu("masterMenu")->isVisible());
 }
 
-TEST_F(MainWindow, pasteFromDataAreaRightAfterAPress_storesTheRecordBackClamped)
+TEST_F(MainWindowTest, pasteFromDataAreaRightAfterAPress_storesTheRecordBackClamped)
 {
-    mainWindow->editLibrary().records[7].fill(0xFF);
+    fillEditRecord(7, 0xFF);
     clickCell(editGrid(), 7);
     trigger("pasteFromDataArea");
     EXPECT_EQ(mainWindow->editLibrary().records[7][0], 250);
@@ -287,11 +287,10 @@ TEST_F(MainWindow, pasteFromDataAreaRightAfterAPress_storesTheRecordBackClamped)
     EXPECT_EQ(cell(dataArea(), 0, 0), "ff"); // only the stored bytes are clamped
 }
 
-TEST_F(MainWindow, arrowKeys_showEachRowsRecordAsTheyPass)
+TEST_F(MainWindowTest, arrowKeys_showEachRowsRecordAsTheyPass)
 {
     for (int i = 0; i < 4; ++i)
-        mainWindow->editLibrary().records[static_cast<std::size_t>(i)].fill(
-            static_cast<std::uint8_t>(0x10 + i));
+        fillEditRecord(static_cast<std::size_t>(i), static_cast<std::uint8_t>(0x10 + i));
     clickCell(editGrid(), 0);
     EXPECT_EQ(dataRow(0)[0], "10");
     for (int i = 1; i < 4; ++i) {
@@ -312,9 +311,9 @@ TEST_F(MainWindow, arrowKeys_showEachRowsRecordAsTheyPass)
     EXPECT_EQ(cell(editGrid(), 3), "abc");
 }
 
-TEST_F(MainWindow, doubleClickOnARow_showsItsRecordAndOpensTheNameEditor)
+TEST_F(MainWindowTest, doubleClickOnARow_showsItsRecordAndOpensTheNameEditor)
 {
-    mainWindow->editLibrary().records[5].fill(0x55);
+    fillEditRecord(5, 0x55);
     // Through the window, so the window system's press, release, press, release arrive.
     const QPoint at = editGrid()->viewport()->mapTo(mainWindow.get(), cellCenter(editGrid(), 5, 0));
     QTest::mouseDClick(mainWindow->windowHandle(), Qt::LeftButton, {}, at);
@@ -326,10 +325,10 @@ TEST_F(MainWindow, doubleClickOnARow_showsItsRecordAndOpensTheNameEditor)
     EXPECT_EQ(cell(editGrid(), 5), "Power");
 }
 
-TEST_F(MainWindow, pageKeysInsideAnOpenEditor_moveTheRowAndShowItsRecord)
+TEST_F(MainWindowTest, pageKeysInsideAnOpenEditor_moveTheRowAndShowItsRecord)
 {
     for (std::size_t i = 0; i < kRecordCount; ++i)
-        mainWindow->editLibrary().records[i].fill(static_cast<std::uint8_t>(i));
+        fillEditRecord(i, static_cast<std::uint8_t>(i));
     typeName(20, "kept");
     clickCell(editGrid(), 20);
     QLineEdit* editor = openEditor(editGrid());
@@ -346,7 +345,7 @@ TEST_F(MainWindow, pageKeysInsideAnOpenEditor_moveTheRowAndShowItsRecord)
     EXPECT_EQ(cell(editGrid(), 20), "kept");
 }
 
-TEST_F(MainWindow, shiftArrowsExtendTheMasterSelection_forPasteFromMaster)
+TEST_F(MainWindowTest, shiftArrowsExtendTheMasterSelection_forPasteFromMaster)
 {
     openMaster(writeLibrary("master.lir"));
     clickCell(masterGrid(), 10);
@@ -365,9 +364,9 @@ TEST_F(MainWindow, shiftArrowsExtendTheMasterSelection_forPasteFromMaster)
     EXPECT_EQ(masterGrid()->selectedRows(), std::make_pair(10, 11));
 }
 
-TEST_F(MainWindow, pressInsideAnOpenEditor_showsNoRecord)
+TEST_F(MainWindowTest, pressInsideAnOpenEditor_showsNoRecord)
 {
-    mainWindow->editLibrary().records[4].fill(0x44);
+    fillEditRecord(4, 0x44);
     typeName(4, "abc");
     clickCell(editGrid(), 4);
     clickCell(editGrid(), 4); // editor open again
@@ -378,7 +377,7 @@ TEST_F(MainWindow, pressInsideAnOpenEditor_showsNoRecord)
     EXPECT_EQ(cell(dataArea(), 0, 0), "changed");
 }
 
-TEST_F(MainWindow, textInAnOpenEditorIsTheCellsText)
+TEST_F(MainWindowTest, textInAnOpenEditorIsTheCellsText)
 {
     // A name typed but not yet confirmed is saved all the same.
     clickCell(editGrid(), 2);
@@ -398,7 +397,7 @@ TEST_F(MainWindow, textInAnOpenEditorIsTheCellsText)
     EXPECT_EQ(cell(editGrid(), 2), "");
 }
 
-TEST_F(MainWindow, commandRewritingACellBeingEdited_showsItsNewText)
+TEST_F(MainWindowTest, commandRewritingACellBeingEdited_showsItsNewText)
 {
     // The data area's own menu leaves its editor open while the paste rewrites the cells.
     dataArea()->setCurrentIndex(dataArea()->model()->index(0, 1));
@@ -413,7 +412,7 @@ TEST_F(MainWindow, commandRewritingACellBeingEdited_showsItsNewText)
     EXPECT_EQ(cell(dataArea(), 0, 1), "c1");
 }
 
-TEST_F(MainWindow, clipboardCopyAndPaste)
+TEST_F(MainWindowTest, clipboardCopyAndPaste)
 {
     trigger("copyDataArea");
     EXPECT_EQ(services.clipboard, QString(256, ' ')); // the untouched area: 256 blanks
@@ -433,7 +432,7 @@ TEST_F(MainWindow, clipboardCopyAndPaste)
     EXPECT_EQ(services.clipboard->size(), 768);
 }
 
-TEST_F(MainWindow, invalidPronto_showsTheMessageAndKeepsTheDataArea)
+TEST_F(MainWindowTest, invalidPronto_showsTheMessageAndKeepsTheDataArea)
 {
     convert(kExample);
     const QStringList before = dataRow(0);
@@ -446,7 +445,7 @@ TEST_F(MainWindow, invalidPronto_showsTheMessageAndKeepsTheDataArea)
     EXPECT_EQ(dataRow(0), before);
 }
 
-TEST_F(MainWindow, codeTooLongForOneBlock_isShownCutAndSaysHowMuchWasKept)
+TEST_F(MainWindowTest, codeTooLongForOneBlock_isShownCutAndSaysHowMuchWasKept)
 {
     struct Case {
         int pairs; // of "3 3", two element bytes each; the block holds 255
@@ -476,7 +475,7 @@ TEST_F(MainWindow, codeTooLongForOneBlock_isShownCutAndSaysHowMuchWasKept)
     }
 }
 
-TEST_F(MainWindow, returnOrEnterOnTheFocusedConvertButtonConverts)
+TEST_F(MainWindowTest, returnOrEnterOnTheFocusedConvertButtonConverts)
 {
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
         dataArea()->showCells(CellTexts{});
@@ -487,7 +486,7 @@ TEST_F(MainWindow, returnOrEnterOnTheFocusedConvertButtonConverts)
     }
 }
 
-TEST_F(MainWindow, openListsAllFilesAfterLibraries_saveAsLibrariesOnly)
+TEST_F(MainWindowTest, openListsAllFilesAfterLibraries_saveAsLibrariesOnly)
 {
     trigger("openMaster");
     trigger("openEdit");
@@ -497,7 +496,7 @@ TEST_F(MainWindow, openListsAllFilesAfterLibraries_saveAsLibrariesOnly)
                            "Ir Files (*.lir)"}));
 }
 
-TEST_F(MainWindow, namesKeepTheirCodePageLettersThroughSaveAndOpen)
+TEST_F(MainWindowTest, namesKeepTheirCodePageLettersThroughSaveAndOpen)
 {
     typeName(0, QString::fromUtf8("Café € ß"));
     typeName(1, QString::fromUtf8("日本")); // outside the code page
@@ -513,7 +512,7 @@ TEST_F(MainWindow, namesKeepTheirCodePageLettersThroughSaveAndOpen)
     EXPECT_EQ(cell(masterGrid(), 0), QString::fromUtf8("Café € ß"));
 }
 
-TEST_F(MainWindow, exceptionInAHandler_isShownAndTheLoopGoesOn)
+TEST_F(MainWindowTest, exceptionInAHandler_isShownAndTheLoopGoesOn)
 {
     auto* app = qobject_cast<ui::TavrelApplication*>(QCoreApplication::instance());
     ASSERT_NE(app, nullptr);
@@ -529,7 +528,7 @@ TEST_F(MainWindow, exceptionInAHandler_isShownAndTheLoopGoesOn)
     EXPECT_EQ(ui::TavrelApplication::exceptionText("Done."), "Done.");
 }
 
-TEST_F(MainWindow, smallWindowScrolls)
+TEST_F(MainWindowTest, smallWindowScrolls)
 {
     mainWindow->resize(500, 400);
     QCoreApplication::processEvents();

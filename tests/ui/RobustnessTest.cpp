@@ -92,7 +92,7 @@ TEST_F(Robustness, pathsWithBlanksAndLettersSaveAndOpen)
 {
     std::filesystem::create_directory(dir.path() / "my códes");
     const QString file = path("my códes/Wohnzimmer Fernseh € ß.lir");
-    editGrid()->texts()->setText(5, 0, QString::fromUtf8("Lautstärke +"));
+    typeName(5, QString::fromUtf8("Lautstärke +"));
 
     services.fileAnswers.push_back(file);
     trigger("saveEditAs");
@@ -132,13 +132,13 @@ private:
 TEST_F(Robustness, failedSaveOverAnExistingFile_keepsItWhole)
 {
     const QString file = path("keep.lir");
-    editGrid()->texts()->setText(0, 0, "original");
+    typeName(0, "original");
     services.fileAnswers.push_back(file);
     trigger("saveEditAs");
     const auto before = readAll(file.toStdString());
     ASSERT_EQ(before.size(), kLibraryFileSize);
 
-    editGrid()->texts()->setText(0, 0, "changed");
+    typeName(0, "changed");
     {
         const FileSizeLimit limit(kLibraryFileSize / 2); // the save stops half-way
         trigger("saveEdit");

@@ -28,7 +28,7 @@ int main(int argc, char** argv)
 
     test::FakeServices services;
     ui::MainWindow mainWindow(services);
-    ui::GraphWindow graphWindow(mainWindow.dataArea(), &mainWindow);
+    ui::GraphWindow graphWindow(&mainWindow);
     mainWindow.setGraphWindow(&graphWindow);
     mainWindow.show();
     if (!QTest::qWaitForWindowExposed(&mainWindow))

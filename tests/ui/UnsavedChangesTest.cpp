@@ -15,8 +15,6 @@ using ui::SaveChoice;
 
 class UnsavedChanges : public GuiFixture {
 protected:
-    void typeName(int row, const QString& name) { editGrid()->texts()->setText(row, 0, name); }
-
     // Closes the main window as the user would; true when it closed.
     bool closeWindow()
     {

@@ -1,0 +1,144 @@
+#include "document/LibraryDocument.h"
+
+#include "formats/NamedCode.h"
+#include "signal/Windows1252.h"
+
+#include <algorithm>
+
+namespace tavrel {
+
+LibraryDocument::LibraryDocument()
+    : names_(kRecordCount)
+{
+}
+
+std::span<const std::uint8_t, kRecordSize> LibraryDocument::record(std::size_t row) const
+{
+    return recordBytes(library_, row);
+}
+
+NameList LibraryDocument::recordNames() const
+{
+    NameList names;
+    for (std::size_t i = 0; i < kRecordCount; ++i)
+        names[i] = ansiFromUtf8(names_[i]);
+    return names;
+}
+
+bool LibraryDocument::isModified() const
+{
+    return savedImage(library_, recordNames()) != savedImage_;
+}
+
+void LibraryDocument::changed(RowRange rows) const
+{
+    if (listener_ && rows.count > 0)
+        listener_(rows);
+}
+
+void LibraryDocument::setName(std::size_t row, std::string utf8Name)
+{
+    if (names_.at(row) == utf8Name)
+        return;
+    names_[row] = std::move(utf8Name);
+    changed({row, 1});
+}
+
+void LibraryDocument::putBlock(std::size_t row, std::span<const std::uint8_t, kBlockSize> bytes)
+{
+    tavrel::putBlock(library_, row, bytes);
+    changed({row, 1});
+}
+
+RowRange LibraryDocument::pasteFromMaster(const CodeLibrary& master, std::size_t top,
+                                          std::size_t bottom, std::size_t dest)
+{
+    const auto copied = tavrel::pasteFromMaster(master, library_, top, bottom, dest);
+    for (std::size_t n = 0; n < copied.size(); ++n)
+        names_[dest + n] = utf8FromAnsi(copied[n]);
+    const RowRange rows{dest, copied.size()};
+    changed(rows);
+    return rows;
+}
+
+RowRange LibraryDocument::placeCodes(std::size_t at, const std::vector<NamedBlock>& codes)
+{
+    RowRange rows{at, 0};
+    for (const NamedBlock& code : codes) {
+        const std::size_t row = at + rows.count;
+        if (row >= kRecordCount)
+            break;
+        tavrel::putBlock(library_, row, code.block);
+        names_[row] = utf8FromAnsi(code.name);
+        ++rows.count;
+    }
+    changed(rows);
+    return rows;
+}
+
+RowsSnapshot LibraryDocument::snapshot(RowRange rows) const
+{
+    RowsSnapshot snap{rows.first, {}, {}};
+    const std::size_t end = std::min(rows.first + rows.count, kRecordCount);
+    for (std::size_t row = rows.first; row < end; ++row) {
+        snap.records.push_back(library_.records[row]);
+        snap.names.push_back(names_[row]);
+    }
+    return snap;
+}
+
+void LibraryDocument::restore(const RowsSnapshot& rows)
+{
+    const std::size_t count = std::min(rows.records.size(), kRecordCount - rows.first);
+    for (std::size_t n = 0; n < count; ++n) {
+        library_.records[rows.first + n] = rows.records[n];
+        names_[rows.first + n] = rows.names[n];
+    }
+    changed({rows.first, count});
+}
+
+void LibraryDocument::takeNamesFromRecords()
+{
+    for (std::size_t i = 0; i < kRecordCount; ++i)
+        names_[i] = utf8FromAnsi(recordNameView(library_, i));
+}
+
+void LibraryDocument::markSaved()
+{
+    savedImage_ = library_.records;
+}
+
+std::optional<FileError> LibraryDocument::open(const std::string& path)
+{
+    if (auto error = loadFile(library_, path))
+        return error;
+    takeNamesFromRecords();
+    markSaved();
+    changed({0, kRecordCount});
+    return std::nullopt;
+}
+
+std::optional<FileError> LibraryDocument::save()
+{
+    if (library_.path.empty())
+        return FileError{"", "the library has no file yet"};
+    return saveAs(library_.path);
+}
+
+std::optional<FileError> LibraryDocument::saveAs(const std::string& path)
+{
+    if (auto error = saveFile(library_, path, recordNames()))
+        return error;
+    markSaved();
+    return std::nullopt;
+}
+
+void LibraryDocument::clearAll()
+{
+    library_ = CodeLibrary{};
+    std::fill(names_.begin(), names_.end(), std::string());
+    savedImage_ = Records{};
+    changed({0, kRecordCount});
+}
+
+} // namespace tavrel

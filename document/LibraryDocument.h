@@ -1,0 +1,89 @@
+// One library as a document: its 1024 records, the names as the user typed them, its file,
+// the bytes that file holds, and whether a save would change it. Every change the window makes
+// to a library goes through here, so the names have one home and the unsaved-changes rule is
+// tested without widgets.
+#pragma once
+
+#include "library/CodeLibrary.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tavrel {
+
+struct NamedBlock;
+
+// Rows first..first + count - 1; none when count is 0.
+struct RowRange {
+    std::size_t first = 0;
+    std::size_t count = 0;
+    friend bool operator==(const RowRange&, const RowRange&) = default;
+};
+
+// A stretch of rows as they stand: what an undo puts back.
+struct RowsSnapshot {
+    std::size_t first = 0;
+    std::vector<LibraryRecord> records;
+    std::vector<std::string> names; // UTF-8, as typed
+};
+
+class LibraryDocument {
+public:
+    LibraryDocument();
+
+    // The records and the file they were last opened from or saved to. A record's name field
+    // holds the name of its last open or save; the typed name is name(row).
+    const CodeLibrary& library() const { return library_; }
+    const std::string& path() const { return library_.path; }
+    std::span<const std::uint8_t, kRecordSize> record(std::size_t row) const;
+
+    // A row's name as typed, in UTF-8, however long (a save keeps its first 31 characters).
+    const std::string& name(std::size_t row) const { return names_.at(row); }
+    // Every name as a save writes it: Windows-1252, uncut.
+    NameList recordNames() const;
+
+    // True when a save would change the file's bytes (or there is no file and a code or a
+    // name was put in). A change made and undone is no change.
+    bool isModified() const;
+
+    // Changes. Each tells the listener which rows changed.
+    void setName(std::size_t row, std::string utf8Name);
+    // Replaces record `row` whole (its name field too; the typed name stays).
+    void putBlock(std::size_t row, std::span<const std::uint8_t, kBlockSize> bytes);
+    // Copies `master` records top..bottom from row `dest` down with their names, stopping
+    // after the last row.
+    RowRange pasteFromMaster(const CodeLibrary& master, std::size_t top, std::size_t bottom,
+                             std::size_t dest);
+    // Stores named codes from row `at` down (8-bit names), stopping after the last row.
+    RowRange placeCodes(std::size_t at, const std::vector<NamedBlock>& codes);
+    // The rows as they stand, and putting such rows back.
+    RowsSnapshot snapshot(RowRange rows) const;
+    void restore(const RowsSnapshot& rows);
+
+    // Files. A failure changes nothing.
+    std::optional<FileError> open(const std::string& path);
+    // To the document's own file; an error when it has none.
+    std::optional<FileError> save();
+    std::optional<FileError> saveAs(const std::string& path);
+    // An empty library without a file.
+    void clearAll();
+
+    // Called after every change with the rows it touched (all 1024 for open and new).
+    void setListener(std::function<void(RowRange)> listener) { listener_ = std::move(listener); }
+
+private:
+    void changed(RowRange rows) const;
+    void takeNamesFromRecords();
+    void markSaved();
+
+    CodeLibrary library_;
+    std::vector<std::string> names_; // kRecordCount UTF-8 names
+    Records savedImage_;             // the file's bytes as last opened or saved
+    std::function<void(RowRange)> listener_;
+};
+
+} // namespace tavrel

@@ -1,0 +1,196 @@
+#include "document/LibraryDocument.h"
+
+#include "TempDir.h"
+#include "formats/NamedCode.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace tavrel {
+namespace {
+
+using test::readAll;
+using test::TempDir;
+using test::writeAll;
+
+SignalBlock blockOf(std::uint8_t fill)
+{
+    SignalBlock block{};
+    block.fill(fill);
+    return block;
+}
+
+class LibraryDocumentTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::unique_ptr<LibraryDocument> doc = std::make_unique<LibraryDocument>();
+    std::unique_ptr<CodeLibrary> master = std::make_unique<CodeLibrary>();
+};
+
+TEST_F(LibraryDocumentTest, everyKindOfChangeIsUnsavedUntilSavedAndTheFileHoldsIt)
+{
+    master->records[3].fill(0x33);
+    const struct {
+        const char* what;
+        std::function<void(LibraryDocument&)> change;
+        std::size_t row;
+        std::uint8_t byte1; // byte 1 of the row's record in the file
+        const char* name;   // the row's name in the file
+    } cases[] = {
+        {"a typed name", [](LibraryDocument& d) { d.setName(5, "TV ON"); }, 5, 0x00, "TV ON"},
+        {"a stored block", [](LibraryDocument& d) { d.putBlock(6, blockOf(0x81)); }, 6, 0x81, ""},
+        {"a paste from the master",
+         [this](LibraryDocument& d) { d.pasteFromMaster(*master, 3, 3, 7); }, 7, 0x33,
+         // the master's name field is 0x33 bytes up to byte 254, then the zero of byte 255
+         "3333333333333333333333333333333"},
+        {"an import",
+         [](LibraryDocument& d) {
+             d.placeCodes(8, {{"Power", blockOf(0x90)}});
+         },
+         8, 0x90, "Power"},
+    };
+    master->records[3][kRecordSize - 1] = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LibraryDocument fresh;
+        ASSERT_FALSE(fresh.isModified());
+        c.change(fresh);
+        EXPECT_TRUE(fresh.isModified());
+
+        const std::string path = dir.file("saved.lir");
+        ASSERT_FALSE(fresh.saveAs(path));
+        EXPECT_FALSE(fresh.isModified());
+        EXPECT_EQ(fresh.path(), path);
+        const auto file = readAll(path);
+        ASSERT_EQ(file.size(), kLibraryFileSize);
+        const std::size_t at = c.row * kRecordSize;
+        EXPECT_EQ(file[at + 1], c.byte1);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[at + kNameOffset])), c.name);
+    }
+}
+
+TEST_F(LibraryDocumentTest, aChangeTakenBackIsNoChange)
+{
+    doc->setName(2, "Volume");
+    EXPECT_TRUE(doc->isModified());
+    doc->setName(2, "");
+    EXPECT_FALSE(doc->isModified());
+
+    const auto before = doc->snapshot({10, 3});
+    doc->placeCodes(10, {{"A", blockOf(0x85)}, {"B", blockOf(0x86)}});
+    EXPECT_TRUE(doc->isModified());
+    doc->restore(before);
+    EXPECT_FALSE(doc->isModified());
+    EXPECT_EQ(doc->name(10), "");
+    EXPECT_EQ(doc->record(11)[1], 0);
+}
+
+TEST_F(LibraryDocumentTest, restoreBringsBackTheExactBytesAndNamesOfSavedRows)
+{
+    doc->placeCodes(0, {{"One", blockOf(0x81)}, {"Two", blockOf(0x82)}});
+    ASSERT_FALSE(doc->saveAs(dir.file("a.lir")));
+    const auto saved = doc->snapshot({0, 2});
+    doc->putBlock(1, blockOf(0x99));
+    doc->setName(0, "Changed");
+    doc->restore(saved);
+    EXPECT_FALSE(doc->isModified());
+    EXPECT_EQ(doc->name(0), "One");
+    EXPECT_EQ(doc->name(1), "Two");
+    const auto record = doc->record(1);
+    EXPECT_EQ(record[0], 0x82);
+    EXPECT_EQ(record[223], 0x82);
+    EXPECT_EQ(record[kNameOffset], 'T'); // the name field as the save wrote it
+}
+
+TEST_F(LibraryDocumentTest, namesKeepWhatWasTypedAndTheFileTheirFirst31CodePageCharacters)
+{
+    const std::string longName(40, 'x');
+    doc->setName(0, longName);
+    doc->setName(1, "caf\xC3\xA9 \xE2\x82\xAC");     // "café €" in UTF-8
+    doc->setName(2, "\xC5\x82\xC3\xB3\xC5\xBC\x6B"); // "łóżk": ł and ż are not in the code page
+    ASSERT_FALSE(doc->saveAs(dir.file("names.lir")));
+    EXPECT_EQ(doc->name(0), longName); // the grid keeps showing all 40
+    EXPECT_FALSE(doc->isModified());
+
+    const auto file = readAll(dir.file("names.lir"));
+    auto nameAt = [&](std::size_t row) {
+        return std::string(reinterpret_cast<const char*>(&file[row * kRecordSize + kNameOffset]));
+    };
+    EXPECT_EQ(nameAt(0), std::string(31, 'x'));
+    EXPECT_EQ(nameAt(1), "caf\xE9 \x80");
+    EXPECT_EQ(nameAt(2), "?\xF3?k");
+
+    LibraryDocument reopened;
+    ASSERT_FALSE(reopened.open(dir.file("names.lir")));
+    EXPECT_EQ(reopened.name(0), std::string(31, 'x'));
+    EXPECT_EQ(reopened.name(1), "caf\xC3\xA9 \xE2\x82\xAC");
+    EXPECT_FALSE(reopened.isModified());
+}
+
+TEST_F(LibraryDocumentTest, aFailedOpenOrSaveChangesNothing)
+{
+    doc->setName(4, "Keep me");
+    doc->putBlock(4, blockOf(0x84));
+    ASSERT_FALSE(doc->saveAs(dir.file("kept.lir")));
+    doc->setName(4, "Unsaved");
+
+    EXPECT_TRUE(doc->open(dir.file("missing.lir")));
+    EXPECT_TRUE(doc->saveAs(dir.file("no-such-folder/x.lir")));
+    EXPECT_EQ(doc->path(), dir.file("kept.lir"));
+    EXPECT_EQ(doc->name(4), "Unsaved");
+    EXPECT_EQ(doc->record(4)[1], 0x84);
+    EXPECT_TRUE(doc->isModified());
+}
+
+TEST_F(LibraryDocumentTest, saveWithoutAFileIsAnErrorAndWritesNothing)
+{
+    doc->setName(0, "New");
+    const auto error = doc->save();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->reason, "the library has no file yet");
+    EXPECT_TRUE(doc->isModified());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST_F(LibraryDocumentTest, openTakesTheRecordsNamesAndPathAndIsTheSavedState)
+{
+    std::vector<std::uint8_t> bytes(kLibraryFileSize, 0);
+    bytes[9 * kRecordSize + 1] = 0x8A;
+    const char name[] = "Mute";
+    std::copy(name, name + 4, bytes.begin() + 9 * kRecordSize + kNameOffset);
+    writeAll(dir.file("lib.lir"), bytes);
+    doc->setName(9, "typed before the open");
+
+    ASSERT_FALSE(doc->open(dir.file("lib.lir")));
+    EXPECT_EQ(doc->name(9), "Mute");
+    EXPECT_EQ(doc->record(9)[1], 0x8A);
+    EXPECT_EQ(doc->path(), dir.file("lib.lir"));
+    EXPECT_FALSE(doc->isModified());
+
+    doc->clearAll();
+    EXPECT_EQ(doc->path(), "");
+    EXPECT_EQ(doc->name(9), "");
+    EXPECT_EQ(doc->record(9)[1], 0);
+    EXPECT_FALSE(doc->isModified());
+}
+
+TEST_F(LibraryDocumentTest, theListenerHearsTheRowsEachChangeTouched)
+{
+    std::vector<RowRange> heard;
+    doc->setListener([&](RowRange rows) { heard.push_back(rows); });
+    master->records[0][1] = 1;
+    doc->setName(3, "A");
+    doc->setName(3, "A"); // the same name again is no change
+    doc->putBlock(4, blockOf(1));
+    doc->pasteFromMaster(*master, 1000, 1005, 1020); // four rows fit
+    doc->placeCodes(1022, {{"x", {}}, {"y", {}}, {"z", {}}});
+    ASSERT_FALSE(doc->saveAs(dir.file("l.lir"))); // a save changes no row
+    doc->clearAll();
+    const std::vector<RowRange> want = {{3, 1}, {4, 1}, {1020, 4}, {1022, 2}, {0, 1024}};
+    EXPECT_EQ(heard, want);
+}
+
+} // namespace
+} // namespace tavrel

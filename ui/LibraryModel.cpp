@@ -1,0 +1,68 @@
+#include "ui/LibraryModel.h"
+
+namespace tavrel::ui {
+
+namespace {
+
+const QString kRowLabel = QStringLiteral("IR# ");
+
+} // namespace
+
+LibraryModel::LibraryModel(LibraryDocument& document, bool editable, QObject* parent)
+    : QAbstractTableModel(parent)
+    , document_(document)
+    , editable_(editable)
+{
+    document_.setListener([this](RowRange rows) {
+        const int first = static_cast<int>(rows.first);
+        emit dataChanged(index(first, 0), index(first + static_cast<int>(rows.count) - 1, 0),
+                         {Qt::DisplayRole, Qt::EditRole});
+    });
+}
+
+int LibraryModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(kRecordCount);
+}
+
+int LibraryModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 1;
+}
+
+QVariant LibraryModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    // Made as painted: only the rows on screen are ever turned into Qt's text.
+    return QString::fromStdString(document_.name(static_cast<std::size_t>(index.row())));
+}
+
+bool LibraryModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || !editable_)
+        return false;
+    document_.setName(static_cast<std::size_t>(index.row()), value.toString().toStdString());
+    return true;
+}
+
+Qt::ItemFlags LibraryModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (editable_)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant LibraryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Vertical || section < 0 || section >= rowCount())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return kRowLabel + QString::number(section);
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
+} // namespace tavrel::ui
