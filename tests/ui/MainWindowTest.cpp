@@ -1,7 +1,6 @@
 #include "GuiFixture.h"
 #include "library/CodeLibrary.h"
 #include "signal/BlockText.h"
-#include "ui/Layout.h"
 #include "ui/TavrelApplication.h"
 
 #include <QAbstractItemDelegate>
@@ -68,16 +67,19 @@ protected:
 
 TEST_F(MainWindowTest, startsWithItsLayoutLabelsEmptyDataAreaAndFocusOnConvert)
 {
-    using namespace ui::layout;
+    // Pixels at 96 dpi within the window's client area: left, top, width, height.
     EXPECT_EQ(mainWindow->windowTitle(), "Tavrel");
-    EXPECT_EQ(mainWindow->frameGeometry().size(), QSize(kMainWidth, kMainHeight));
-    EXPECT_EQ(captionBar("masterCaption")->geometry(), kMasterCaptionRect);
+    EXPECT_EQ(mainWindow->frameGeometry().size(), QSize(736, 717));
+    EXPECT_EQ(captionBar("masterCaption")->geometry(), QRect(24, 8, 337, 17));
+    EXPECT_EQ(captionBar("editCaption")->geometry(), QRect(360, 8, 337, 17));
     EXPECT_EQ(captionBar("editCaption")->text(), "Edit File");
-    EXPECT_EQ(masterGrid()->geometry(), kMasterGridRect);
-    EXPECT_EQ(editGrid()->geometry(), kEditGridRect);
-    EXPECT_EQ(dataArea()->geometry(), kDataAreaRect);
-    EXPECT_EQ(prontoBox()->geometry(), kProntoBoxRect);
-    EXPECT_EQ(convertButton()->geometry(), kConvertButtonRect);
+    EXPECT_EQ(captionBar("dataCaption")->geometry(), QRect(24, 296, 673, 17));
+    EXPECT_EQ(captionBar("prontoCaption")->geometry(), QRect(24, 552, 673, 17));
+    EXPECT_EQ(masterGrid()->geometry(), QRect(24, 32, 337, 249));
+    EXPECT_EQ(editGrid()->geometry(), QRect(360, 32, 337, 249));
+    EXPECT_EQ(dataArea()->geometry(), QRect(24, 320, 673, 209));
+    EXPECT_EQ(prontoBox()->geometry(), QRect(24, 576, 601, 89));
+    EXPECT_EQ(convertButton()->geometry(), QRect(640, 576, 57, 89));
     EXPECT_EQ(convertButton()->text(), "Convert");
     EXPECT_TRUE(prontoBox()->toPlainText().isEmpty());
     EXPECT_TRUE(prontoBox()->font().bold());
@@ -85,10 +87,10 @@ TEST_F(MainWindowTest, startsWithItsLayoutLabelsEmptyDataAreaAndFocusOnConvert)
     EXPECT_EQ(editGrid()->verticalHeader()->sectionSize(8), 24);
     EXPECT_EQ(editGrid()->verticalHeader()->sectionSize(9), 22);
     EXPECT_EQ(masterGrid()->verticalHeader()->sectionSize(9), 24);
-    EXPECT_EQ(masterGrid()->verticalHeader()->width(), kLabelColumnWidth);
-    EXPECT_EQ(masterGrid()->columnWidth(0), kNameColumnWidth);
-    EXPECT_EQ(dataArea()->columnWidth(15), kDataColumnWidth);
-    EXPECT_EQ(dataArea()->rowHeight(15), kDataRowHeight);
+    EXPECT_EQ(masterGrid()->verticalHeader()->width(), 64);
+    EXPECT_EQ(masterGrid()->columnWidth(0), 281);
+    EXPECT_EQ(dataArea()->columnWidth(15), 39);
+    EXPECT_EQ(dataArea()->rowHeight(15), 24);
 
     for (auto* grid : {masterGrid(), editGrid()}) {
         auto* model = grid->model();

@@ -24,9 +24,11 @@ protected:
     SignalBlock readBytesOfDataArea() { return readBytes(dataArea()->cells()); }
 };
 
+// A code of 127 pairs (254 element bytes, the most a block holds) whose words run far past the
+// first thousand characters, followed by a megabyte of words the code does not declare.
 QString hugeProntoText()
 {
-    QString text = QStringLiteral("0000 006D 0002 0000 0060 0020 0010 0100");
+    QString text = QStringLiteral("0000 006D 007F 0000");
     while (text.size() < 1'000'000)
         text += QStringLiteral(" 0015 0016");
     return text;
@@ -35,17 +37,25 @@ QString hugeProntoText()
 TEST_F(Robustness, megabyteProntoTextAndClipboard_readOnlyWhatTheRulesRead)
 {
     const QString huge = hugeProntoText();
-    const auto expected = convertPronto(huge.left(999).toStdString());
-    ASSERT_TRUE(expected.has_value());
-
     prontoBox()->setPlainText(huge);
     QTest::mouseClick(convertButton(), Qt::LeftButton);
-    EXPECT_EQ(dataRow(0)[1], "c1");
-    EXPECT_EQ(readBytesOfDataArea(), *expected);
+    // Each pair is 21 x 26 us on (15 units, plus 2: 0x90) and 22 x 26 us off (15 units, less
+    // 2: 0x0d); the last pair's words stand at characters 1,285 to 1,294.
+    SignalBlock expected{};
+    expected[0] = 0x78;
+    for (std::size_t i = 1; i < 255; i += 2) {
+        expected[i] = 0x90;
+        expected[i + 1] = 0x0d;
+    }
+    EXPECT_EQ(readBytesOfDataArea(), expected);
+    EXPECT_TRUE(services.messages.isEmpty()); // the code fits the block exactly
 
     services.clipboard = huge;
     trigger("pasteDataArea");
-    EXPECT_EQ(dataRow(0).mid(0, 3), (QStringList{"0", "6d", "2"}));
+    EXPECT_EQ(dataRow(0).mid(0, 4), (QStringList{"0", "6d", "7f", "0"}));
+    // Word 255 of the text, some 1,280 characters in.
+    EXPECT_EQ(dataRow(15)[14], "15");
+    EXPECT_EQ(dataRow(15)[15], "16");
 }
 
 TEST_F(Robustness, cellsOfThousandsOfCharacters_copyGraphAndStoreWhole)

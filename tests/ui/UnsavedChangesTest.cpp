@@ -172,8 +172,11 @@ TEST(UnsavedChangesBox, keysAnswerAsTheirButtonsSay)
         QObject::connect(&answer, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box == nullptr || !box->isVisible()) {
-                if (++tries == 500)
-                    QApplication::activeModalWidget()->close();
+                // Something else is modal, or nothing yet: after 5 s close what is there.
+                if (++tries >= 500) {
+                    if (QWidget* modal = QApplication::activeModalWidget())
+                        modal->close();
+                }
                 return;
             }
             answer.stop();
