@@ -61,19 +61,38 @@ RowRange LibraryDocument::pasteFromMaster(const CodeLibrary& master, std::size_t
     return rows;
 }
 
-RowRange LibraryDocument::placeCodes(std::size_t at, const std::vector<NamedBlock>& codes)
+PlacedCodes LibraryDocument::placeCodes(std::size_t at, const std::vector<NamedBlock>& codes,
+                                        bool emptyRowsOnly)
 {
-    RowRange rows{at, 0};
+    PlacedCodes placed{{at, 0}, 0};
+    std::size_t row = at;
     for (const NamedBlock& code : codes) {
-        const std::size_t row = at + rows.count;
+        while (emptyRowsOnly && row < kRecordCount && !isEmptyRow(row))
+            ++row;
         if (row >= kRecordCount)
             break;
         tavrel::putBlock(library_, row, code.block);
         names_[row] = utf8FromAnsi(code.name);
-        ++rows.count;
+        placed.rows.count = ++row - at;
+        ++placed.codes;
     }
-    changed(rows);
-    return rows;
+    changed(placed.rows);
+    return placed;
+}
+
+bool LibraryDocument::isEmptyRow(std::size_t row) const
+{
+    return names_.at(row).empty() && !holdsCode(library_.records[row]);
+}
+
+void LibraryDocument::clearRows(RowRange rows)
+{
+    const std::size_t end = std::min(rows.first + rows.count, kRecordCount);
+    for (std::size_t row = rows.first; row < end; ++row) {
+        library_.records[row].fill(0);
+        names_[row].clear();
+    }
+    changed({rows.first, end - std::min(rows.first, end)});
 }
 
 RowsSnapshot LibraryDocument::snapshot(RowRange rows) const

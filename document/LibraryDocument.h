@@ -24,11 +24,19 @@ struct RowRange {
     friend bool operator==(const RowRange&, const RowRange&) = default;
 };
 
+// Where an import put its codes: the rows from the first to the last written, and how many
+// codes were written (fewer than the rows when occupied rows were passed over).
+struct PlacedCodes {
+    RowRange rows;
+    std::size_t codes = 0;
+};
+
 // A stretch of rows as they stand: what an undo puts back.
 struct RowsSnapshot {
     std::size_t first = 0;
     std::vector<LibraryRecord> records;
     std::vector<std::string> names; // UTF-8, as typed
+    friend bool operator==(const RowsSnapshot&, const RowsSnapshot&) = default;
 };
 
 class LibraryDocument {
@@ -58,8 +66,15 @@ public:
     // after the last row.
     RowRange pasteFromMaster(const CodeLibrary& master, std::size_t top, std::size_t bottom,
                              std::size_t dest);
-    // Stores named codes from row `at` down (8-bit names), stopping after the last row.
-    RowRange placeCodes(std::size_t at, const std::vector<NamedBlock>& codes);
+    // Stores named codes from row `at` down (8-bit names), stopping after the last row. With
+    // `emptyRowsOnly`, rows that hold a code or a name are passed over. The range runs from `at`
+    // to the last row written.
+    PlacedCodes placeCodes(std::size_t at, const std::vector<NamedBlock>& codes,
+                           bool emptyRowsOnly = false);
+    // True when a row holds neither a code nor a name.
+    bool isEmptyRow(std::size_t row) const;
+    // Zero records and empty names.
+    void clearRows(RowRange rows);
     // The rows as they stand, and putting such rows back.
     RowsSnapshot snapshot(RowRange rows) const;
     void restore(const RowsSnapshot& rows);

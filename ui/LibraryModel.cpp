@@ -42,7 +42,12 @@ bool LibraryModel::setData(const QModelIndex& index, const QVariant& value, int 
 {
     if (!index.isValid() || role != Qt::EditRole || !editable_)
         return false;
-    document_.setName(static_cast<std::size_t>(index.row()), value.toString().toStdString());
+    const auto row = static_cast<std::size_t>(index.row());
+    std::string name = value.toString().toStdString();
+    if (typed_)
+        typed_(row, std::move(name));
+    else
+        document_.setName(row, std::move(name));
     return true;
 }
 

@@ -7,6 +7,9 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
+#include <string>
+
 namespace tavrel::ui {
 
 class LibraryModel : public QAbstractTableModel {
@@ -22,10 +25,16 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     LibraryDocument& document() const { return document_; }
+    // Where a typed name goes instead of straight into the document (an undoable edit).
+    void setTypingHandler(std::function<void(std::size_t row, std::string utf8Name)> handler)
+    {
+        typed_ = std::move(handler);
+    }
 
 private:
     LibraryDocument& document_;
     bool editable_;
+    std::function<void(std::size_t, std::string)> typed_;
 };
 
 } // namespace tavrel::ui

@@ -6,6 +6,7 @@
 #include "signal/ProntoConverter.h"
 #include "ui/Ansi.h"
 #include "ui/DataArea.h"
+#include "ui/EditCommands.h"
 #include "ui/GraphWindow.h"
 #include "ui/Layout.h"
 #include "ui/LibraryModel.h"
@@ -24,6 +25,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QTimer>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace tavrel::ui {
@@ -36,6 +39,7 @@ using namespace layout;
 // is the model's column 0.
 constexpr int kNameColumn = 0;
 constexpr std::size_t kExportChunk = 1 << 16;
+constexpr int kNoteMs = 4000; // how long a note on what happened stays
 
 const QString kAppTitle = QStringLiteral("Tavrel");
 const QString kFileFilter = QStringLiteral("Ir Files (*.lir)");
@@ -50,6 +54,7 @@ const QString kExportLircFilter = QStringLiteral("LIRC remote (*.conf)");
 const QString kUnsavedQuestion =
     QStringLiteral("The edit library has changes that are not saved.\nSave them first?");
 const QString kFileTitle = QStringLiteral("Load IR Data File");
+const QString kSaveTitle = QStringLiteral("Save IR Data File");
 
 // Every control is named for its role (editGrid, saveEditAs ...): tests, the benchmark and
 // accessibility tools find it by that name.
@@ -96,7 +101,13 @@ MainWindow::MainWindow(UiServices& services, QWidget* parent)
     new FramePlacer(*this, QSize(kMainWidth, kMainHeight));
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The grids' models and the undo steps refer to the documents, which are members and so
+    // go before the window's children would: the children go first.
+    delete scrollBox_;
+    delete undoStack_;
+}
 
 void MainWindow::buildControls()
 {
@@ -144,7 +155,34 @@ void MainWindow::buildControls()
     convertButton_->setGeometry(kConvertButtonRect);
     convertButton_->setAutoDefault(true); // Return and Enter press it, as Space does
 
+    noteBar_ = named(new QLabel(client), "noteBar");
+    noteBar_->setGeometry(kProntoCaptionRect);
+    noteBar_->setAlignment(Qt::AlignCenter);
+    noteBar_->setAutoFillBackground(true);
+    noteBar_->setBackgroundRole(QPalette::ToolTipBase);
+    noteBar_->setForegroundRole(QPalette::ToolTipText);
+    noteBar_->hide();
+    noteTimer_ = new QTimer(this);
+    noteTimer_->setSingleShot(true);
+    noteTimer_->setInterval(kNoteMs);
+    connect(noteTimer_, &QTimer::timeout, noteBar_, &QWidget::hide);
+
     describe();
+
+    // Typed names and cells become undoable steps; every step may change the title's mark.
+    undoStack_ = new QUndoStack(this);
+    static_cast<LibraryModel*>(editGrid_->model())
+        ->setTypingHandler([this](std::size_t row, std::string name) {
+            undoStack_->push(new RenameRow(edit_, row, std::move(name)));
+        });
+    dataArea_->texts()->setTypingHandler([this](int row, int column, const QString& text) {
+        std::vector<QString> before = dataArea_->texts()->all();
+        dataArea_->texts()->setText(row, column, text);
+        auto* edit = new DataAreaEdit(QStringLiteral("Typing"), *dataArea_, std::move(before));
+        edit->setMerging(row, column);
+        undoStack_->push(edit);
+    });
+    connect(undoStack_, &QUndoStack::indexChanged, this, &MainWindow::showModified);
 
     setTabOrder(convertButton_, dataArea_);
     setTabOrder(dataArea_, prontoBox_);
@@ -230,12 +268,30 @@ void MainWindow::buildMenus()
                {"showGraphFromEditGrid", "Graph", &MainWindow::showGraph, "Ctrl+G", false},
                {nullptr, nullptr, nullptr},
                {"importCodes", "Import Codes\u2026", &MainWindow::importCodes},
-               {"exportCodes", "Export Codes\u2026", &MainWindow::exportCodes}});
+               {"exportCodes", "Export Codes\u2026", &MainWindow::exportCodes},
+               {nullptr, nullptr, nullptr},
+               {"newEdit", "New", &MainWindow::newEdit, "Ctrl+N"},
+               // Delete clears a row only while the edit grid has the keyboard.
+               {"clearRows", "Clear", &MainWindow::clearRows, "Delete", false}});
+    editGrid_->addAction(findChild<QAction*>(QStringLiteral("clearRows")));
+    findChild<QAction*>(QStringLiteral("clearRows"))->setShortcutContext(Qt::WidgetShortcut);
     dataMenu_ = build("dataMenu", {{"showGraph", "Graph", &MainWindow::showGraph, "Ctrl+G"},
                                    {"copyDataArea", "Copy as Text to Clipboard",
                                     &MainWindow::copyDataArea, "Ctrl+Shift+C"},
                                    {"pasteDataArea", "Paste from Clipboard Text",
                                     &MainWindow::pasteDataArea, "Ctrl+Shift+V"}});
+
+    // Undo and Redo at the end of the edit grid's and the data area's menus.
+    QAction* undo = named(undoStack_->createUndoAction(this), "undo");
+    undo->setShortcut(QKeySequence::Undo);
+    QAction* redo = named(undoStack_->createRedoAction(this), "redo");
+    redo->setShortcuts(
+        {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
+    addActions({undo, redo});
+    for (QMenu* menu : {editMenu_, dataMenu_}) {
+        menu->addSeparator();
+        menu->addActions({undo, redo});
+    }
 
     auto* convert = named(new QAction(QStringLiteral("Convert"), this), "convertShortcut");
     convert->setShortcuts(
@@ -286,6 +342,14 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
+// Runs `change` on the data area and makes it one undoable step called `text`.
+void MainWindow::changeDataArea(const QString& text, const std::function<void()>& change)
+{
+    std::vector<QString> before = dataArea_->texts()->all();
+    change();
+    undoStack_->push(new DataAreaEdit(text, *dataArea_, std::move(before)));
+}
+
 void MainWindow::convertPronto()
 {
     const auto code = convertProntoCode(tokenizerText(prontoBox_->toPlainText()));
@@ -295,7 +359,7 @@ void MainWindow::convertPronto()
             QString::fromLatin1(kInvalidProntoMessage.data(), kInvalidProntoMessage.size()));
         return;
     }
-    dataArea_->showBytes(code->block);
+    changeDataArea(QStringLiteral("Convert"), [&] { dataArea_->showBytes(code->block); });
     if (code->cut())
         services_.message(this, kAppTitle,
                           QStringLiteral("This code is too long for one block: %1 of its %2 "
@@ -314,14 +378,23 @@ bool MainWindow::loadLibrary(LibraryDocument& library, const QString& fileName)
     return true;
 }
 
-void MainWindow::rememberFolderOf(const QString& fileName)
+void MainWindow::rememberFolderOf(const QString& fileName, FileTask task)
 {
     lastFolder_ = QFileInfo(fileName).absolutePath();
+    folders_[static_cast<std::size_t>(task)] = lastFolder_;
+}
+
+// Where a dialog opens: the folder its own task last used, else that of the library last
+// opened or saved.
+QString MainWindow::folderFor(FileTask task) const
+{
+    const QString& own = folders_[static_cast<std::size_t>(task)];
+    return own.isEmpty() ? lastFolder_ : own;
 }
 
 QString MainWindow::askLibraryToOpen()
 {
-    return services_.openFileName(this, kFileTitle, kOpenFilter, lastFolder_);
+    return services_.openFileName(this, kFileTitle, kOpenFilter, folderFor(FileTask::Open));
 }
 
 bool MainWindow::openMasterFile(const QString& fileName)
@@ -336,7 +409,9 @@ bool MainWindow::openEditFile(const QString& fileName)
 {
     if (!loadLibrary(edit_, fileName))
         return false;
+    undoStack_->clear(); // the steps were of another library
     showEditFileName();
+    showModified();
     return true;
 }
 
@@ -354,13 +429,25 @@ void MainWindow::openEdit()
         openEditFile(fileName);
 }
 
+void MainWindow::newEdit()
+{
+    if (!settleUnsavedChanges())
+        return;
+    edit_.clearAll();
+    undoStack_->clear();
+    editCaption_->setText(QStringLiteral("Edit File"));
+    showModified();
+}
+
 bool MainWindow::saveEditLibrary(const std::string& path)
 {
     if (auto error = edit_.saveAs(path)) {
         showFileError(QStringLiteral("save"), *error);
         return false;
     }
-    rememberFolderOf(fromPath(path));
+    rememberFolderOf(fromPath(path), FileTask::Save);
+    showModified();
+    showNote(QStringLiteral("Saved to %1").arg(fromPath(path)));
     return true;
 }
 
@@ -369,13 +456,20 @@ void MainWindow::showEditFileName()
     editCaption_->setText(QStringLiteral("Edit File: ") + fromPath(editFileName()));
 }
 
+// The title says when a save would change the edit library's file.
+void MainWindow::showModified()
+{
+    const bool modified = hasUnsavedChanges();
+    setWindowTitle(modified ? kAppTitle + QStringLiteral(" *") : kAppTitle);
+}
+
 bool MainWindow::settleUnsavedChanges()
 {
     if (!hasUnsavedChanges())
         return true;
     switch (services_.askToSave(this, kAppTitle, kUnsavedQuestion)) {
     case SaveChoice::Save:
-        return editFileName().empty() ? saveEditLibraryAs() : saveEditLibrary(editFileName());
+        return saveEditLibraryToItsFile();
     case SaveChoice::Discard:
         return true;
     case SaveChoice::Cancel:
@@ -384,15 +478,24 @@ bool MainWindow::settleUnsavedChanges()
     return false;
 }
 
+bool MainWindow::saveEditLibraryToItsFile()
+{
+    return editFileName().empty() ? saveEditLibraryAs() : saveEditLibrary(editFileName());
+}
+
 void MainWindow::saveEdit()
 {
-    if (!editFileName().empty())
-        saveEditLibrary(editFileName());
+    saveEditLibraryToItsFile();
 }
 
 bool MainWindow::saveEditLibraryAs()
 {
-    const QString fileName = services_.saveFileName(this, kFileTitle, kFileFilter, lastFolder_);
+    const QString fileName = services_.saveFileName(
+        this, {kSaveTitle,
+               kFileFilter,
+               folderFor(FileTask::Save),
+               editFileName().empty() ? QString() : QFileInfo(fromPath(editFileName())).fileName(),
+               {}});
     if (fileName.isEmpty() || !saveEditLibrary(toPath(fileName)))
         return false;
     showEditFileName();
@@ -411,23 +514,52 @@ void MainWindow::showFileError(const QString& what, const FileError& error)
                           .arg(what, fromPath(error.path), QString::fromLocal8Bit(error.reason)));
 }
 
+// A line over the Pronto caption for a few seconds: what happened, with nothing to click.
+void MainWindow::showNote(const QString& text)
+{
+    noteBar_->setText(text);
+    noteBar_->raise();
+    noteBar_->show();
+    noteTimer_->start();
+}
+
+std::size_t MainWindow::currentEditRow() const
+{
+    return static_cast<std::size_t>(editGrid_->currentRow());
+}
+
 void MainWindow::pasteFromMaster()
 {
     const auto [top, bottom] = masterGrid_->selectedRows();
+    const std::size_t dest = currentEditRow();
+    const std::size_t count = static_cast<std::size_t>(bottom - top + 1);
+    RowsSnapshot before = edit_.snapshot({dest, std::min(count, kRecordCount - dest)});
     edit_.pasteFromMaster(master_.library(), static_cast<std::size_t>(top),
-                          static_cast<std::size_t>(bottom),
-                          static_cast<std::size_t>(editGrid_->currentRow()));
+                          static_cast<std::size_t>(bottom), dest);
+    undoStack_->push(
+        new PasteFromMaster(QStringLiteral("Paste from Master File"), edit_, std::move(before)));
 }
 
 void MainWindow::pasteFromDataArea()
 {
-    edit_.putBlock(static_cast<std::size_t>(editGrid_->currentRow()),
-                   readRecordBytes(dataArea_->cells()));
+    const std::size_t row = currentEditRow();
+    RowsSnapshot before = edit_.snapshot({row, 1});
+    edit_.putBlock(row, readRecordBytes(dataArea_->cells()));
+    undoStack_->push(
+        new StoreDataArea(QStringLiteral("Paste From LIR Data Area"), edit_, std::move(before)));
+}
+
+void MainWindow::clearRows()
+{
+    const std::size_t row = currentEditRow();
+    RowsSnapshot before = edit_.snapshot({row, 1});
+    edit_.clearRows({row, 1});
+    undoStack_->push(new ClearRows(QStringLiteral("Clear"), edit_, std::move(before)));
 }
 
 void MainWindow::showEditRecord()
 {
-    dataArea_->showBytes(edit_.record(static_cast<std::size_t>(editGrid_->currentRow())));
+    dataArea_->showBytes(edit_.record(currentEditRow()));
 }
 
 void MainWindow::showGraph()
@@ -451,12 +583,14 @@ void MainWindow::copyDataArea()
 void MainWindow::pasteDataArea()
 {
     const QString text = services_.clipboardText().value_or(QString());
-    dataArea_->showCells(cellsFromClipboardText(tokenizerText(text)));
+    changeDataArea(QStringLiteral("Paste from Clipboard Text"),
+                   [&] { dataArea_->showCells(cellsFromClipboardText(tokenizerText(text))); });
 }
 
 void MainWindow::importCodes()
 {
-    const QString fileName = services_.openFileName(this, kImportTitle, kImportFilter, lastFolder_);
+    const QString fileName =
+        services_.openFileName(this, kImportTitle, kImportFilter, folderFor(FileTask::Import));
     if (fileName.isEmpty())
         return;
     const ImportResult result = readCodesFile(toPath(fileName));
@@ -464,26 +598,60 @@ void MainWindow::importCodes()
         showFileError(QStringLiteral("import"), {toPath(fileName), failure->reason});
         return;
     }
-    const RowRange rows =
-        edit_.placeCodes(static_cast<std::size_t>(editGrid_->currentRow()), result.codes);
-    const PlacedRows placed{rows.first, rows.count};
-    services_.message(this, kAppTitle, QString::fromStdString(importSummary(result, placed)));
+    rememberFolderOf(fileName, FileTask::Import);
+    const std::size_t at = currentEditRow();
+    const std::size_t span = std::min(result.codes.size(), kRecordCount - at);
+    bool emptyRowsOnly = false;
+    std::size_t occupied = 0;
+    for (std::size_t row = at; row < at + span; ++row)
+        occupied += edit_.isEmptyRow(row) ? 0 : 1;
+    if (occupied > 0) {
+        const int answer =
+            services_.choose(this, kAppTitle,
+                             QStringLiteral("%1 of rows %2 to %3 already hold a code or a name.")
+                                 .arg(occupied)
+                                 .arg(at)
+                                 .arg(at + span - 1),
+                             {QStringLiteral("Overwrite"), QStringLiteral("Fill empty rows only"),
+                              QStringLiteral("Cancel")});
+        if (answer == 2)
+            return;
+        emptyRowsOnly = answer == 1;
+    }
+    RowsSnapshot before = edit_.snapshot({at, kRecordCount - at});
+    const PlacedCodes placed = edit_.placeCodes(at, result.codes, emptyRowsOnly);
+    before.records.resize(placed.rows.count);
+    before.names.resize(placed.rows.count);
+    undoStack_->push(new ImportCodes(QStringLiteral("Import Codes"), edit_, std::move(before)));
+    services_.message(
+        this, kAppTitle,
+        QString::fromStdString(importSummary(result, {placed.rows.first, placed.codes})));
 }
 
 void MainWindow::exportCodes()
 {
     QString filter;
-    const QString fileName = services_.saveFileName(
-        this, kExportTitle, kExportProntoFilter + QStringLiteral(";;") + kExportLircFilter,
-        lastFolder_, &filter);
+    const QString fileName =
+        services_.saveFileName(this,
+                               {kExportTitle,
+                                kExportProntoFilter + QStringLiteral(";;") + kExportLircFilter,
+                                folderFor(FileTask::Export),
+                                exportName_,
+                                {QStringLiteral("txt"), QStringLiteral("conf")}},
+                               &filter);
     if (fileName.isEmpty())
         return;
     const ExportFormat format =
         filter == kExportLircFilter ? ExportFormat::Lirc : ExportFormat::Pronto;
     const std::string text = tavrel::exportCodes(edit_.library(), edit_.recordNames(), format);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    if (auto error = writeFileAtomically(toPath(fileName), {bytes, text.size()}, kExportChunk))
+    if (auto error = writeFileAtomically(toPath(fileName), {bytes, text.size()}, kExportChunk)) {
         showFileError(QStringLiteral("export to"), *error);
+        return;
+    }
+    rememberFolderOf(fileName, FileTask::Export);
+    exportName_ = QFileInfo(fileName).fileName();
+    showNote(QStringLiteral("Exported to %1").arg(fileName));
 }
 
 } // namespace tavrel::ui

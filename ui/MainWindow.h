@@ -6,13 +6,19 @@
 #include "document/LibraryDocument.h"
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
+
+#include <array>
+#include <functional>
 
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
+class QTimer;
+class QUndoStack;
 
 namespace tavrel::ui {
 
@@ -66,17 +72,28 @@ private slots:
     void pasteDataArea();
     void importCodes();
     void exportCodes();
+    void newEdit();
+    void clearRows();
+    void showModified();
 
 private:
     void buildControls();
     void buildMenus();
     void describe();
     void prepareFirstShow();
+    // What a file dialog is asked for; each remembers its own folder.
+    enum class FileTask { Open, Save, Import, Export, Count };
+
     bool loadLibrary(LibraryDocument& library, const QString& fileName);
     QString askLibraryToOpen();
-    void rememberFolderOf(const QString& fileName);
+    void rememberFolderOf(const QString& fileName, FileTask task = FileTask::Open);
+    QString folderFor(FileTask task) const;
     bool saveEditLibrary(const std::string& path);
     bool saveEditLibraryAs();
+    bool saveEditLibraryToItsFile(); // Save As when it has none
+    void changeDataArea(const QString& text, const std::function<void()>& change);
+    void showNote(const QString& text);
+    std::size_t currentEditRow() const;
     void showEditFileName(); // in the edit library's caption bar
     // Asks about unsaved changes; false when the user would rather keep them open.
     bool settleUnsavedChanges();
@@ -87,6 +104,8 @@ private:
     LibraryDocument edit_;
     QPointer<GraphWindow> graphWindow_; // null once that window is gone
     QString lastFolder_; // of the library last opened or saved: where file dialogs open
+    std::array<QString, static_cast<std::size_t>(FileTask::Count)> folders_;
+    QString exportName_; // the file name the last export chose
     bool shown_ = false;
 
     QScrollArea* scrollBox_ = nullptr;
@@ -102,6 +121,9 @@ private:
     QMenu* masterMenu_ = nullptr;
     QMenu* editMenu_ = nullptr;
     QMenu* dataMenu_ = nullptr;
+    QLabel* noteBar_ = nullptr;
+    QTimer* noteTimer_ = nullptr;
+    QUndoStack* undoStack_ = nullptr;
 };
 
 } // namespace tavrel::ui

@@ -1,7 +1,9 @@
 #include "ui/Services.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -17,22 +19,22 @@ DesktopServices::~DesktopServices()
 }
 
 // Qt's own dialog matches its name filters in any letter case on every platform; the native
-// choosers do not all do so. No overwrite question, and no extension is ever added. The
+// choosers do not all do so. A save asks before replacing a file (Qt's own question). The
 // dialog is built once and kept: building one costs more than showing it.
-QString DesktopServices::askFileName(QWidget* parent, const QString& title, const QString& filter,
-                                     const QString& folder, bool save, QString* chosenFilter)
+QString DesktopServices::askFileName(QWidget* parent, const SaveQuestion& question, bool save,
+                                     QString* chosenFilter)
 {
     if (!dialog_) {
         dialog_ = new QFileDialog(parent);
-        dialog_->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+        dialog_->setOptions(QFileDialog::DontUseNativeDialog);
         dialog_->setFileMode(QFileDialog::AnyFile); // a new name may be typed
     } else if (dialog_->parentWidget() != parent) {
         dialog_->setParent(parent, dialog_->windowFlags());
     }
     // Only what differs from the last question is set: new filters or a new accept mode make
     // the dialog filter and lay out its whole listing again.
-    dialog_->setWindowTitle(title);
-    const QStringList filters = filter.split(QStringLiteral(";;"));
+    dialog_->setWindowTitle(question.title);
+    const QStringList filters = question.filter.split(QStringLiteral(";;"));
     if (dialog_->nameFilters() != filters)
         dialog_->setNameFilters(filters);
     else if (dialog_->selectedNameFilter() != filters.constFirst())
@@ -40,9 +42,26 @@ QString DesktopServices::askFileName(QWidget* parent, const QString& title, cons
     if (const auto mode = save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen;
         dialog_->acceptMode() != mode)
         dialog_->setAcceptMode(mode);
-    dialog_->setDirectory(folder.isEmpty() ? QDir::currentPath() : folder);
-    dialog_->selectFile(QString());
-    if (dialog_->exec() != QDialog::Accepted || dialog_->selectedFiles().isEmpty())
+    // The extension follows the filter the user picks.
+    auto suffixOf = [&question, filters](const QString& filter) {
+        const auto at = filters.indexOf(filter);
+        return at >= 0 && at < question.suffixes.size() ? question.suffixes.at(at) : QString();
+    };
+    dialog_->setDefaultSuffix(suffixOf(filters.constFirst()));
+    const auto follow =
+        QObject::connect(dialog_, &QFileDialog::filterSelected, dialog_,
+                         [dialog = dialog_.data(), suffixOf](const QString& filter) {
+                             dialog->setDefaultSuffix(suffixOf(filter));
+                         });
+    dialog_->setDirectory(question.folder.isEmpty() ? QDir::currentPath() : question.folder);
+    dialog_->selectFile(question.name);
+    const bool accepted = dialog_->exec() == QDialog::Accepted;
+    QObject::disconnect(follow);
+    // The kept dialog's name completion list would otherwise stay on screen over the window.
+    for (auto* completer : dialog_->findChildren<QCompleter*>())
+        if (completer->popup() != nullptr)
+            completer->popup()->hide();
+    if (!accepted || dialog_->selectedFiles().isEmpty())
         return {};
     if (chosenFilter != nullptr)
         *chosenFilter = dialog_->selectedNameFilter();
@@ -52,13 +71,27 @@ QString DesktopServices::askFileName(QWidget* parent, const QString& title, cons
 QString DesktopServices::openFileName(QWidget* parent, const QString& title, const QString& filter,
                                       const QString& folder)
 {
-    return askFileName(parent, title, filter, folder, false, nullptr);
+    return askFileName(parent, {title, filter, folder, {}, {}}, false, nullptr);
 }
 
-QString DesktopServices::saveFileName(QWidget* parent, const QString& title, const QString& filter,
-                                      const QString& folder, QString* chosenFilter)
+QString DesktopServices::saveFileName(QWidget* parent, const SaveQuestion& question,
+                                      QString* chosenFilter)
 {
-    return askFileName(parent, title, filter, folder, true, chosenFilter);
+    return askFileName(parent, question, true, chosenFilter);
+}
+
+int DesktopServices::choose(QWidget* parent, const QString& title, const QString& text,
+                            const QStringList& buttons)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QList<QPushButton*> pushButtons;
+    for (const QString& label : buttons)
+        pushButtons << box.addButton(label, QMessageBox::ActionRole);
+    box.setDefaultButton(pushButtons.constFirst());
+    box.setEscapeButton(pushButtons.constLast());
+    box.exec();
+    const auto at = pushButtons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+    return at < 0 ? static_cast<int>(buttons.size()) - 1 : static_cast<int>(at);
 }
 
 void DesktopServices::message(QWidget* parent, const QString& title, const QString& text)

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -15,6 +16,17 @@ namespace tavrel::ui {
 // The answers to "save the changes first?".
 enum class SaveChoice { Save, Discard, Cancel };
 
+// A question for a file to write.
+struct SaveQuestion {
+    QString title;
+    QString filter; // several filters separated by ";;"
+    QString folder; // where the dialog opens; the working folder when empty
+    QString name;   // the file name offered, or none
+    // One extension per filter, added to a typed name that has none (an export's formats); none
+    // for a library, whose chosen name stays as typed.
+    QStringList suffixes;
+};
+
 class UiServices {
 public:
     virtual ~UiServices() = default;
@@ -22,11 +34,14 @@ public:
     // `folder` (the working folder when it is empty).
     virtual QString openFileName(QWidget* parent, const QString& title, const QString& filter,
                                  const QString& folder) = 0;
-    // `filter` may hold several filters separated by ";;"; the one the user picked goes to
-    // `chosenFilter` where one is given.
-    virtual QString saveFileName(QWidget* parent, const QString& title, const QString& filter,
-                                 const QString& folder, QString* chosenFilter = nullptr) = 0;
+    // The chosen file name, or an empty text when the user cancels. Replacing an existing file
+    // asks first. The filter the user picked goes to `chosenFilter` where one is given.
+    virtual QString saveFileName(QWidget* parent, const SaveQuestion& question,
+                                 QString* chosenFilter = nullptr) = 0;
     virtual void message(QWidget* parent, const QString& title, const QString& text) = 0;
+    // One of `buttons` (the first is the default, the last answers Escape); its index.
+    virtual int choose(QWidget* parent, const QString& title, const QString& text,
+                       const QStringList& buttons) = 0;
     // "&Save" (Return), "&Discard" (Alt+D) or "Cancel" (Escape).
     virtual SaveChoice askToSave(QWidget* parent, const QString& title, const QString& text) = 0;
     // std::nullopt when the clipboard holds no text.
@@ -41,9 +56,11 @@ public:
     ~DesktopServices() override;
     QString openFileName(QWidget* parent, const QString& title, const QString& filter,
                          const QString& folder) override;
-    QString saveFileName(QWidget* parent, const QString& title, const QString& filter,
-                         const QString& folder, QString* chosenFilter = nullptr) override;
+    QString saveFileName(QWidget* parent, const SaveQuestion& question,
+                         QString* chosenFilter = nullptr) override;
     void message(QWidget* parent, const QString& title, const QString& text) override;
+    int choose(QWidget* parent, const QString& title, const QString& text,
+               const QStringList& buttons) override;
     SaveChoice askToSave(QWidget* parent, const QString& title, const QString& text) override;
     std::optional<QString> clipboardText() override;
     void setClipboardText(const QString& text) override;
@@ -52,8 +69,8 @@ public:
     QFileDialog* fileDialog() const { return dialog_; }
 
 private:
-    QString askFileName(QWidget* parent, const QString& title, const QString& filter,
-                        const QString& folder, bool save, QString* chosenFilter);
+    QString askFileName(QWidget* parent, const SaveQuestion& question, bool save,
+                        QString* chosenFilter);
 
     // A child of the window it last served, which may delete it first.
     QPointer<QFileDialog> dialog_;

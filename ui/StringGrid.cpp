@@ -63,7 +63,10 @@ bool TextGridModel::setData(const QModelIndex& index, const QVariant& value, int
 {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
-    setText(index.row(), index.column(), value.toString());
+    if (typed_)
+        typed_(index.row(), index.column(), value.toString());
+    else
+        setText(index.row(), index.column(), value.toString());
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <functional>
 #include <vector>
 
 namespace tavrel::ui {
@@ -30,6 +31,13 @@ public:
     void setText(int row, int column, const QString& text);
     // Rewrites many cells with one change notice; `texts` is row-major from (0, 0).
     void setAll(const std::vector<QString>& texts);
+    const std::vector<QString>& all() const { return texts_; }
+    // Where a cell typed by the user goes instead of straight into the texts (an undoable
+    // edit); it is expected to call setText.
+    void setTypingHandler(std::function<void(int row, int column, const QString& text)> handler)
+    {
+        typed_ = std::move(handler);
+    }
 
 private:
     std::size_t offset(int row, int column) const; // where a cell's text lives in texts_
@@ -38,6 +46,7 @@ private:
     int columns_;
     bool editable_;
     std::vector<QString> texts_;
+    std::function<void(int, int, const QString&)> typed_;
 };
 
 // Cell editing where the cell's text follows every keystroke, as the grid's texts are the

@@ -186,10 +186,33 @@ TEST_F(LibraryDocumentTest, theListenerHearsTheRowsEachChangeTouched)
     doc->putBlock(4, blockOf(1));
     doc->pasteFromMaster(*master, 1000, 1005, 1020); // four rows fit
     doc->placeCodes(1022, {{"x", {}}, {"y", {}}, {"z", {}}});
+    doc->clearRows({1023, 5});                    // stops at the last row
     ASSERT_FALSE(doc->saveAs(dir.file("l.lir"))); // a save changes no row
     doc->clearAll();
-    const std::vector<RowRange> want = {{3, 1}, {4, 1}, {1020, 4}, {1022, 2}, {0, 1024}};
+    const std::vector<RowRange> want = {{3, 1}, {4, 1}, {1020, 4}, {1022, 2}, {1023, 1}, {0, 1024}};
     EXPECT_EQ(heard, want);
+}
+
+TEST_F(LibraryDocumentTest, importIntoEmptyRowsOnlyPassesOverRowsWithACodeOrAName)
+{
+    doc->setName(11, "named");
+    doc->putBlock(12, blockOf(0x81));
+    const auto placed = doc->placeCodes(10, {{"a", blockOf(0x90)}, {"b", blockOf(0x91)}}, true);
+    EXPECT_EQ(placed.rows, (RowRange{10, 4}));
+    EXPECT_EQ(placed.codes, 2u);
+    EXPECT_EQ(doc->name(10), "a");
+    EXPECT_EQ(doc->name(11), "named");
+    EXPECT_EQ(doc->record(12)[1], 0x81);
+    EXPECT_EQ(doc->name(13), "b");
+
+    doc->clearRows({10, 4});
+    for (std::size_t row = 10; row < 14; ++row)
+        EXPECT_TRUE(doc->isEmptyRow(row)) << row;
+    EXPECT_FALSE(doc->isModified());
+
+    // Past the last row nothing is written: 1023 is taken, so nothing fits.
+    doc->setName(1023, "last");
+    EXPECT_EQ(doc->placeCodes(1023, {{"x", blockOf(0x90)}}, true).codes, 0u);
 }
 
 } // namespace

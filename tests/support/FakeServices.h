@@ -17,12 +17,17 @@ public:
     int dialogsAsked = 0;
     QStringList dialogTitles;
     QStringList dialogFilters;
-    QStringList dialogFolders; // where each dialog opened
+    QStringList dialogFolders;  // where each dialog opened
+    QStringList dialogNames;    // the file name each save dialog offered
+    QStringList dialogSuffixes; // each save dialog's extensions per filter, joined by ';'
     QStringList messages;
     QStringList messageTitles;
     std::optional<QString> clipboard;
     std::deque<ui::SaveChoice> saveAnswers; // none left answers Cancel
     QStringList saveQuestions;
+    std::deque<int> chooseAnswers; // none left answers with the last button (Cancel)
+    QStringList chooseQuestions;
+    QStringList chooseButtons; // of the last question
 
     QString openFileName(QWidget*, const QString& title, const QString& filter,
                          const QString& folder) override
@@ -30,17 +35,29 @@ public:
         dialogFolders << folder;
         return answer(title, filter);
     }
-    QString saveFileName(QWidget*, const QString& title, const QString& filter,
-                         const QString& folder, QString* chosenFilter) override
+    QString saveFileName(QWidget*, const ui::SaveQuestion& question, QString* chosenFilter) override
     {
-        dialogFolders << folder;
+        dialogFolders << question.folder;
+        dialogNames << question.name;
+        dialogSuffixes << question.suffixes.join(';');
         if (chosenFilter != nullptr) {
             *chosenFilter =
-                filterAnswers.empty() ? filter.section(";;", 0, 0) : filterAnswers.front();
+                filterAnswers.empty() ? question.filter.section(";;", 0, 0) : filterAnswers.front();
             if (!filterAnswers.empty())
                 filterAnswers.pop_front();
         }
-        return answer(title, filter);
+        return answer(question.title, question.filter);
+    }
+    int choose(QWidget*, const QString& title, const QString& text,
+               const QStringList& buttons) override
+    {
+        chooseQuestions << title + ": " + text;
+        chooseButtons = buttons;
+        if (chooseAnswers.empty())
+            return static_cast<int>(buttons.size()) - 1;
+        const int next = chooseAnswers.front();
+        chooseAnswers.pop_front();
+        return next;
     }
     void message(QWidget*, const QString& title, const QString& text) override
     {

@@ -203,10 +203,13 @@ TEST(FileDialog, isBuiltOnceAndEachQuestionStartsAfresh)
     EXPECT_EQ(desktop.openFileName(&parent, "Load IR Data File", openFilters, folder), file);
     QString chosen;
     answer("LIRC remote (*.conf)");
-    EXPECT_FALSE(desktop
-                     .saveFileName(&parent, "Export Codes",
-                                   "Pronto list (*.txt);;LIRC remote (*.conf)", folder, &chosen)
-                     .isEmpty());
+    EXPECT_FALSE(
+        desktop
+            .saveFileName(
+                &parent,
+                {"Export Codes", "Pronto list (*.txt);;LIRC remote (*.conf)", folder, {}, {}},
+                &chosen)
+            .isEmpty());
     EXPECT_EQ(chosen, "LIRC remote (*.conf)");
     answer("Ir Files (*.lir)");
     EXPECT_EQ(desktop.openFileName(&parent, "Load IR Data File", openFilters, folder), file);

@@ -122,13 +122,16 @@ TEST_F(MainWindowTest, menusHoldTheirEntriesInOrder)
         return entries;
     };
     EXPECT_EQ(texts(menu("masterMenu")), QStringList{"Open"});
+    // The entries every library tool has come after the grid's own, at the end.
     EXPECT_EQ(texts(menu("editMenu")),
               (QStringList{"Open", "Save", "Save As", "-", "Paste from Master File",
                            "Paste From LIR Data Area", "-", "Graph", "-",
                            QString::fromUtf8("Import Codes\u2026"),
-                           QString::fromUtf8("Export Codes\u2026")}));
+                           QString::fromUtf8("Export Codes\u2026"), "-", "New", "Clear", "-",
+                           "Undo", "Redo"}));
     EXPECT_EQ(texts(menu("dataMenu")),
-              (QStringList{"Graph", "Copy as Text to Clipboard", "Paste from Clipboard Text"}));
+              (QStringList{"Graph", "Copy as Text to Clipboard", "Paste from Clipboard Text", "-",
+                           "Undo", "Redo"}));
 }
 
 TEST_F(MainWindowTest, typicalRun_convertStoreNameSaveAndReopen)
@@ -154,7 +157,7 @@ TEST_F(MainWindowTest, typicalRun_convertStoreNameSaveAndReopen)
     services.fileAnswers.push_back(path("mine.lir"));
     trigger("saveEditAs");
     EXPECT_TRUE(services.messages.isEmpty()) << services.messages.join('\n').toStdString();
-    EXPECT_EQ(services.dialogTitles, QStringList{"Load IR Data File"});
+    EXPECT_EQ(services.dialogTitles, QStringList{"Save IR Data File"});
     EXPECT_EQ(services.dialogFilters, QStringList{"Ir Files (*.lir)"});
     EXPECT_EQ(captionBar("editCaption")->text(), "Edit File: " + path("mine.lir"));
 
@@ -178,12 +181,20 @@ TEST_F(MainWindowTest, typicalRun_convertStoreNameSaveAndReopen)
     EXPECT_TRUE(other.editLibrary().records == mainWindow->editLibrary().records);
 }
 
-TEST_F(MainWindowTest, saveBeforeAnyFile_doesNothing)
+TEST_F(MainWindowTest, saveBeforeAnyFile_asksForOneAsSaveAsDoes)
 {
-    trigger("saveEdit");
-    EXPECT_EQ(services.dialogsAsked, 0);
+    typeName(3, "Power");
+    trigger("saveEdit"); // cancelled: nothing is written and nothing changes
+    EXPECT_EQ(services.dialogTitles, QStringList{"Save IR Data File"});
     EXPECT_TRUE(services.messages.isEmpty());
     EXPECT_EQ(captionBar("editCaption")->text(), "Edit File");
+    EXPECT_TRUE(mainWindow->hasUnsavedChanges());
+
+    services.fileAnswers.push_back(path("first.lir"));
+    trigger("saveEdit");
+    EXPECT_EQ(captionBar("editCaption")->text(), "Edit File: " + path("first.lir"));
+    EXPECT_FALSE(mainWindow->hasUnsavedChanges());
+    EXPECT_EQ(readAll(dir.file("first.lir")).size(), kLibraryFileSize);
 }
 
 TEST_F(MainWindowTest, cancelledOrFailedOpen_changesNothing)
