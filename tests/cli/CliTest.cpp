@@ -275,10 +275,11 @@ TEST_F(Cli, theManPageListsEveryCommandInTheTable)
 {
     // The page as the build makes it: the template, filled by the same script.
     const std::string source = std::string(TAVREL_TEST_DATA) + "/../../packaging/";
+    const std::string cli = TAVREL_CLI, version = TAVREL_VERSION;
     const Outcome made =
-        runProgram("cmake", {"-DCLI=" TAVREL_CLI, "-DTEMPLATE=" + source + "tavrel-cli.1.in",
-                             "-DVERSION=" TAVREL_VERSION, "-DOUTPUT=" + dir.file("tavrel-cli.1"),
-                             "-P", source + "tavrel-cli-man.cmake"});
+        runProgram("cmake", {"-DCLI=" + cli, "-DTEMPLATE=" + source + "tavrel-cli.1.in",
+                             "-DVERSION=" + version, "-DOUTPUT=" + dir.file("tavrel-cli.1"), "-P",
+                             source + "tavrel-cli-man.cmake"});
     ASSERT_EQ(made.status, 0) << made.err;
     const std::string page = slurp(dir.file("tavrel-cli.1"));
     const auto commands = page.find("\n.SH COMMANDS\n");
