@@ -13,72 +13,34 @@
 
 namespace tavrel::cli {
 
-int fail(const std::string& what, const std::string& reason)
-{
-    std::fprintf(stderr, "tavrel-cli: %s: %s\n", what.c_str(), reason.c_str());
-    return kExitFailed;
-}
-
-int usageError(const std::string& problem, const char* usage)
-{
-    std::fprintf(stderr, "tavrel-cli: %s\n%s", problem.c_str(), usage);
-    return kExitUsage;
-}
-
-bool helpAsked(const Args& args, const char* usage)
-{
-    if (std::find_if(args.begin(), args.end(),
-                     [](const std::string& a) { return a == "--help" || a == "-h"; }) == args.end())
-        return false;
-    std::fputs(usage, stdout);
-    return true;
-}
-
-std::optional<std::string> takeOption(Args& args, const std::string& longName,
-                                      const std::string& shortName, bool& missing)
-{
-    for (auto it = args.begin(); it != args.end(); ++it) {
-        if (*it != longName && (shortName.empty() || *it != shortName))
-            continue;
-        if (std::next(it) == args.end()) {
-            missing = true;
-            args.erase(it);
-            return std::nullopt;
-        }
-        std::string value = *std::next(it);
-        args.erase(it, std::next(it, 2));
-        return value;
-    }
-    return std::nullopt;
-}
-
-std::unique_ptr<CodeLibrary> openLibrary(const std::string& path)
+std::unique_ptr<CodeLibrary> openLibrary(const Invocation& run, const std::string& path)
 {
     auto library = std::make_unique<CodeLibrary>();
     if (auto error = loadFile(*library, path)) {
-        fail(error->path, error->reason);
+        run.fail(error->path, error->reason);
         return nullptr;
     }
     return library;
 }
 
-std::optional<std::size_t> parseRow(const std::string& text)
+std::optional<std::size_t> parseRow(const Invocation& run, const std::string& text)
 {
     std::size_t row = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), row);
     if (error != std::errc() || end != text.data() + text.size() || row >= kRecordCount) {
-        fail(text, "not a row (0 to 1023)");
+        run.fail(text, "not a row (0 to 1023)");
         return std::nullopt;
     }
     return row;
 }
 
-std::optional<LibraryRow> openLibraryRow(const std::string& path, const std::string& row)
+std::optional<LibraryRow> openLibraryRow(const Invocation& run, const std::string& path,
+                                         const std::string& row)
 {
-    auto library = openLibrary(path);
+    auto library = openLibrary(run, path);
     if (!library)
         return std::nullopt;
-    const auto parsed = parseRow(row);
+    const auto parsed = parseRow(run, row);
     if (!parsed)
         return std::nullopt;
     return LibraryRow{std::move(library), *parsed};
@@ -89,15 +51,24 @@ std::string readStandardInput()
     return {std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
 }
 
-int writeOutput(const std::string& text, const std::optional<std::string>& path)
+TextInput textArgumentOrStandardInput(const Invocation& run)
+{
+    const Args& args = run.arguments();
+    if (args.empty() || args[0] == "-")
+        return {readStandardInput(), "standard input"};
+    return {args[0], "TEXT"};
+}
+
+int writeOutput(const Invocation& run, const std::string& text,
+                const std::optional<std::string>& path)
 {
     if (!path) {
         std::fwrite(text.data(), 1, text.size(), stdout);
-        return std::fflush(stdout) == 0 ? kExitOk : fail("standard output", "write failed");
+        return std::fflush(stdout) == 0 ? kExitOk : run.fail("standard output", "write failed");
     }
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     if (auto error = writeFileAtomically(*path, {bytes, text.size()}, 1 << 16))
-        return fail(error->path, error->reason);
+        return run.fail(error->path, error->reason);
     return kExitOk;
 }
 

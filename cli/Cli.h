@@ -1,7 +1,8 @@
-// What the subcommands of tavrel-cli share: their arguments, the exit statuses, messages on
-// standard error, and reading the files they name.
+// What the commands of tavrel-cli share: reading the files and rows they name, standard input
+// and output, and the texts of blocks. Each reports its failures through the invocation.
 #pragma once
 
+#include "cli/Command.h"
 #include "library/CodeLibrary.h"
 
 #include <cstddef>
@@ -12,27 +13,10 @@
 
 namespace tavrel::cli {
 
-enum Status { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
-
-// The words after the subcommand's name.
-using Args = std::vector<std::string>;
-
-// "tavrel-cli: WHAT: REASON" on standard error; returns kExitFailed.
-int fail(const std::string& what, const std::string& reason);
-// The usage error and the subcommand's synopsis on standard error; returns kExitUsage.
-int usageError(const std::string& problem, const char* usage);
-// True when the arguments ask for --help (or -h); the usage then went to standard output.
-bool helpAsked(const Args& args, const char* usage);
-
-// Takes "--name VALUE" (or "-n VALUE") out of `args`; std::nullopt when absent. `missing`
-// is set when the option is there without its value.
-std::optional<std::string> takeOption(Args& args, const std::string& longName,
-                                      const std::string& shortName, bool& missing);
-
 // A library file, or std::nullopt after reporting why it could not be read.
-std::unique_ptr<CodeLibrary> openLibrary(const std::string& path);
+std::unique_ptr<CodeLibrary> openLibrary(const Invocation& run, const std::string& path);
 // A row number 0..1023, or std::nullopt after reporting it.
-std::optional<std::size_t> parseRow(const std::string& text);
+std::optional<std::size_t> parseRow(const Invocation& run, const std::string& text);
 
 // A library and one of its rows, or nothing after reporting what was wrong.
 struct LibraryRow {
@@ -44,12 +28,21 @@ struct LibraryRow {
         return std::span(library->records[row]).first(kNameOffset);
     }
 };
-std::optional<LibraryRow> openLibraryRow(const std::string& path, const std::string& row);
+std::optional<LibraryRow> openLibraryRow(const Invocation& run, const std::string& path,
+                                         const std::string& row);
 
 // The whole of standard input.
 std::string readStandardInput();
+// A code given as the first argument, or on standard input when there is none or it is "-";
+// `origin` names where it came from in messages.
+struct TextInput {
+    std::string text;
+    std::string origin;
+};
+TextInput textArgumentOrStandardInput(const Invocation& run);
 // `text` to standard output, or written whole (atomically) to `path` when one is given.
-int writeOutput(const std::string& text, const std::optional<std::string>& path);
+int writeOutput(const Invocation& run, const std::string& text,
+                const std::optional<std::string>& path);
 
 // Why a text is no Pronto code: the window's message without its blanks.
 std::string invalidProntoReason();
@@ -58,13 +51,5 @@ double carrierKhz(std::uint8_t carrier);
 
 // The 256 bytes as 16 lines of 16 "%02x".
 std::string hexLines(std::span<const std::uint8_t, kBlockSize> bytes);
-
-int runConvert(Args args);
-int runDecode(Args args);
-int runList(Args args);
-int runShow(Args args);
-int runImport(Args args);
-int runExport(Args args);
-int runPlot(Args args);
 
 } // namespace tavrel::cli

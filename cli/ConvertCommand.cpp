@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "cli/Commands.h"
 #include "signal/ProntoConverter.h"
 
 #include <cstdio>
@@ -7,29 +8,33 @@ namespace tavrel::cli {
 
 namespace {
 
-const char* const kUsage =
-    "Usage: tavrel-cli convert [TEXT]\n"
-    "Converts a Pronto learned code (TEXT, or standard input when there is none) as Tavrel's\n"
-    "\"Convert\" does and prints the block: 16 lines of 16 bytes in hex.\n";
-
-} // namespace
-
-int runConvert(Args args)
+int runConvert(const Invocation& run)
 {
-    if (helpAsked(args, kUsage))
-        return kExitOk;
-    if (args.size() > 1)
-        return usageError("convert takes one TEXT (quote it)", kUsage);
-    const std::string text = args.empty() ? readStandardInput() : args[0];
-    const auto code = convertProntoCode(text);
-    if (!code) {
-        std::fprintf(stderr, "tavrel-cli: %s\n", invalidProntoReason().c_str());
-        return kExitFailed;
-    }
+    if (run.arguments().size() > 1)
+        return run.wrongArguments("one TEXT (quote it)");
+    const TextInput input = textArgumentOrStandardInput(run);
+    const auto code = convertProntoCode(input.text);
+    if (!code)
+        return run.fail(input.origin, invalidProntoReason());
     if (code->cut())
-        std::fprintf(stderr, "tavrel-cli: %s\n", code->cutNote().c_str());
+        run.note(input.origin, code->cutNote());
     std::fputs(hexLines(code->block).c_str(), stdout);
     return kExitOk;
 }
+
+constexpr std::string_view kForms[] = {"[TEXT]"};
+
+} // namespace
+
+constinit const Command convertCommand{
+    .name = "convert",
+    .forms = kForms,
+    .summary = "a Pronto learned code as the 256 bytes of its block",
+    .description =
+        "Converts a Pronto learned code (TEXT, or standard input when there is none or it is\n"
+        "\"-\") as Tavrel's \"Convert\" does and prints the block: 16 lines of 16 bytes in hex.",
+    .options = {},
+    .run = runConvert,
+};
 
 } // namespace tavrel::cli

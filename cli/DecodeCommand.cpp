@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "cli/Commands.h"
 #include "protocols/Decode.h"
 #include "signal/ProntoConverter.h"
 
@@ -8,33 +9,40 @@ namespace tavrel::cli {
 
 namespace {
 
-const char* const kUsage =
-    "Usage: tavrel-cli decode [TEXT]\n"
-    "       tavrel-cli decode LIB.lir ROW\n"
-    "Says which protocol a code is, with its numbers (\"NEC1  D=4  F=8\"), or \"no known\n"
-    "protocol\": a Pronto learned code (TEXT, or standard input when there is none), or a\n"
-    "library's record.\n";
-
-} // namespace
-
-int runDecode(Args args)
+int runDecode(const Invocation& run)
 {
-    if (helpAsked(args, kUsage))
-        return kExitOk;
+    const Args& args = run.arguments();
     if (args.size() > 2)
-        return usageError("decode takes a Pronto code, or a library file and a row", kUsage);
+        return run.wrongArguments("a Pronto code, or a library file and a row");
     if (args.size() == 2) {
-        const auto record = openLibraryRow(args[0], args[1]);
+        const auto record = openLibraryRow(run, args[0], args[1]);
         if (!record)
             return kExitFailed;
         std::printf("%s\n", decodeText(record->signal()).c_str());
         return kExitOk;
     }
-    const auto block = convertPronto(args.empty() ? readStandardInput() : args[0]);
+    const TextInput input = textArgumentOrStandardInput(run);
+    const auto block = convertPronto(input.text);
     if (!block)
-        return fail("decode", invalidProntoReason());
+        return run.fail(input.origin, invalidProntoReason());
     std::printf("%s\n", decodeText(*block).c_str());
     return kExitOk;
 }
+
+constexpr std::string_view kForms[] = {"[TEXT]", "LIB.lir ROW"};
+
+} // namespace
+
+constinit const Command decodeCommand{
+    .name = "decode",
+    .forms = kForms,
+    .summary = "the protocol and numbers of a code",
+    .description =
+        "Says which protocol a code is, with its numbers (\"NEC1  D=4  F=8\"), or \"no known\n"
+        "protocol\": a Pronto learned code (TEXT, or standard input when there is none or it is\n"
+        "\"-\"), or a library's record.",
+    .options = {},
+    .run = runDecode,
+};
 
 } // namespace tavrel::cli

@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "cli/Commands.h"
 #include "formats/NamedCode.h"
 #include "protocols/Decode.h"
 #include "signal/Durations.h"
@@ -10,20 +11,11 @@ namespace tavrel::cli {
 
 namespace {
 
-const char* const kUsage =
-    "Usage: tavrel-cli list LIB.lir\n"
-    "One line for each record that holds a code: row, name, carrier in kHz, number of\n"
-    "element bytes, the approximate duration, and the protocol with its numbers.\n";
-
-} // namespace
-
-int runList(Args args)
+int runList(const Invocation& run)
 {
-    if (helpAsked(args, kUsage))
-        return kExitOk;
-    if (args.size() != 1)
-        return usageError("list takes one library file", kUsage);
-    const auto library = openLibrary(args[0]);
+    if (run.arguments().size() != 1)
+        return run.wrongArguments("one library file");
+    const auto library = openLibrary(run, run.arguments()[0]);
     if (!library)
         return kExitFailed;
     for (std::size_t row = 0; row < kRecordCount; ++row) {
@@ -35,13 +27,28 @@ int runList(Args args)
         for (std::size_t i = 1; i < signal.size(); ++i)
             elements += signal[i] != 0;
         double micros = 0;
-        for (const Stretch& run : blockRuns(signal))
-            micros += run.micros;
+        for (const Stretch& stretch : blockRuns(signal))
+            micros += stretch.micros;
         const std::string name = utf8FromAnsi(recordName(*library, row));
         std::printf("%4zu  %-31s  %5.1f kHz  %3zu elements  %7.1f ms  %s\n", row, name.c_str(),
                     carrierKhz(record[0]), elements, micros / 1000, decodeText(signal).c_str());
     }
     return kExitOk;
 }
+
+constexpr std::string_view kForms[] = {"LIB.lir"};
+
+} // namespace
+
+constinit const Command listCommand{
+    .name = "list",
+    .forms = kForms,
+    .summary = "the records of a library that hold a code",
+    .description =
+        "One line for each record that holds a code: row, name, carrier in kHz, number of\n"
+        "element bytes, the approximate duration, and the protocol with its numbers.",
+    .options = {},
+    .run = runList,
+};
 
 } // namespace tavrel::cli

@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "cli/Commands.h"
 #include "graph/WaveformSvg.h"
 #include "signal/ProntoConverter.h"
 
@@ -9,11 +10,6 @@ namespace tavrel::cli {
 
 namespace {
 
-const char* const kUsage =
-    "Usage: tavrel-cli plot (LIB.lir ROW | --pronto TEXT) -o FILE.svg\n"
-    "Draws a record's code, or a Pronto learned code, as an SVG picture with a time axis in\n"
-    "milliseconds.\n";
-
 std::string caption(const SignalBlock& block, const std::string& name)
 {
     char text[96];
@@ -21,39 +17,54 @@ std::string caption(const SignalBlock& block, const std::string& name)
     return name.empty() ? std::string(text) : name + "  " + text;
 }
 
-} // namespace
-
-int runPlot(Args args)
+int runPlot(const Invocation& run)
 {
-    if (helpAsked(args, kUsage))
-        return kExitOk;
-    bool missing = false;
-    const auto pronto = takeOption(args, "--pronto", "", missing);
-    const auto output = takeOption(args, "--output", "-o", missing);
-    if (missing)
-        return usageError("an option is missing its value", kUsage);
-    if (!output)
-        return usageError("plot needs -o FILE.svg", kUsage);
-
+    const Args& args = run.arguments();
     SignalBlock block{};
     std::string name;
-    if (pronto) {
+    if (const auto& pronto = run.option("--pronto")) {
         if (!args.empty())
-            return usageError("plot takes a library and row, or --pronto, not both", kUsage);
+            return run.wrongArguments("a library file and a row, or --pronto, not both");
         const auto converted = convertPronto(*pronto);
         if (!converted)
-            return fail("--pronto", invalidProntoReason());
+            return run.fail("--pronto", invalidProntoReason());
         block = *converted;
     } else {
         if (args.size() != 2)
-            return usageError("plot takes a library file and a row", kUsage);
-        const auto record = openLibraryRow(args[0], args[1]);
+            return run.wrongArguments("a library file and a row");
+        const auto record = openLibraryRow(run, args[0], args[1]);
         if (!record)
             return kExitFailed;
         std::copy_n(record->signal().begin(), kNameOffset, block.begin());
         name = recordName(*record->library, record->row);
     }
-    return writeOutput(waveformSvg(block, caption(block, name)), output);
+    return writeOutput(run, waveformSvg(block, caption(block, name)), run.option("--output"));
 }
+
+constexpr std::string_view kForms[] = {"LIB.lir ROW -o FILE.svg", "--pronto TEXT -o FILE.svg"};
+
+constexpr Option kOptions[] = {
+    {.longName = "--pronto",
+     .shortName = "",
+     .valueName = "TEXT",
+     .help = "the Pronto learned code to draw, in place of a library's record"},
+    {.longName = "--output",
+     .shortName = "-o",
+     .valueName = "FILE.svg",
+     .help = "the picture to write",
+     .required = true},
+};
+
+} // namespace
+
+constinit const Command plotCommand{
+    .name = "plot",
+    .forms = kForms,
+    .summary = "a code's waveform as an SVG picture",
+    .description = "Draws a record's code, or a Pronto learned code, as an SVG picture with a "
+                   "time axis in\nmilliseconds.",
+    .options = kOptions,
+    .run = runPlot,
+};
 
 } // namespace tavrel::cli

@@ -1,55 +1,38 @@
 // tavrel-cli: the core of Tavrel from the command line, without a display.
-#include "cli/Cli.h"
+#include "cli/Commands.h"
+#include "cli/Help.h"
 
 #include <cstdio>
-#include <cstring>
-
-namespace {
-
-const char* const kUsage =
-    "Usage: tavrel-cli COMMAND [ARGS...]\n"
-    "\n"
-    "Commands:\n"
-    "  convert [TEXT]                      a Pronto learned code (standard input when no\n"
-    "                                      TEXT) as the 256 bytes of its block\n"
-    "  list LIB.lir                        the records that hold a code\n"
-    "  show LIB.lir ROW                    one record's 256 bytes\n"
-    "  decode [TEXT] | decode LIB.lir ROW  the protocol and numbers of a code\n"
-    "  import LIB.lir FILE... [--at ROW]   named Pronto lists and LIRC remotes into a library\n"
-    "  export LIB.lir --format pronto|lirc [-o FILE]\n"
-    "                                      the library's codes as text\n"
-    "  plot (LIB.lir ROW | --pronto TEXT) -o FILE.svg\n"
-    "                                      a code's waveform as an SVG picture\n"
-    "\n"
-    "Each command takes --help. Exit status: 0 done, 1 bad input or a failed file\n"
-    "operation, 2 wrong usage.\n";
-
-struct Command {
-    const char* name;
-    int (*run)(tavrel::cli::Args);
-};
-
-constexpr Command kCommands[] = {
-    {"convert", tavrel::cli::runConvert}, {"decode", tavrel::cli::runDecode},
-    {"list", tavrel::cli::runList},       {"show", tavrel::cli::runShow},
-    {"import", tavrel::cli::runImport},   {"export", tavrel::cli::runExport},
-    {"plot", tavrel::cli::runPlot},
-};
-
-} // namespace
+#include <string>
 
 int main(int argc, char** argv)
 {
     using namespace tavrel::cli;
+    // Each of these prints the usage: on standard error after the problem when it is one.
+    const auto usageError = [](const std::string& what, const std::string& why) {
+        report({}, what, why);
+        std::fputs(usageText().c_str(), stderr);
+        return kExitUsage;
+    };
     if (argc < 2)
-        return usageError("no command given", kUsage);
-    const std::string name = argv[1];
-    if (name == "--help" || name == "-h" || name == "help") {
-        std::fputs(kUsage, stdout);
+        return usageError("COMMAND", "none given");
+    const std::string first = argv[1];
+    if (first == kHelpLong || first == kHelpShort) {
+        std::fputs(usageText().c_str(), stdout);
         return kExitOk;
     }
-    for (const Command& command : kCommands)
-        if (name == command.name)
-            return command.run(Args(argv + 2, argv + argc));
-    return usageError("unknown command \"" + name + "\"", kUsage);
+    if (first == kVersionLong || first == kVersionShort) {
+        std::fputs("tavrel-cli " TAVREL_VERSION "\n", stdout);
+        return kExitOk;
+    }
+    // The man page's list of commands, which the build puts into the page's template.
+    if (first == "--man") {
+        std::fputs(manCommands().c_str(), stdout);
+        return kExitOk;
+    }
+    if (first.size() > 1 && first[0] == '-')
+        return usageError(first, "unknown option");
+    if (const Command* command = findCommand(first))
+        return runCommand(*command, Args(argv + 2, argv + argc));
+    return usageError(first, "unknown command");
 }

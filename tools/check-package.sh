@@ -29,7 +29,7 @@ echo "install: ${#expected[@]} files in place"
 desktop-file-validate "$root/packaging/net.tavrel.Tavrel.desktop"
 appstreamcli validate --no-net "$root/packaging/net.tavrel.Tavrel.metainfo.xml"
 man --warnings -l "$root/packaging/tavrel.1" >/dev/null
-man --warnings -l "$root/packaging/tavrel-cli.1" >/dev/null
+man --warnings -l "$build/packaging/tavrel-cli.1" >/dev/null
 
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/tavrel_*.deb | head -n 1)

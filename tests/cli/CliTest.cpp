@@ -1,5 +1,6 @@
 // tavrel-cli as a user runs it: its output, its messages and its exit status.
 #include "TempDir.h"
+#include "cli/Commands.h"
 #include "library/CodeLibrary.h"
 #include "signal/ProntoConverter.h"
 
@@ -28,6 +29,13 @@ class Cli : public ::testing::Test {
 protected:
     Outcome run(std::vector<std::string> args, const std::string& input = "")
     {
+        return runProgram(TAVREL_CLI, std::move(args), input);
+    }
+
+    // `program` found on the PATH when it has no slash.
+    Outcome runProgram(const char* program, std::vector<std::string> args,
+                       const std::string& input = "")
+    {
         const std::string in = dir.file("stdin"), out = dir.file("stdout"),
                           err = dir.file("stderr");
         std::ofstream(in) << input;
@@ -38,11 +46,11 @@ protected:
             dup2(::open(in.c_str(), O_RDONLY), STDIN_FILENO);
             dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
             dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
-            std::vector<char*> argv = {const_cast<char*>(TAVREL_CLI)};
+            std::vector<char*> argv = {const_cast<char*>(program)};
             for (std::string& a : args)
                 argv.push_back(a.data());
             argv.push_back(nullptr);
-            execv(TAVREL_CLI, argv.data());
+            execvp(program, argv.data());
             _exit(127);
         }
         int status = 0;
@@ -80,23 +88,33 @@ TEST_F(Cli, statusAndMessages_forEachKindOfMistake)
         std::string err; // a part of standard error
     };
     const std::vector<Case> cases = {
-        {{}, 2, "no command given"},
-        {{"frobnicate"}, 2, "unknown command \"frobnicate\""},
-        {{"convert", "0100 006D 0000 0000"}, 1, "tavrel-cli: Invalid Pronto Format!"},
+        {{}, 2, "tavrel-cli: COMMAND: none given\n"},
+        {{"frobnicate"}, 2, "tavrel-cli: frobnicate: unknown command\n"},
+        {{"convert", "0100 006D 0000 0000"},
+         1,
+         "tavrel-cli: convert: TEXT: Invalid Pronto Format!\n"},
         {{"convert", "a", "b"}, 2, "Usage: tavrel-cli convert"},
-        {{"list", "missing.lir"}, 1, "tavrel-cli: missing.lir: No such file or directory"},
+        {{"list", "missing.lir"}, 1, "tavrel-cli: list: missing.lir: No such file or directory\n"},
         {{"list"}, 2, "Usage: tavrel-cli list"},
-        {{"show", "codes.lir", "1024"}, 1, "tavrel-cli: 1024: not a row (0 to 1023)"},
+        {{"show", "codes.lir", "1024"}, 1, "tavrel-cli: show: 1024: not a row (0 to 1023)\n"},
         {{"show", "codes.lir", "seven"}, 1, "seven: not a row"},
-        {{"show", ".", "1"}, 1, "tavrel-cli: .: Is a directory"},
-        {{"export", "codes.lir"}, 2, "--format must be pronto or lirc"},
-        {{"export", "codes.lir", "--format", "csv"}, 2, "--format must be pronto or lirc"},
-        {{"export", "codes.lir", "--format"}, 2, "missing its value"},
+        {{"show", ".", "1"}, 1, "tavrel-cli: show: .: Is a directory\n"},
+        {{"export", "codes.lir"}, 2, "tavrel-cli: export: --format: required\n"},
+        {{"export", "codes.lir", "--format", "csv"},
+         2,
+         "tavrel-cli: export: --format csv: not one of pronto, lirc\n"},
+        {{"export", "codes.lir", "--format"}, 2, "--format: needs a value (FORMAT)\n"},
         {{"import", "codes.lir"}, 2, "at least one file of codes"},
-        {{"import", "codes.lir", "missing.txt"}, 1, "missing.txt: No such file or directory"},
-        {{"import", "codes.lir", "list.txt", "--at", "2000"}, 1, "2000: not a row"},
-        {{"plot", "codes.lir", "0"}, 2, "plot needs -o FILE.svg"},
-        {{"plot", "--pronto", "zz", "-o", "x.svg"}, 1, "Invalid Pronto Format!"},
+        {{"import", "codes.lir", "missing.txt"},
+         1,
+         "tavrel-cli: import: missing.txt: No such file or directory\n"},
+        {{"import", "codes.lir", "list.txt", "--at", "2000"},
+         1,
+         "tavrel-cli: import: 2000: not a row"},
+        {{"plot", "codes.lir", "0"}, 2, "tavrel-cli: plot: --output: required\n"},
+        {{"plot", "--pronto", "zz", "-o", "x.svg"},
+         1,
+         "tavrel-cli: plot: --pronto: Invalid Pronto Format!\n"},
     };
     for (const Case& c : cases) {
         std::string command;
@@ -108,16 +126,186 @@ TEST_F(Cli, statusAndMessages_forEachKindOfMistake)
     }
 }
 
-TEST_F(Cli, everyCommandHasHelp)
+// The first line of standard error: the message itself, before any usage.
+std::string firstLine(const std::string& text)
 {
-    for (const std::string command :
-         {"convert", "decode", "list", "show", "import", "export", "plot"}) {
-        const Outcome outcome = run({command, "--help"});
-        EXPECT_EQ(outcome.status, 0) << command;
-        EXPECT_EQ(outcome.out.rfind("Usage: tavrel-cli " + command, 0), 0u) << outcome.out;
-        EXPECT_TRUE(outcome.err.empty());
+    return text.substr(0, text.find('\n') + 1);
+}
+
+TEST_F(Cli, usageErrors_nameTheOptionOrCommand)
+{
+    writeFile("list.txt", std::string("POWER: ") + kExample + "\n");
+    ASSERT_EQ(run({"import", "codes.lir", "list.txt"}).status, 0);
+    const std::string library = slurp(dir.file("codes.lir"));
+    struct Case {
+        std::vector<std::string> args;
+        std::string message; // the whole first line of standard error
+    };
+    const std::vector<Case> cases = {
+        {{"list", "codes.lir", "--frobnicate"}, "tavrel-cli: list: --frobnicate: unknown option"},
+        {{"show", "-z", "codes.lir", "0"}, "tavrel-cli: show: -z: unknown option"},
+        {{"convert", "--pronto", kExample}, "tavrel-cli: convert: --pronto: unknown option"},
+        {{"--frobnicate"}, "tavrel-cli: --frobnicate: unknown option"},
+        {{"import", "codes.lir", "list.txt", "--at", "3", "--at", "5"},
+         "tavrel-cli: import: --at: given twice"},
+        {{"export", "codes.lir", "-f", "lirc", "-o", "a", "--output", "b"},
+         "tavrel-cli: export: --output: given twice"},
+        {{"export", "codes.lir", "--format=lirc", "-f", "lirc"},
+         "tavrel-cli: export: --format: given twice"},
+        {{"import", "codes.lir", "list.txt", "--at"},
+         "tavrel-cli: import: --at: needs a value (ROW)"},
+        {{"plot", "codes.lir", "0", "-o"}, "tavrel-cli: plot: --output: needs a value (FILE.svg)"},
+        {{"export", "codes.lir", "-o", "out.txt"}, "tavrel-cli: export: --format: required"},
+        {{"frobnicate"}, "tavrel-cli: frobnicate: unknown command"},
+        {{"help", "frobnicate"}, "tavrel-cli: help: frobnicate: unknown command"},
+        {{}, "tavrel-cli: COMMAND: none given"},
+        {{"convert", "a", "b"}, "tavrel-cli: convert: 2 arguments: takes one TEXT (quote it)"},
+        {{"show", "codes.lir"}, "tavrel-cli: show: 1 argument: takes a library file and a row"},
+        {{"list"}, "tavrel-cli: list: no argument: takes one library file"},
+    };
+    for (const Case& c : cases) {
+        std::string command;
+        for (const std::string& a : c.args)
+            command += a + " ";
+        const Outcome outcome = run(c.args);
+        EXPECT_EQ(outcome.status, 2) << command << "\n" << outcome.err;
+        EXPECT_EQ(firstLine(outcome.err), c.message + "\n") << command;
+        // The usage follows the message: the command's own, or the list of commands.
+        EXPECT_EQ(outcome.err.substr(c.message.size() + 1).rfind("Usage: tavrel-cli ", 0), 0u)
+            << command << "\n"
+            << outcome.err;
+        EXPECT_TRUE(outcome.out.empty()) << command;
+        EXPECT_FALSE(std::ifstream(dir.file("out.txt")).good()) << command;
     }
-    EXPECT_EQ(run({"--help"}).status, 0);
+    EXPECT_EQ(slurp(dir.file("codes.lir")), library);
+}
+
+TEST_F(Cli, doubleDashEndsOptions_andALoneDashIsStandardInput)
+{
+    writeFile("list.txt", std::string("POWER: ") + kExample + "\n");
+    // Options stand anywhere, also before the arguments and as --name=VALUE.
+    ASSERT_EQ(run({"import", "--at", "7", "codes.lir", "list.txt"}).status, 0);
+    EXPECT_NE(run({"list", "codes.lir"}).out.find("   7  POWER"), std::string::npos);
+    EXPECT_NE(run({"export", "--format=lirc", "codes.lir"}).out.find("name POWER"),
+              std::string::npos);
+
+    const Outcome ended = run({"list", "--", "--frobnicate"});
+    EXPECT_EQ(ended.status, 1);
+    EXPECT_EQ(ended.err, "tavrel-cli: list: --frobnicate: No such file or directory\n");
+
+    const std::string block = run({"convert", kExample}).out;
+    ASSERT_FALSE(block.empty());
+    EXPECT_EQ(run({"convert", "-"}, kExample).out, block);
+    EXPECT_EQ(run({"convert", "--", "-"}, kExample).out, block);
+    EXPECT_EQ(run({"decode", "-"}, kExample).out, "no known protocol\n");
+    const Outcome empty = run({"decode", "-"}, "");
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.err, "tavrel-cli: decode: standard input: Invalid Pronto Format!\n");
+}
+
+TEST_F(Cli, versionIsTheProjects)
+{
+    for (const std::string option : {"--version", "-V"}) {
+        const Outcome outcome = run({option});
+        EXPECT_EQ(outcome.status, 0) << option;
+        EXPECT_EQ(outcome.out, "tavrel-cli " TAVREL_VERSION "\n") << option;
+        EXPECT_TRUE(outcome.err.empty()) << option;
+    }
+}
+
+TEST_F(Cli, theUsageListsEveryCommandInTheTable)
+{
+    const Outcome help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.err.empty());
+    for (const cli::Command* command : cli::commands()) {
+        const std::string line = std::string(command->name) + " ";
+        const auto at = help.out.find("\n  " + line);
+        ASSERT_NE(at, std::string::npos) << command->name << "\n" << help.out;
+        const std::string rest = help.out.substr(at + 3, help.out.find('\n', at + 1) - at - 3);
+        EXPECT_TRUE(rest.ends_with(" " + std::string(command->summary))) << rest;
+    }
+    // One line as a user reads it, the columns lined up.
+    EXPECT_NE(help.out.find("\n  import   named Pronto lists and LIRC remotes into a library\n"),
+              std::string::npos)
+        << help.out;
+    EXPECT_EQ(help.out.rfind("Usage: tavrel-cli COMMAND [ARGS...]\n", 0), 0u);
+
+    EXPECT_EQ(run({"-h"}).out, help.out);
+    EXPECT_EQ(run({"help"}).out, help.out);
+    const Outcome bare = run({});
+    EXPECT_EQ(bare.status, 2);
+    EXPECT_EQ(bare.err, "tavrel-cli: COMMAND: none given\n" + help.out);
+}
+
+TEST_F(Cli, everyCommandsHelp_showsItsFormsAndOptionsFromTheTable)
+{
+    for (const cli::Command* command : cli::commands()) {
+        const std::string name(command->name);
+        const Outcome outcome = run({name, "--help"});
+        EXPECT_EQ(outcome.status, 0) << name;
+        EXPECT_TRUE(outcome.err.empty()) << name;
+        std::string usage;
+        for (const std::string_view form : command->forms)
+            usage += (usage.empty() ? "Usage: " : "       ") + ("tavrel-cli " + name + " ") +
+                     std::string(form) + "\n";
+        EXPECT_EQ(outcome.out.rfind(usage, 0), 0u) << outcome.out;
+        EXPECT_NE(outcome.out.find(std::string(command->description)), std::string::npos);
+        for (const cli::Option& option : command->options)
+            EXPECT_NE(outcome.out.find(std::string(option.longName) + " " +
+                                       std::string(option.valueName) + " "),
+                      std::string::npos)
+                << name << " " << option.longName << "\n"
+                << outcome.out;
+        EXPECT_EQ(run({"help", name}).out, outcome.out) << name;
+        EXPECT_EQ(run({name, "-h"}).out, outcome.out) << name;
+    }
+    const std::string exportHelp = run({"export", "--help"}).out;
+    EXPECT_EQ(exportHelp.rfind("Usage: tavrel-cli export LIB.lir --format FORMAT [-o FILE]\n", 0),
+              0u);
+    EXPECT_NE(exportHelp.find("\n  -f, --format FORMAT  the form the codes are written in: pronto "
+                              "or lirc (required)\n"),
+              std::string::npos)
+        << exportHelp;
+    EXPECT_NE(exportHelp.find("\n  -h, --help           show this help\n"), std::string::npos)
+        << exportHelp;
+}
+
+TEST_F(Cli, theManPageListsEveryCommandInTheTable)
+{
+    // The page as the build makes it: the template, filled by the same script.
+    const std::string source = std::string(TAVREL_TEST_DATA) + "/../../packaging/";
+    const std::string cli = TAVREL_CLI, version = TAVREL_VERSION;
+    const Outcome made =
+        runProgram("cmake", {"-DCLI=" + cli, "-DTEMPLATE=" + source + "tavrel-cli.1.in",
+                             "-DVERSION=" + version, "-DOUTPUT=" + dir.file("tavrel-cli.1"), "-P",
+                             source + "tavrel-cli-man.cmake"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string page = slurp(dir.file("tavrel-cli.1"));
+    const auto commands = page.find("\n.SH COMMANDS\n");
+    ASSERT_NE(commands, std::string::npos) << page;
+    const std::string section = page.substr(commands, page.find("\n.SH ", commands + 1) - commands);
+    for (const cli::Command* command : cli::commands()) {
+        const std::string name(command->name);
+        std::size_t forms = 0;
+        for (std::size_t at = section.find("\n\\fB" + name + "\\fR "); at != std::string::npos;
+             at = section.find("\n\\fB" + name + "\\fR ", at + 1))
+            ++forms;
+        EXPECT_EQ(forms, command->forms.size()) << name << "\n" << section;
+        for (const cli::Option& option : command->options) {
+            std::string roffName;
+            for (const char c : option.longName)
+                roffName += c == '-' ? "\\-" : std::string(1, c);
+            EXPECT_NE(section.find("\\fB" + roffName + "\\fR \\fI"), std::string::npos)
+                << name << " " << option.longName;
+        }
+    }
+    EXPECT_NE(section.find("\n.TP\n\\fBimport\\fR \\fILIB.lir\\fR \\fIFILE\\fR\\&... "
+                           "[\\fB\\-\\-at\\fR \\fIROW\\fR]\n"),
+              std::string::npos)
+        << section;
+    EXPECT_NE(page.find("\"Tavrel " TAVREL_VERSION "\""), std::string::npos);
+    EXPECT_EQ(page.find('@'), std::string::npos);
 }
 
 TEST_F(Cli, convertPrintsTheBlockFromAnArgumentOrStandardInput)
