@@ -35,7 +35,7 @@ std::string importSummary(const ImportResult& result, const PlacedRows& placed)
     else
         text = "Imported " + std::to_string(placed.count) + " codes into rows " +
                std::to_string(placed.first) + " to " +
-               std::to_string(placed.first + placed.count - 1) + ".";
+               std::to_string(placed.first + std::max(placed.count, placed.span) - 1) + ".";
     const std::size_t left = result.codes.size() - std::min(result.codes.size(), placed.count);
     if (left > 0)
         text += "\n" + std::to_string(left) + " more did not fit below the last row.";

@@ -37,6 +37,9 @@ struct ImportResult {
 struct PlacedRows {
     std::size_t first = 0;
     std::size_t count = 0;
+    // The rows from `first` to the last one written, where occupied rows were passed over;
+    // 0 when the codes went into `count` rows one after another.
+    std::size_t span = 0;
 };
 
 // Stores the codes as records `at`, `at` + 1, ... (stopping after the last record) and their

@@ -623,9 +623,9 @@ void MainWindow::importCodes()
     before.records.resize(placed.rows.count);
     before.names.resize(placed.rows.count);
     undoStack_->push(new ImportCodes(QStringLiteral("Import Codes"), edit_, std::move(before)));
-    services_.message(
-        this, kAppTitle,
-        QString::fromStdString(importSummary(result, {placed.rows.first, placed.codes})));
+    services_.message(this, kAppTitle,
+                      QString::fromStdString(importSummary(
+                          result, {placed.rows.first, placed.codes, placed.rows.count})));
 }
 
 void MainWindow::exportCodes()

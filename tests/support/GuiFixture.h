@@ -68,6 +68,8 @@ protected:
     }
     QMenu* zoomMenu() const { return graphWindow->findChild<QMenu*>(QStringLiteral("zoomMenu")); }
 
+    QAction* action(const char* actionName) const { return control<QAction>(actionName); }
+
     void trigger(const char* actionName)
     {
         auto* action = mainWindow->findChild<QAction*>(QString::fromLatin1(actionName));

@@ -1,0 +1,270 @@
+// A day's work in the window: every edit undoes to the exact bytes and names, the title says
+// when work is unsaved, New and Clear, and an import that would overwrite rows asks first.
+#include "GuiFixture.h"
+#include "library/CodeLibrary.h"
+
+#include <QAction>
+#include <QLineEdit>
+
+#include <fstream>
+#include <functional>
+
+namespace tavrel::test {
+namespace {
+
+const char* const kExample = "0000 006D 0002 0000 0060 0020 0010 0100";
+
+class Editing : public GuiFixture {
+protected:
+    // The edit library's records and names, and the data area's texts, as they stand.
+    struct State {
+        Records records;
+        std::vector<std::string> names;
+        std::vector<QString> cells;
+        bool operator==(const State&) const = default;
+    };
+    State state()
+    {
+        State s{mainWindow->editLibrary().records, {}, dataArea()->texts()->all()};
+        for (std::size_t i = 0; i < kRecordCount; ++i)
+            s.names.push_back(mainWindow->editDocument().name(i));
+        return s;
+    }
+    std::string writeList(const std::string& text)
+    {
+        std::ofstream(dir.file("codes.txt")) << text;
+        return dir.file("codes.txt");
+    }
+    void import(const std::string& file)
+    {
+        services.fileAnswers.push_back(QString::fromStdString(file));
+        trigger("importCodes");
+    }
+    void convert(const QString& text)
+    {
+        prontoBox()->setPlainText(text);
+        QTest::mouseClick(convertButton(), Qt::LeftButton);
+    }
+    bool titleMarked() const { return mainWindow->windowTitle() != "Tavrel"; }
+};
+
+TEST_F(Editing, eachEditUndoesToTheExactBytesAndNamesAndRedoesAgain)
+{
+    std::unique_ptr<CodeLibrary> master = std::make_unique<CodeLibrary>();
+    master->records[2].fill(0x22);
+    master->records[2][kRecordSize - 1] = 0;
+    ASSERT_FALSE(saveFile(*master, dir.file("master.lir"), recordNames(*master)));
+    services.fileAnswers.push_back(path("master.lir"));
+    trigger("openMaster");
+    const std::string list = writeList(std::string("Power: ") + kExample + "\n");
+
+    // Each edit, and the moves that choose where it goes (they are no edit themselves).
+    const struct {
+        const char* what;
+        std::function<void()> choose;
+        std::function<void()> edit;
+    } edits[] = {
+        {"a typed name", [] {}, [&] { typeName(7, QString::fromUtf8("Lautstärke")); }},
+        {"a paste from the master",
+         [&] {
+             clickCell(masterGrid(), 2);
+             clickCell(editGrid(), 8);
+         },
+         [&] { trigger("pasteFromMaster"); }},
+        {"Convert", [] {}, [&] { convert(kExample); }},
+        {"a store of the data area",
+         [&] {
+             clickCell(editGrid(), 9);
+             convert(kExample);
+         },
+         [&] { trigger("pasteFromDataArea"); }},
+        {"a paste of clipboard text", [] {},
+         [&] {
+             services.clipboard = "1 2 3";
+             trigger("pasteDataArea");
+         }},
+        {"a typed cell", [] {},
+         [&] {
+             dataArea()->model()->setData(dataArea()->model()->index(3, 4), "7f", Qt::EditRole);
+         }},
+        {"an import", [&] { clickCell(editGrid(), 30); }, [&] { import(list); }},
+        {"an import over a row", [&] { clickCell(editGrid(), 9); },
+         [&] {
+             services.chooseAnswers.push_back(0);
+             import(list);
+         }},
+        {"a clear", [&] { clickCell(editGrid(), 8); }, [&] { trigger("clearRows"); }},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.what);
+        e.choose();
+        const State before = state();
+        e.edit();
+        const State after = state();
+        ASSERT_NE(after, before);
+        trigger("undo");
+        EXPECT_TRUE(state() == before);
+        trigger("redo");
+        EXPECT_TRUE(state() == after);
+    }
+    // Every step back to the start: the library is as it began, and so is the title.
+    EXPECT_TRUE(titleMarked());
+    while (action("undo")->isEnabled())
+        trigger("undo");
+    EXPECT_FALSE(mainWindow->hasUnsavedChanges());
+    EXPECT_FALSE(titleMarked());
+}
+
+TEST_F(Editing, theTitleMarkFollowsTheSavedStateThroughUndo)
+{
+    EXPECT_EQ(mainWindow->windowTitle(), "Tavrel");
+    typeName(1, "TV");
+    EXPECT_EQ(mainWindow->windowTitle(), "Tavrel *");
+    services.fileAnswers.push_back(path("a.lir"));
+    trigger("saveEditAs");
+    EXPECT_EQ(mainWindow->windowTitle(), "Tavrel");
+    typeName(2, "Radio");
+    EXPECT_EQ(mainWindow->windowTitle(), "Tavrel *");
+    trigger("undo"); // back to what the file holds: no change
+    EXPECT_EQ(mainWindow->windowTitle(), "Tavrel");
+    trigger("undo"); // before the save: a change again
+    EXPECT_EQ(mainWindow->windowTitle(), "Tavrel *");
+    EXPECT_EQ(cell(editGrid(), 1), "");
+}
+
+TEST_F(Editing, keystrokesInOneNameAreOneStepAndTypedBackAreNone)
+{
+    for (const char* typed : {"T", "TV", "TV ", "TV O", "TV ON"})
+        typeName(4, typed);
+    trigger("undo");
+    EXPECT_EQ(cell(editGrid(), 4), "");
+    EXPECT_FALSE(action("undo")->isEnabled());
+    trigger("redo");
+    EXPECT_EQ(cell(editGrid(), 4), "TV ON");
+
+    typeName(5, "x");
+    typeName(5, ""); // typed back: nothing to undo for row 5
+    trigger("undo");
+    EXPECT_EQ(cell(editGrid(), 4), "");
+}
+
+TEST_F(Editing, newAsksAboutUnsavedWorkFirstAndStartsAnEmptyLibraryWithoutAFile)
+{
+    typeName(3, "Keep");
+    services.fileAnswers.push_back(path("work.lir"));
+    trigger("saveEditAs");
+    typeName(4, "Unsaved");
+
+    trigger("newEdit"); // no answer: Cancel
+    ASSERT_EQ(services.saveQuestions.size(), 1);
+    EXPECT_EQ(cell(editGrid(), 4), "Unsaved");
+    EXPECT_EQ(mainWindow->editFileName(), dir.file("work.lir"));
+
+    services.saveAnswers.push_back(ui::SaveChoice::Discard);
+    trigger("newEdit");
+    EXPECT_EQ(cell(editGrid(), 3), "");
+    EXPECT_EQ(mainWindow->editFileName(), "");
+    EXPECT_EQ(captionBar("editCaption")->text(), "Edit File");
+    EXPECT_FALSE(mainWindow->hasUnsavedChanges());
+    EXPECT_FALSE(action("undo")->isEnabled());
+    EXPECT_EQ(readAll(dir.file("work.lir"))[3 * kRecordSize + kNameOffset], 'K');
+}
+
+TEST_F(Editing, deleteOnTheEditGridClearsTheRowButNotInsideAnOpenEditor)
+{
+    typeName(6, "Mute");
+    fillEditRecord(6, 0x90);
+    clickCell(editGrid(), 6);
+    editGrid()->setFocus();
+    QTest::keyClick(editGrid(), Qt::Key_Delete);
+    EXPECT_EQ(cell(editGrid(), 6), "");
+    EXPECT_TRUE(mainWindow->editDocument().isEmptyRow(6));
+
+    typeName(6, "Mute");
+    clickCell(editGrid(), 6); // a press on the current row opens its editor
+    QLineEdit* editor = openEditor(editGrid());
+    ASSERT_NE(editor, nullptr);
+    editor->setCursorPosition(0);
+    QTest::keyClick(editor, Qt::Key_Delete); // deletes one letter, not the row
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cell(editGrid(), 6), "ute");
+}
+
+TEST_F(Editing, importIntoOccupiedRowsAsksAndEachAnswerDoesWhatItSays)
+{
+    const std::string list = writeList(std::string("A: ") + kExample + "\nB: " + kExample + "\n");
+    auto prepare = [&] {
+        trigger("newEdit");
+        typeName(11, "taken");
+        clickCell(editGrid(), 10);
+    };
+    services.saveAnswers = {ui::SaveChoice::Discard, ui::SaveChoice::Discard,
+                            ui::SaveChoice::Discard};
+
+    prepare();
+    services.chooseAnswers.push_back(2); // Cancel
+    import(list);
+    EXPECT_EQ(services.chooseButtons, (QStringList{"Overwrite", "Fill empty rows only", "Cancel"}));
+    EXPECT_EQ(services.chooseQuestions.last(),
+              "Tavrel: 1 of rows 10 to 11 already hold a code or a name.");
+    EXPECT_EQ(cell(editGrid(), 10), "");
+    EXPECT_EQ(cell(editGrid(), 11), "taken");
+
+    prepare();
+    services.chooseAnswers.push_back(0); // Overwrite
+    import(list);
+    EXPECT_EQ(cell(editGrid(), 10), "A");
+    EXPECT_EQ(cell(editGrid(), 11), "B");
+
+    prepare();
+    services.chooseAnswers.push_back(1); // Fill empty rows only
+    import(list);
+    EXPECT_EQ(cell(editGrid(), 10), "A");
+    EXPECT_EQ(cell(editGrid(), 11), "taken");
+    EXPECT_EQ(cell(editGrid(), 12), "B");
+    EXPECT_EQ(services.messages.last().toStdString(), "Imported 2 codes into rows 10 to 12.");
+
+    const int asked = static_cast<int>(services.chooseQuestions.size());
+    trigger("undo");
+    clickCell(editGrid(), 20); // nothing there: no question
+    import(list);
+    EXPECT_EQ(services.chooseQuestions.size(), asked);
+    EXPECT_EQ(cell(editGrid(), 21), "B");
+}
+
+TEST_F(Editing, saveAsOffersTheLibrarysNameAndExportItsOwnWithItsExtensions)
+{
+    trigger("saveEditAs"); // no file yet: no name offered
+    services.fileAnswers.push_back(path("living-room.lir"));
+    trigger("saveEditAs");
+    trigger("saveEditAs");
+    EXPECT_EQ(services.dialogNames, (QStringList{"", "", "living-room.lir"}));
+    EXPECT_EQ(services.dialogTitles.last(), "Save IR Data File");
+
+    services.fileAnswers.push_back(path("codes.conf"));
+    services.filterAnswers.push_back("LIRC remote (*.conf)");
+    trigger("exportCodes");
+    trigger("exportCodes");
+    EXPECT_EQ(services.dialogNames.mid(3), (QStringList{"", "codes.conf"}));
+    EXPECT_EQ(services.dialogSuffixes.last(), "txt;conf");
+    EXPECT_EQ(services.dialogSuffixes.first(), ""); // a library's name stays as typed
+    EXPECT_EQ(services.dialogFolders.last(), QString::fromStdString(dir.path().string()));
+}
+
+TEST_F(Editing, aSaveOrAnExportSaysBrieflyWhereItWent)
+{
+    auto* note = control<QLabel>("noteBar");
+    EXPECT_FALSE(note->isVisible());
+    services.fileAnswers.push_back(path("a.lir"));
+    trigger("saveEditAs");
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), "Saved to " + path("a.lir"));
+    EXPECT_TRUE(services.messages.isEmpty()); // nothing to click away
+    services.fileAnswers.push_back(path("a.txt"));
+    trigger("exportCodes");
+    EXPECT_EQ(note->text(), "Exported to " + path("a.txt"));
+    EXPECT_TRUE(QTest::qWaitFor([note] { return !note->isVisible(); }, 6000));
+}
+
+} // namespace
+} // namespace tavrel::test
