@@ -1,5 +1,5 @@
 #include "cli/Cli.h"
-#include "formats/Import.h"
+#include "formats/Registry.h"
 
 namespace tavrel::cli {
 
@@ -21,15 +21,15 @@ int runExport(Args args)
     const auto output = takeOption(args, "--output", "-o", missing);
     if (missing)
         return usageError("an option is missing its value", kUsage);
-    if (!format || (*format != "pronto" && *format != "lirc"))
+    if (!format || findFormat(*format, FormatUse::Export).format == nullptr)
         return usageError("--format must be pronto or lirc", kUsage);
     if (args.size() != 1)
         return usageError("export takes one library file", kUsage);
     const auto library = openLibrary(args[0]);
     if (!library)
         return kExitFailed;
-    const ExportFormat chosen = *format == "lirc" ? ExportFormat::Lirc : ExportFormat::Pronto;
-    return writeOutput(exportCodes(*library, recordNames(*library), chosen), output);
+    const Format* chosen = findFormat(*format, FormatUse::Export).format;
+    return writeOutput(chosen->write(*library, recordNames(*library)), output);
 }
 
 } // namespace tavrel::cli

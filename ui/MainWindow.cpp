@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 
 #include "formats/Import.h"
+#include "formats/Registry.h"
 #include "library/AtomicFile.h"
 #include "signal/BlockText.h"
 #include "signal/ProntoConverter.h"
@@ -479,8 +480,8 @@ void MainWindow::importCodes()
     if (fileName.isEmpty())
         return;
     const ImportResult result = readCodesFile(toPath(fileName));
-    if (const ImportNote* failure = result.fileFailure()) {
-        showFileError(QStringLiteral("import"), {toPath(fileName), failure->reason});
+    if (result.fileError) {
+        showFileError(QStringLiteral("import"), {toPath(fileName), *result.fileError});
         return;
     }
     NameList names = editNames();
@@ -499,9 +500,9 @@ void MainWindow::exportCodes()
         lastFolder_, &filter);
     if (fileName.isEmpty())
         return;
-    const ExportFormat format =
-        filter == kExportLircFilter ? ExportFormat::Lirc : ExportFormat::Pronto;
-    const std::string text = tavrel::exportCodes(edit_, editNames(), format);
+    const Format* format =
+        findFormat(filter == kExportLircFilter ? "lirc" : "pronto", FormatUse::Export).format;
+    const std::string text = format->write(edit_, editNames());
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     if (auto error = writeFileAtomically(toPath(fileName), {bytes, text.size()}, kExportChunk))
         showFileError(QStringLiteral("export to"), *error);
