@@ -313,6 +313,7 @@ TEST(DecodeRendered, theDefinitionsGiveWellKnownCodes)
         {"Sony12", {{"D", 1}, {"F", 21}}, 0xA90, 12},                         // a TV's power
         {"Panasonic", {{"D", 128}, {"S", 0}, {"F", 61}}, 0x40040100BCBD, 48}, // a TV's power
         {"RC5", {{"D", 0}, {"F", 12}, {"T", 0}}, 0x100C, 13},                 // a TV's standby
+        {"RC5", {{"D", 0}, {"F", 1}, {"T", 0}}, 0x1001, 13},                  // a TV's digit 1
     };
     for (const Case& c : cases) {
         const Rendered rendered = render(protocolNamed(c.protocol), c.values);
