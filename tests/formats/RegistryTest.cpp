@@ -38,8 +38,9 @@ TEST(FormatRegistry, idsAreUniqueAndEveryFormatIsReadOrWritten)
         EXPECT_FALSE(format.patterns.empty()) << format.id;
         EXPECT_TRUE(format.read != nullptr || format.write != nullptr) << format.id;
     }
-    EXPECT_EQ(formatIds(FormatUse::Import), (std::vector<std::string_view>{"pronto", "lirc"}));
-    EXPECT_EQ(formatIds(FormatUse::Export), (std::vector<std::string_view>{"pronto", "lirc"}));
+    // The Pronto list comes first: an export dialog starts at the first filter.
+    ASSERT_FALSE(formatIds(FormatUse::Export).empty());
+    EXPECT_EQ(formatIds(FormatUse::Export)[0], "pronto");
 }
 
 TEST(FormatRegistry, theContentPicksTheReader)
@@ -79,7 +80,7 @@ TEST(FormatRegistry, aNameFindsItsFormat_anyOtherIsAnErrorNamingTheChoices)
         std::string id;
         FormatUse use;
         std::string_view found; // empty: an error
-        std::string error;
+        std::string error;      // how it begins (formats added later follow the ones named)
     };
     const std::vector<Case> cases = {
         {"pronto", FormatUse::Export, "pronto", ""},
@@ -95,7 +96,7 @@ TEST(FormatRegistry, aNameFindsItsFormat_anyOtherIsAnErrorNamingTheChoices)
         const FormatChoice choice = findFormat(c.id, c.use);
         if (c.found.empty()) {
             EXPECT_EQ(choice.format, nullptr) << c.id;
-            EXPECT_EQ(choice.error, c.error);
+            EXPECT_EQ(choice.error.rfind(c.error, 0), 0u) << choice.error;
         } else {
             ASSERT_NE(choice.format, nullptr) << c.id;
             EXPECT_EQ(choice.format->id, c.found);
@@ -106,11 +107,12 @@ TEST(FormatRegistry, aNameFindsItsFormat_anyOtherIsAnErrorNamingTheChoices)
 
 TEST(FormatRegistry, dialogFiltersNameTheirFormats)
 {
-    EXPECT_EQ(fileFilters(FormatUse::Export),
-              (std::vector<std::string>{"Pronto list (*.txt)", "LIRC remote (*.conf)"}));
+    EXPECT_EQ(fileFilter(*findFormat("pronto", FormatUse::Export).format), "Pronto list (*.txt)");
+    EXPECT_EQ(fileFilter(*findFormat("lirc", FormatUse::Export).format), "LIRC remote (*.conf)");
     const Format several{.id = "x", .label = "Several", .patterns = {"*.a", "*.bc", "name"}};
     EXPECT_EQ(fileFilter(several), "Several (*.a *.bc name)");
 
+    ASSERT_EQ(fileFilters(FormatUse::Export).size(), formatsFor(FormatUse::Export).size());
     for (const std::string& filter : fileFilters(FormatUse::Export)) {
         const Format* format = formatOfFilter(filter, FormatUse::Export);
         ASSERT_NE(format, nullptr) << filter;
