@@ -2,6 +2,7 @@
 // area, loading and saving a library, drawing and pressing on the waveform.
 #include "BenchData.h"
 #include "formats/Import.h"
+#include "formats/Registry.h"
 #include "graph/Waveform.h"
 #include "library/AtomicFile.h"
 #include "protocols/Decode.h"
@@ -189,10 +190,10 @@ void export_1024Records(benchmark::State& state)
     const SignalBlock block = *convertPronto(kNecCode);
     for (std::size_t i = 0; i < kRecordCount; ++i)
         std::copy_n(block.begin(), kNameOffset, library->records[i].begin());
-    const auto format = state.range(0) == 0 ? ExportFormat::Pronto : ExportFormat::Lirc;
+    const Format& format = formats()[static_cast<std::size_t>(state.range(0))];
     for (auto _ : state)
-        benchmark::DoNotOptimize(exportCodes(*library, names, format));
-    state.SetLabel(state.range(0) == 0 ? "pronto" : "lirc");
+        benchmark::DoNotOptimize(format.write(*library, names));
+    state.SetLabel(std::string(format.id));
 }
 BENCHMARK(export_1024Records)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

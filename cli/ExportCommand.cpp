@@ -1,51 +1,32 @@
 #include "cli/Cli.h"
 #include "cli/Commands.h"
-#include "formats/Import.h"
-
-#include <utility>
+#include "formats/Registry.h"
 
 namespace tavrel::cli {
 
 namespace {
 
-// The values of --format: the one place that lists them, for the help and the check below.
-constexpr std::pair<std::string_view, ExportFormat> kFormats[] = {
-    {"pronto", ExportFormat::Pronto},
-    {"lirc", ExportFormat::Lirc},
-};
-
+// The values of --format come from the format table.
 std::vector<std::string> formatNames()
 {
     std::vector<std::string> names;
-    for (const auto& [name, format] : kFormats)
-        names.emplace_back(name);
+    for (std::string_view id : formatIds(FormatUse::Export))
+        names.emplace_back(id);
     return names;
-}
-
-std::optional<ExportFormat> formatNamed(std::string_view name)
-{
-    for (const auto& [known, format] : kFormats)
-        if (name == known)
-            return format;
-    return std::nullopt;
 }
 
 int runExport(const Invocation& run)
 {
     const std::string& formatName = *run.option("--format");
-    const auto format = formatNamed(formatName);
-    if (!format) {
-        std::string known;
-        for (const std::string& name : formatNames())
-            known += (known.empty() ? "" : ", ") + name;
-        return run.usageError("--format " + formatName, "not one of " + known);
-    }
+    const FormatChoice choice = findFormat(formatName, FormatUse::Export);
+    if (choice.format == nullptr)
+        return run.usageError("--format " + formatName, choice.error);
     if (run.arguments().size() != 1)
         return run.wrongArguments("one library file");
     const auto library = openLibrary(run, run.arguments()[0]);
     if (!library)
         return kExitFailed;
-    return writeOutput(run, exportCodes(*library, recordNames(*library), *format),
+    return writeOutput(run, choice.format->write(*library, recordNames(*library)),
                        run.option("--output"));
 }
 

@@ -39,8 +39,8 @@ int runImport(const Invocation& run)
     std::string report;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const ImportResult result = readCodesFile(args[i]);
-        if (const ImportNote* failure = result.fileFailure())
-            return run.fail(args[i], failure->reason);
+        if (result.fileError)
+            return run.fail(args[i], *result.fileError);
         const PlacedRows placed = placeCodes(*library, names, row, result.codes);
         report += args[i] + ": " + importSummary(result, placed) + "\n";
         row += placed.count;

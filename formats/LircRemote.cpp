@@ -85,22 +85,18 @@ bool looksLikeLircRemote(std::string_view text)
 ImportResult readLircRemote(std::string_view text, const std::string& fileName)
 {
     quietLircLog();
-    ImportResult result;
     // LIRC's parser reads a stream; the text in memory serves as one.
     std::string copy(text);
     std::unique_ptr<std::FILE, FileCloser> file(
         fmemopen(copy.empty() ? nullptr : copy.data(), std::max<std::size_t>(copy.size(), 1), "r"));
-    if (!file) {
-        result.notes.push_back({0, "could not read the file"});
-        return result;
-    }
+    if (!file)
+        return ImportResult::failed("could not read the file");
     ir_remote* parsed = read_config(file.get(), fileName.c_str());
     // Some of LIRC's errors come back as (void*)-1 rather than a null pointer.
-    if (parsed == nullptr || reinterpret_cast<std::intptr_t>(parsed) == -1) {
-        result.notes.push_back({0, "LIRC could not read this file as a remote"});
-        return result;
-    }
+    if (parsed == nullptr || reinterpret_cast<std::intptr_t>(parsed) == -1)
+        return ImportResult::failed("LIRC could not read this file as a remote");
     const std::unique_ptr<ir_remote, RemotesDeleter> remotes(parsed);
+    ImportResult result;
     for (ir_remote* remote = remotes.get(); remote != nullptr; remote = remote->next) {
         const std::uint32_t hz = remote->freq != 0 ? remote->freq : kDefaultCarrierHz;
         for (ir_ncode* code = remote->codes; code != nullptr && code->name != nullptr; ++code) {

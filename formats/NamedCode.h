@@ -6,7 +6,9 @@
 #include "signal/SignalBlock.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavrel {
@@ -16,20 +18,25 @@ struct NamedBlock {
     SignalBlock block{};
 };
 
-// A line of the input that was skipped, or whose code was imported cut; line 0 is the file.
+// A line of the input that was skipped, or whose code was imported cut; line 0 where the
+// reader knows no line (LIRC's renderer speaks of codes, not lines).
 struct ImportNote {
     std::size_t line = 0;
     std::string reason;
 };
 
+// What a reader gives: the codes it read and notes on the rest, or why the file as a whole
+// could not be read at all (then no codes and no notes).
 struct ImportResult {
     std::vector<NamedBlock> codes;
     std::vector<ImportNote> notes;
+    std::optional<std::string> fileError;
 
-    // Why the file as a whole could not be read (no codes and one note on line 0), or null.
-    const ImportNote* fileFailure() const
+    static ImportResult failed(std::string reason)
     {
-        return codes.empty() && notes.size() == 1 && notes[0].line == 0 ? &notes[0] : nullptr;
+        ImportResult result;
+        result.fileError = std::move(reason);
+        return result;
     }
 };
 

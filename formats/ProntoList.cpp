@@ -145,12 +145,9 @@ ImportResult readProntoList(std::string_view text)
         }
         const auto converted = convertProntoCode(code);
         if (!converted) {
-            const WordArray words = parseWords(code);
-            result.notes.push_back(
-                {lineNumber, label + (words[0] != 0 ? "not a learned Pronto code (its "
-                                                      "first word is not 0000)"
-                                                    : "not a learned Pronto code (its "
-                                                      "carrier word is 0)")});
+            result.notes.push_back({lineNumber, label + "not a learned Pronto code (" +
+                                                    std::string(notLearnedText(converted.why())) +
+                                                    ")"});
             continue;
         }
         if (converted->cut())

@@ -1,6 +1,7 @@
-// Any text into the Pronto converter: it fails exactly when the first word is not 0 or the
-// carrier word is 0, ignores everything after the 1000th token, treats every white-space
-// character like a blank, writes a well-formed block, and says so when the code was cut.
+// Any text into the Pronto converter: it fails exactly when the text holds no words, the first
+// word is not 0 or the carrier word is 0, and says which; it ignores everything after the
+// 1000th token, treats every white-space character like a blank, writes a well-formed block,
+// and says so when the code was cut.
 #include "FuzzCheck.h"
 #include "signal/ProntoConverter.h"
 
@@ -16,12 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto code = convertProntoCode(text);
     const auto block = convertPronto(text);
     const WordArray words = parseWords(text);
+    const auto tokens = splitTokens(text);
     FUZZ_CHECK(block.has_value() == (words[0] == 0 && words[1] != 0));
-    FUZZ_CHECK(code.has_value() == block.has_value());
+    FUZZ_CHECK(static_cast<bool>(code) == block.has_value());
+    if (!code)
+        FUZZ_CHECK(code.why() == (tokens.empty()  ? NotLearned::NoWords
+                                  : words[0] != 0 ? NotLearned::FirstWordNotZero
+                                                  : NotLearned::CarrierWordZero));
 
     // Only the first 1000 tokens count: cutting the text right after them, or putting junk
     // there, changes nothing.
-    const auto tokens = splitTokens(text);
     if (tokens.size() == kMaxWords) {
         const std::size_t end =
             static_cast<std::size_t>(tokens.back().data() - text.data()) + tokens.back().size();

@@ -1,19 +1,11 @@
 #include "protocols/Decode.h"
 
-#include "protocols/Frames.h"
+#include "protocols/Registry.h"
 #include "signal/Durations.h"
 
 namespace tavrel {
 
 namespace {
-
-using Family = std::vector<Decode> (*)(const protocols::FrameList&);
-
-constexpr Family kFamilies[] = {
-    protocols::decodeNec,        protocols::decodeRc5, protocols::decodeRc6,
-    protocols::decodeSony,       protocols::decodeJvc, protocols::decodeKaseikyo,
-    protocols::decodeSharpDenon, protocols::decodeRca,
-};
 
 constexpr std::uint32_t kRca38BelowHz = 48000;
 
@@ -27,19 +19,19 @@ std::string Decode::text() const
     return out;
 }
 
-std::vector<Decode> decodeDurations(const Durations& durations)
+std::vector<Decode> decodeDurations(const DurationList& durations)
 {
     const protocols::FrameList frames = protocols::splitFrames(durations);
     std::vector<Decode> decodes;
-    for (const Family family : kFamilies)
-        for (Decode& decode : family(frames))
+    for (const protocols::Family& family : protocols::families())
+        for (Decode& decode : family.decode(frames))
             decodes.push_back(std::move(decode));
     return decodes;
 }
 
 std::vector<Decode> decodeBlock(std::span<const std::uint8_t> block)
 {
-    Durations durations;
+    DurationList durations;
     for (const Stretch& run : blockRuns(block)) {
         if (durations.empty() && !run.mark)
             continue; // silence before the first pulse

@@ -22,10 +22,11 @@ struct Decode {
 };
 
 // Pulse and space durations in microseconds, alternating and starting with a pulse.
-using Durations = std::vector<std::uint32_t>;
+using DurationList = std::vector<std::uint32_t>;
 
-// Every protocol the durations match; none for a code no protocol explains.
-std::vector<Decode> decodeDurations(const Durations& durations);
+// Every protocol the durations match, family by family as protocols/Registry.cpp lists them;
+// none for a code no protocol explains.
+std::vector<Decode> decodeDurations(const DurationList& durations);
 
 // The same for a block (its elements 1.. up to the first zero byte), the encoder's
 // adjustments undone.

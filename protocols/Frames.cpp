@@ -12,7 +12,7 @@ constexpr std::uint32_t kSlackMicros = 100;
 
 } // namespace
 
-FrameList splitFrames(const Durations& durations)
+FrameList splitFrames(const DurationList& durations)
 {
     FrameList frames;
     frames.emplace_back();

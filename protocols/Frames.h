@@ -13,7 +13,7 @@
 namespace tavrel::protocols {
 
 // One frame: its pulses and spaces up to its last pulse; the gap after it is left out.
-using Frame = Durations;
+using Frame = DurationList;
 
 // The frames of a code, and whether the last one ran into the end of the block (no gap
 // after it), so it may be cut short.
@@ -22,7 +22,7 @@ struct FrameList : std::vector<Frame> {
 };
 
 // Splits at spaces of 6 ms or more, longer than any space inside the frames decoded here.
-FrameList splitFrames(const Durations& durations);
+FrameList splitFrames(const DurationList& durations);
 
 // True when `actual` is within 25 % of `expected`, or within 100 us for short durations
 // (the block keeps durations to 40 us, and learns are never exact).
@@ -69,15 +69,5 @@ std::uint64_t valueOf(const std::vector<bool>& bits, bool lsbFirst);
 // The same of the `count` flags from `from` on.
 std::uint32_t bitField(const std::vector<bool>& bits, std::size_t from, std::size_t count,
                        bool lsbFirst);
-
-// Each protocol family: its decodes of the frames, if any.
-std::vector<Decode> decodeNec(const FrameList& frames);
-std::vector<Decode> decodeRc5(const FrameList& frames);
-std::vector<Decode> decodeRc6(const FrameList& frames);
-std::vector<Decode> decodeSony(const FrameList& frames);
-std::vector<Decode> decodeJvc(const FrameList& frames);
-std::vector<Decode> decodeKaseikyo(const FrameList& frames);
-std::vector<Decode> decodeSharpDenon(const FrameList& frames);
-std::vector<Decode> decodeRca(const FrameList& frames);
 
 } // namespace tavrel::protocols

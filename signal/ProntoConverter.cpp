@@ -78,11 +78,13 @@ std::uint32_t parseHexWord(std::string_view token)
     return negative ? 0u - result : result;
 }
 
-WordArray parseWords(std::string_view text)
+namespace {
+
+WordArray wordsOf(const std::vector<std::string_view>& tokens)
 {
     WordArray words{};
     std::size_t n = 0;
-    for (std::string_view token : splitTokens(text)) {
+    for (std::string_view token : tokens) {
         if (n == words.size())
             break;
         words[n++] = static_cast<std::uint16_t>(parseHexWord(token) & 0xFFFFu);
@@ -90,11 +92,36 @@ WordArray parseWords(std::string_view text)
     return words;
 }
 
-std::optional<EncodedBlock> convertProntoCode(std::string_view text)
+} // namespace
+
+WordArray parseWords(std::string_view text)
 {
-    const WordArray words = parseWords(text);
-    if (words[0] != 0 || words[1] == 0)
-        return std::nullopt;
+    return wordsOf(splitTokens(text));
+}
+
+std::string_view notLearnedText(NotLearned why)
+{
+    switch (why) {
+    case NotLearned::NoWords:
+        return "it holds no words";
+    case NotLearned::FirstWordNotZero:
+        return "its first word is not 0000";
+    case NotLearned::CarrierWordZero:
+        return "its carrier word is 0";
+    }
+    return {};
+}
+
+ProntoConversion convertProntoCode(std::string_view text)
+{
+    const std::vector<std::string_view> tokens = splitTokens(text);
+    if (tokens.empty())
+        return NotLearned::NoWords;
+    const WordArray words = wordsOf(tokens);
+    if (words[0] != 0)
+        return NotLearned::FirstWordNotZero;
+    if (words[1] == 0)
+        return NotLearned::CarrierWordZero;
 
     const std::uint32_t freq = kProntoClockHz / words[1];
     const std::uint32_t period = 1000000u / freq;

@@ -1,5 +1,6 @@
-// Turns a Pronto learned code (hex words as text, first word 0000) into a SignalBlock,
-// and the tokenizer and number reader that the data area's text readers share with it.
+// Turns a Pronto learned code (hex words as text, first word 0000) into a SignalBlock or says
+// why a text is none; and the tokenizer and number reader that the data area's text readers
+// share with it.
 #pragma once
 
 #include "signal/Durations.h"
@@ -30,10 +31,47 @@ inline constexpr std::uint32_t kProntoClockHz = 4145146; // the carrier word div
 // The message the caller shows when conversion fails, blanks included.
 inline constexpr std::string_view kInvalidProntoMessage = " Invalid Pronto Format! ";
 
-// std::nullopt when the first word is not 0 or the carrier word is 0. A code that needs more
-// element bytes than the block holds fills it to byte 255, and the result says it was cut.
-std::optional<EncodedBlock> convertProntoCode(std::string_view text);
-// The block alone.
+// Why a text is not a learned Pronto code.
+enum class NotLearned : std::uint8_t {
+    NoWords,          // nothing but blanks and quotes
+    FirstWordNotZero, // another kind of Pronto code, or no code at all
+    CarrierWordZero,  // no carrier to work out the durations with
+};
+
+// The reason as a note gives it after "not a learned Pronto code": "it holds no words",
+// "its first word is not 0000", "its carrier word is 0".
+std::string_view notLearnedText(NotLearned why);
+
+// What converting a text gives: the block and how much of the code it holds, or why the text
+// is no learned code. Read like std::optional: test it, then `->block`, `->cut()`. Either
+// converts implicitly, so the converter returns whichever it has.
+class ProntoConversion {
+public:
+    ProntoConversion(const EncodedBlock& code)
+        : code_(code)
+    {
+    }
+    ProntoConversion(NotLearned why)
+        : why_(why)
+    {
+    }
+    bool has_value() const { return code_.has_value(); }
+    explicit operator bool() const { return code_.has_value(); }
+    const EncodedBlock& operator*() const { return *code_; }
+    const EncodedBlock* operator->() const { return &*code_; }
+    // Why there is no block; meaningless when there is one.
+    NotLearned why() const { return why_; }
+
+private:
+    std::optional<EncodedBlock> code_;
+    NotLearned why_ = NotLearned::NoWords;
+};
+
+// The text as a learned code: its first word 0 and its carrier word not 0. A code that needs
+// more element bytes than the block holds fills it to byte 255, and the result says it was
+// cut.
+ProntoConversion convertProntoCode(std::string_view text);
+// The block alone, std::nullopt for any text that is not a learned code.
 std::optional<SignalBlock> convertPronto(std::string_view text);
 
 } // namespace tavrel

@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 
 #include "formats/Import.h"
+#include "formats/Registry.h"
 #include "library/AtomicFile.h"
 #include "signal/BlockText.h"
 #include "signal/ProntoConverter.h"
@@ -46,11 +47,17 @@ const QString kFileFilter = QStringLiteral("Ir Files (*.lir)");
 // Open also lists every file, so a library saved without the extension can be found again.
 const QString kOpenFilter = QStringLiteral("Ir Files (*.lir);;All files (*)");
 const QString kImportTitle = QStringLiteral("Import Codes");
-const QString kImportFilter =
-    QStringLiteral("Pronto lists (*.txt);;LIRC remotes (*.conf *.lircd.conf);;All files (*)");
 const QString kExportTitle = QStringLiteral("Export Codes");
-const QString kExportProntoFilter = QStringLiteral("Pronto list (*.txt)");
-const QString kExportLircFilter = QStringLiteral("LIRC remote (*.conf)");
+
+// The readable formats' filters, and every file: the content decides how a file is read.
+QString importFilter()
+{
+    QStringList filters;
+    for (const std::string& filter : fileFilters(FormatUse::Import))
+        filters << QString::fromStdString(filter);
+    filters << QStringLiteral("All files (*)");
+    return filters.join(QStringLiteral(";;"));
+}
 const QString kUnsavedQuestion =
     QStringLiteral("The edit library has changes that are not saved.\nSave them first?");
 const QString kFileTitle = QStringLiteral("Load IR Data File");
@@ -590,12 +597,12 @@ void MainWindow::pasteDataArea()
 void MainWindow::importCodes()
 {
     const QString fileName =
-        services_.openFileName(this, kImportTitle, kImportFilter, folderFor(FileTask::Import));
+        services_.openFileName(this, kImportTitle, importFilter(), folderFor(FileTask::Import));
     if (fileName.isEmpty())
         return;
     const ImportResult result = readCodesFile(toPath(fileName));
-    if (const ImportNote* failure = result.fileFailure()) {
-        showFileError(QStringLiteral("import"), {toPath(fileName), failure->reason});
+    if (result.fileError) {
+        showFileError(QStringLiteral("import"), {toPath(fileName), *result.fileError});
         return;
     }
     rememberFolderOf(fileName, FileTask::Import);
@@ -630,20 +637,28 @@ void MainWindow::importCodes()
 
 void MainWindow::exportCodes()
 {
+    QStringList filters;
+    QStringList suffixes;
+    for (const Format* format : formatsFor(FormatUse::Export)) {
+        filters << QString::fromStdString(fileFilter(*format));
+        const std::string_view pattern = format->patterns.empty() ? "" : format->patterns.front();
+        suffixes << QString::fromUtf8(pattern.substr(std::min<std::size_t>(2, pattern.size())));
+    }
     QString filter;
-    const QString fileName =
-        services_.saveFileName(this,
-                               {kExportTitle,
-                                kExportProntoFilter + QStringLiteral(";;") + kExportLircFilter,
-                                folderFor(FileTask::Export),
-                                exportName_,
-                                {QStringLiteral("txt"), QStringLiteral("conf")}},
-                               &filter);
+    const QString fileName = services_.saveFileName(
+        this,
+        {kExportTitle, filters.join(QStringLiteral(";;")), folderFor(FileTask::Export),
+         exportName_, suffixes},
+        &filter);
     if (fileName.isEmpty())
         return;
-    const ExportFormat format =
-        filter == kExportLircFilter ? ExportFormat::Lirc : ExportFormat::Pronto;
-    const std::string text = tavrel::exportCodes(edit_.library(), edit_.recordNames(), format);
+    const Format* format = formatOfFilter(filter.toStdString(), FormatUse::Export);
+    if (format == nullptr) {
+        showFileError(QStringLiteral("export to"),
+                      {toPath(fileName), "no format was chosen (" + filter.toStdString() + ")"});
+        return;
+    }
+    const std::string text = format->write(edit_.library(), edit_.recordNames());
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     if (auto error = writeFileAtomically(toPath(fileName), {bytes, text.size()}, kExportChunk)) {
         showFileError(QStringLiteral("export to"), *error);

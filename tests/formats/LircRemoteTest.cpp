@@ -1,11 +1,12 @@
 // LIRC remote files: what LIRC's own irsimsend sends for a remote is what the imported blocks
-// encode, and an exported remote reads back through LIRC's parser to the same durations.
+// encode; what irsimsend sends for an exported remote is every duration of every block; and
+// an exported remote reads back through LIRC's parser to the same durations.
 #include "formats/LircRemote.h"
 
 #include "Corpus.h"
 #include "Irsimsend.h"
 #include "TempDir.h"
-#include "formats/Import.h"
+#include "signal/BlockMatchers.h"
 #include "signal/Durations.h"
 #include "signal/ProntoConverter.h"
 
@@ -116,7 +117,9 @@ end remote
     for (const char* bad : {"begin remote\n  name X\n  bits banana\n", "begin remote\n"}) {
         const ImportResult result = readLircRemote(bad, "bad.conf");
         EXPECT_TRUE(result.codes.empty()) << bad;
-        ASSERT_FALSE(result.notes.empty()) << bad;
+        EXPECT_TRUE(result.notes.empty()) << bad;
+        ASSERT_TRUE(result.fileError) << bad;
+        EXPECT_EQ(*result.fileError, "LIRC could not read this file as a remote");
     }
 }
 
@@ -127,44 +130,93 @@ LibraryRecord blockRecord(const SignalBlock& block)
     return record;
 }
 
+// Forty corpus codes in rows 0..39, named "code ROW" (exported as "code_ROW").
+struct CorpusLibrary {
+    std::unique_ptr<CodeLibrary> library = std::make_unique<CodeLibrary>();
+    NameList names;
+    std::size_t rows = 0;
+
+    CorpusLibrary()
+    {
+        std::vector<SignalBlock> blocks;
+        for (const test::CorpusCode& code : test::readCorpus()) {
+            const auto block = convertPronto(code.pronto);
+            if (block && blocks.size() < 40 && holdsCode(blockRecord(*block)))
+                blocks.push_back(*block);
+        }
+        for (const SignalBlock& block : blocks) {
+            putBlock(*library, rows, block);
+            names[rows] = "code " + std::to_string(rows);
+            ++rows;
+        }
+    }
+
+    // What the record means as pulses and spaces, from its first pulse on.
+    std::vector<Stretch> runs(std::size_t row) const
+    {
+        std::vector<Stretch> runs = blockRuns(std::span(library->records[row]).first(kNameOffset));
+        while (!runs.empty() && !runs.front().mark)
+            runs.erase(runs.begin());
+        return runs;
+    }
+};
+
+TEST(LircRemote, exportIsSentByIrsimsendAsTheBlocksMeanIt_everyDurationOfEveryCode)
+{
+    // One carrier for all, so that one remote holds the codes in row order (irsimsend sends
+    // the remotes of a file in an order of its own; the carrier plays no part in the durations).
+    const CorpusLibrary corpus;
+    for (std::size_t row = 0; row < corpus.rows; ++row)
+        corpus.library->records[row][0] = corpus.library->records[0][0];
+    test::TempDir dir;
+    // Every space ends a "code" of irsimsend's: put together, they are all it sent, in order.
+    std::vector<std::uint32_t> sent;
+    for (const auto& part : test::irsimsend(dir, writeLircRemote(*corpus.library, corpus.names), 1))
+        sent.insert(sent.end(), part.begin(), part.end());
+
+    std::size_t at = 0;
+    for (std::size_t row = 0; row < corpus.rows; ++row) {
+        std::vector<Stretch> want = corpus.runs(row);
+        // The last space is the silence after the code: the remote's gap, at least as long.
+        std::uint32_t silence = 0;
+        if (!want.empty() && !want.back().mark) {
+            silence = want.back().micros;
+            want.pop_back();
+        }
+        std::vector<Stretch> got;
+        for (std::size_t i = 0; i < want.size() && at < sent.size(); ++i, ++at)
+            got.push_back({i % 2 == 0, sent[at]});
+        EXPECT_EQ(got, want) << corpus.names[row];
+        ASSERT_LT(at, sent.size()) << corpus.names[row] << ": no silence after it";
+        EXPECT_GE(sent[at], std::max<std::uint32_t>(silence, 1)) << corpus.names[row];
+        ++at;
+    }
+    EXPECT_EQ(at, sent.size()); // nothing more was sent
+}
+
 TEST(LircRemote, exportReadsBackThroughLircToTheSameDurations)
 {
-    auto library = std::make_unique<CodeLibrary>();
-    NameList names;
-    std::size_t row = 0;
-    std::vector<SignalBlock> blocks;
-    for (const test::CorpusCode& code : test::readCorpus()) {
-        const auto block = convertPronto(code.pronto);
-        if (!block || row == 40 || !holdsCode(blockRecord(*block)))
-            continue;
-        putBlock(*library, row, *block);
-        names[row] = "code " + std::to_string(row);
-        blocks.push_back(*block);
-        ++row;
-    }
-    const std::string text = writeLircRemote(*library, names);
+    const CorpusLibrary corpus;
+    const std::string text = writeLircRemote(*corpus.library, corpus.names);
     const ImportResult back = readLircRemote(text, "export.conf");
+    EXPECT_FALSE(back.fileError);
     EXPECT_TRUE(back.notes.empty() || back.notes[0].reason.find("too long") != std::string::npos);
 
-    // Codes come back grouped by carrier; find each by its name.
-    ASSERT_EQ(back.codes.size(), blocks.size());
+    // LIRC's parser keeps the remotes in an order of its own: each code is found by its name.
+    ASSERT_EQ(back.codes.size(), corpus.rows);
     for (const NamedBlock& code : back.codes) {
-        const std::size_t k = std::stoul(code.name.substr(5));
-        SignalBlock stored{};
-        std::copy_n(library->records[k].begin(), kNameOffset, stored.begin());
-        std::vector<Stretch> want = blockRuns(stored);
+        ASSERT_EQ(code.name.rfind("code_", 0), 0u) << code.name;
+        const std::size_t row = std::stoul(code.name.substr(5));
+        ASSERT_LT(row, corpus.rows);
+        std::vector<Stretch> want = corpus.runs(row);
         std::vector<Stretch> got = blockRuns(code.block);
-        // Leading silence is not sent, and the last space is the remote's gap.
-        while (!want.empty() && !want.front().mark)
-            want.erase(want.begin());
+        // The last space is the remote's gap.
         if (!want.empty() && !want.back().mark)
             want.pop_back();
         if (!got.empty() && !got.back().mark)
             got.pop_back();
-        got.resize(std::min(got.size(), want.size())); // a block full again ends early
-        want.resize(got.size());
         EXPECT_EQ(got, want) << code.name;
-        EXPECT_EQ(code.block[0], stored[0]) << code.name;
+        EXPECT_EQ(code.block[0], corpus.library->records[row][0]) << code.name;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "formats/ProntoList.h"
 
 #include "Corpus.h"
+#include "TestCodes.h"
 #include "formats/Import.h"
 #include "signal/ProntoConverter.h"
 
@@ -12,7 +13,7 @@
 namespace tavrel {
 namespace {
 
-const char* const kExample = "0000 006D 0002 0000 0060 0020 0010 0100";
+using test::kExampleCode;
 
 TEST(ProntoList, corpusAsANamedList_importsExactlyTheBlocksConvertGives)
 {
@@ -68,14 +69,14 @@ TEST(ProntoList, linesAndWhatBecomesOfThem)
     };
     const std::string longName(40, 'n');
     const std::vector<Case> cases = {
-        {std::string("POWER: ") + kExample, "POWER", true, ""},
-        {std::string("POWER\t") + kExample, "POWER", true, ""},
-        {std::string("  TV: on: ") + kExample, "TV: on", true, ""}, // names may hold colons
-        {kExample, "", true, ""},
+        {std::string("POWER: ") + kExampleCode, "POWER", true, ""},
+        {std::string("POWER\t") + kExampleCode, "POWER", true, ""},
+        {std::string("  TV: on: ") + kExampleCode, "TV: on", true, ""}, // names may hold colons
+        {kExampleCode, "", true, ""},
         {std::string("0000\t006D 0002 0000 0060 0020 0010 0100"), "", true, ""}, // a code alone
-        {longName + ": " + kExample, longName.substr(0, 31), true, ""},
-        {std::string("Caf\xC3\xA9 \xE2\x82\xAC: ") + kExample, "Caf\xE9 \x80", true, ""},
-        {std::string("Caf\xE9: ") + kExample, "Caf\xE9", true, ""}, // already Windows-1252
+        {longName + ": " + kExampleCode, longName.substr(0, 31), true, ""},
+        {std::string("Caf\xC3\xA9 \xE2\x82\xAC: ") + kExampleCode, "Caf\xE9 \x80", true, ""},
+        {std::string("Caf\xE9: ") + kExampleCode, "Caf\xE9", true, ""}, // already Windows-1252
         {"", "", false, ""},
         {"   ", "", false, ""},
         {"# a comment: 0000 006D", "", false, ""},
@@ -84,6 +85,7 @@ TEST(ProntoList, linesAndWhatBecomesOfThem)
         {"0000 0000 0000 0001", "", false, "its carrier word is 0"},
         {"5000 0073 0000 0001 0001 0001", "", false, "its first word is not 0000"},
         {"hello world", "", false, "its carrier word is 0"}, // no digits read as 0
+        {"MUTE: \"\"", "", false, "MUTE: not a learned Pronto code (it holds no words)"},
     };
     for (const Case& c : cases) {
         const ImportResult result = readProntoList(c.line + "\n");
@@ -156,7 +158,7 @@ TEST(ProntoList, libraryExport_namesEachRecordWithACodeAndReadsBack)
 {
     auto library = std::make_unique<CodeLibrary>();
     NameList names;
-    const SignalBlock block = *convertPronto(kExample);
+    const SignalBlock block = *convertPronto(kExampleCode);
     for (std::size_t row : {3u, 700u, 1023u})
         putBlock(*library, row, block);
     library->records[5][0] = 0x78; // a carrier alone is no code
@@ -180,7 +182,7 @@ TEST(ProntoList, placingCodes_fillsRowsDownAndStopsAtTheLastRecord)
     NameList names;
     ImportResult result;
     for (int i = 0; i < 5; ++i)
-        result.codes.push_back({"c" + std::to_string(i), *convertPronto(kExample)});
+        result.codes.push_back({"c" + std::to_string(i), *convertPronto(kExampleCode)});
     result.notes.push_back({7, "MUTE: no code after the name"});
 
     const PlacedRows placed = placeCodes(*library, names, 1021, result.codes);

@@ -1,6 +1,9 @@
 // Codes rendered by an independent engine decode back to the numbers they were made from:
 // for each protocol, a LIRC remote with hundreds of codes of random parameters, sent to
-// pulses and spaces by LIRC's irsimsend, encoded as the converter encodes, and decoded.
+// pulses and spaces by LIRC's irsimsend, encoded as the converter encodes, and decoded. Each
+// code's bits come from the protocol's published definition: its bit fields, written here in
+// IRP notation ("D:8,S:8,F:8,~F:8"), are evaluated by a small reader of that notation, so no
+// check of the decoder (an inverted byte, a checksum) is computed the decoder's way.
 #include "Irsimsend.h"
 #include "TempDir.h"
 #include "protocols/Decode.h"
@@ -8,224 +11,315 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <cctype>
 #include <functional>
+#include <map>
 #include <random>
+#include <string_view>
 
 namespace tavrel {
 namespace {
 
 constexpr int kCodes = 200;
 
-// Bits in the order they are sent, for a remote whose codes go out most significant first.
-struct Bits {
-    std::vector<bool> sent;
-    void add(std::uint32_t value, int count, bool lsbFirst)
+using Values = std::map<std::string, std::uint64_t>;
+
+// IRP bit fields: a comma-separated list of fields, each an expression with a width and an
+// optional offset: "~F:1:6" is bit 6 of F's complement, "(D^S^F):8" the low byte of an xor.
+class IrpFields {
+public:
+    IrpFields(std::string_view text, const Values& values)
+        : text_(text)
+        , values_(values)
     {
-        for (int i = 0; i < count; ++i) {
-            const int bit = lsbFirst ? i : count - 1 - i;
-            sent.push_back(((value >> bit) & 1u) != 0);
-        }
     }
-    std::uint64_t code() const
+
+    // The bits the fields send, in order, each field least or most significant bit first.
+    std::vector<bool> bits(bool lsbFirst)
     {
+        std::vector<bool> sent;
+        do {
+            const Field field = term();
+            EXPECT_GT(field.width, 0) << "a field without a width in " << text_;
+            for (int i = 0; i < field.width; ++i) {
+                const int bit = lsbFirst ? i : field.width - 1 - i;
+                sent.push_back(((field.value >> bit) & 1u) != 0);
+            }
+        } while (take(','));
+        EXPECT_EQ(at_, text_.size()) << text_;
+        return sent;
+    }
+
+    // The value of the whole text as one expression.
+    std::uint64_t value()
+    {
+        const std::uint64_t v = expression();
+        EXPECT_EQ(at_, text_.size()) << text_;
+        return v;
+    }
+
+private:
+    struct Field {
         std::uint64_t value = 0;
-        for (bool b : sent)
-            value = value << 1 | (b ? 1u : 0u);
-        return value;
+        int width = 0; // 0: no width given
+    };
+
+    bool take(char c)
+    {
+        if (at_ < text_.size() && text_[at_] == c) {
+            ++at_;
+            return true;
+        }
+        return false;
     }
+
+    bool at(int (*kind)(int)) const
+    {
+        return at_ < text_.size() && kind(static_cast<unsigned char>(text_[at_])) != 0;
+    }
+
+    std::uint64_t number()
+    {
+        std::uint64_t v = 0;
+        while (at(isdigit))
+            v = v * 10 + static_cast<std::uint64_t>(text_[at_++] - '0');
+        return v;
+    }
+
+    std::uint64_t expression()
+    {
+        std::uint64_t v = term().value;
+        while (take('^'))
+            v ^= term().value;
+        return v;
+    }
+
+    Field term()
+    {
+        const bool complement = take('~');
+        std::uint64_t v = primary();
+        if (complement)
+            v = ~v;
+        Field field{v, 0};
+        if (take(':')) {
+            field.width = static_cast<int>(number());
+            const std::uint64_t offset = take(':') ? number() : 0;
+            field.value = (v >> offset) & ((std::uint64_t{1} << field.width) - 1);
+        }
+        return field;
+    }
+
+    std::uint64_t primary()
+    {
+        if (take('(')) {
+            const std::uint64_t v = expression();
+            EXPECT_TRUE(take(')')) << text_;
+            return v;
+        }
+        if (at(isdigit))
+            return number();
+        std::string name;
+        while (at(isalnum))
+            name += text_[at_++];
+        const auto found = values_.find(name);
+        EXPECT_NE(found, values_.end()) << "no value for \"" << name << "\" in " << text_;
+        return found == values_.end() ? 0 : found->second;
+    }
+
+    std::string_view text_;
+    const Values& values_;
+    std::size_t at_ = 0;
 };
 
-struct Rendered {
-    std::uint64_t code;
-    Decode decode;
+struct Param {
+    const char* name;
+    std::uint64_t count;            // the values 0 .. count - 1
+    const char* fallback = nullptr; // the definition's default, which a decode leaves out
 };
 
 struct Protocol {
     const char* name;
     std::string timing; // the remote's lines besides name, bits, gap and codes
-    int bits;
     std::uint32_t hz;
-    std::function<Rendered(std::mt19937&)> make;
+    bool msbFirst;
+    std::vector<Param> params; // in the order a decode lists them
+    std::vector<std::pair<const char*, const char*>> definitions; // values worked out first
+    const char* fields; // the frame's data as the definition writes it
+    std::function<bool(const Values&)> claimedElsewhere = nullptr; // another protocol's values
 };
 
-std::uint32_t any(std::mt19937& random, std::uint32_t below)
-{
-    return static_cast<std::uint32_t>(random() % below);
-}
+// A code's bits in the order sent, as LIRC's code number (the first bit sent highest).
+struct Rendered {
+    std::uint64_t code = 0;
+    int bits = 0;
+    Decode decode;
+};
 
-// NEC1 and NECx1 frames: D, S, F, ~F, least significant bit first.
-Rendered necCode(std::mt19937& random, const char* protocol, bool extended)
+Rendered render(const Protocol& protocol, Values values)
 {
-    const std::uint32_t d = any(random, 256), f = any(random, 256);
-    const std::uint32_t s = random() % 4 == 0 ? 255 - d : any(random, 256);
-    Bits bits;
-    for (std::uint32_t byte : {d, s, f, ~f & 0xFFu})
-        bits.add(byte, 8, true);
-    Decode want{protocol, {{"D", d}}};
-    if (extended || s != 255 - d)
-        want.params.emplace_back("S", s);
-    want.params.emplace_back("F", f);
-    return {bits.code(), want};
-}
-
-// Sony frames: F:7, D:5 or 8, and for Sony20 S:8, least significant bit first.
-Rendered sonyCode(std::mt19937& random, const char* protocol, int deviceBits, bool subdevice)
-{
-    const std::uint32_t f = any(random, 128), d = any(random, 1u << deviceBits);
-    Bits bits;
-    bits.add(f, 7, true);
-    bits.add(d, deviceBits, true);
-    Decode want{protocol, {{"D", d}}};
-    if (subdevice) {
-        const std::uint32_t s = any(random, 256);
-        bits.add(s, 8, true);
-        want.params.emplace_back("S", s);
+    for (const auto& [name, expression] : protocol.definitions)
+        values[name] = IrpFields(expression, values).value();
+    Rendered rendered;
+    for (const bool bit : IrpFields(protocol.fields, values).bits(!protocol.msbFirst)) {
+        rendered.code = rendered.code << 1 | (bit ? 1u : 0u);
+        ++rendered.bits;
     }
-    want.params.emplace_back("F", f);
-    return {bits.code(), want};
+    return rendered;
 }
 
-// Sharp and Denon frames: D:5, F:8 and the two check bits that tell them apart.
-Rendered sharpDenonCode(std::mt19937& random, const char* protocol, std::uint32_t check)
+// Random values in each parameter's range (a parameter with a default takes it one time in
+// four), and the decode they should give.
+Rendered draw(const Protocol& protocol, std::mt19937& random)
 {
-    const std::uint32_t d = any(random, 32), f = any(random, 256);
-    Bits bits;
-    bits.add(d, 5, true);
-    bits.add(f, 8, true);
-    bits.add(check, 2, true);
-    return {bits.code(), {protocol, {{"D", d}, {"F", f}}}};
+    Values values;
+    Decode want{protocol.name, {}};
+    do {
+        values.clear();
+        want.params.clear();
+        for (const Param& param : protocol.params) {
+            std::uint64_t v = random() % param.count;
+            bool isDefault = false;
+            if (param.fallback != nullptr) {
+                const std::uint64_t fallback = IrpFields(param.fallback, values).value();
+                if (random() % 4 == 0)
+                    v = fallback;
+                isDefault = v == fallback;
+            }
+            values[param.name] = v;
+            if (!isDefault)
+                want.params.emplace_back(param.name, static_cast<std::uint32_t>(v));
+        }
+    } while (protocol.claimedElsewhere && protocol.claimedElsewhere(values));
+    Rendered rendered = render(protocol, values);
+    rendered.decode = want;
+    return rendered;
 }
 
 std::vector<Protocol> protocols()
 {
     const std::string nec = "  one 564 1692\n  zero 564 564\n  ptrail 564\n";
-    const std::string sharp = "  one 264 1848\n  zero 264 792\n  ptrail 264\n";
+    const std::string sharp = "  flags SPACE_ENC\n  one 264 1848\n  zero 264 792\n  ptrail 264\n";
     const std::string sony =
         "  flags SPACE_ENC\n  header 2400 600\n  one 1200 600\n  zero 600 600\n";
     const std::string kaseikyo =
-        "  header 3456 1728\n  one 432 1296\n  zero 432 432\n  ptrail 432\n";
+        "  flags SPACE_ENC\n  header 3456 1728\n  one 432 1296\n  zero 432 432\n  ptrail 432\n";
+    const std::string rc6 = "  flags RC6\n  header 2664 888\n  one 444 444\n  zero 444 444\n";
+    const std::vector<Param> necParams = {{"D", 256}, {"S", 256, "~D:8"}, {"F", 256}};
+    const std::vector<Param> necxParams = {{"D", 256}, {"S", 256}, {"F", 256}};
     return {
-        {"NEC1", "  flags SPACE_ENC\n  header 9024 4512\n" + nec, 32, 38400,
-         [](std::mt19937& r) { return necCode(r, "NEC1", false); }},
-        {"NECx1", "  flags SPACE_ENC\n  header 4512 4512\n" + nec, 32, 38400,
-         [](std::mt19937& r) { return necCode(r, "NECx1", true); }},
-        {"Sony12", sony, 12, 40000,
-         [](std::mt19937& r) { return sonyCode(r, "Sony12", 5, false); }},
-        {"Sony15", sony, 15, 40000,
-         [](std::mt19937& r) { return sonyCode(r, "Sony15", 8, false); }},
-        {"Sony20", sony, 20, 40000, [](std::mt19937& r) { return sonyCode(r, "Sony20", 5, true); }},
+        {"NEC1",
+         "  flags SPACE_ENC\n  header 9024 4512\n" + nec,
+         38400,
+         false,
+         necParams,
+         {},
+         "D:8,S:8,F:8,~F:8"},
+        {"NECx1",
+         "  flags SPACE_ENC\n  header 4512 4512\n" + nec,
+         38400,
+         false,
+         necxParams,
+         {},
+         "D:8,S:8,F:8,~F:8"},
+        {"Sony12", sony, 40000, false, {{"D", 32}, {"F", 128}}, {}, "F:7,D:5"},
+        {"Sony15", sony, 40000, false, {{"D", 256}, {"F", 128}}, {}, "F:7,D:8"},
+        {"Sony20", sony, 40000, false, {{"D", 32}, {"S", 256}, {"F", 128}}, {}, "F:7,D:5,S:8"},
         {"JVC",
          "  flags SPACE_ENC\n  header 8400 4200\n  one 525 1575\n  zero 525 525\n  ptrail 525\n",
-         16, 38000,
-         [](std::mt19937& r) {
-             const std::uint32_t d = any(r, 256), f = any(r, 256);
-             Bits bits;
-             bits.add(d, 8, true);
-             bits.add(f, 8, true);
-             return Rendered{bits.code(), {"JVC", {{"D", d}, {"F", f}}}};
-         }},
-        {"Panasonic", "  flags SPACE_ENC\n" + kaseikyo, 48, 37000,
-         [](std::mt19937& r) {
-             const std::uint32_t d = any(r, 256), s = any(r, 256), f = any(r, 256);
-             Bits bits;
-             for (std::uint32_t byte : {2u, 32u, d, s, f, d ^ s ^ f})
-                 bits.add(byte, 8, true);
-             return Rendered{bits.code(), {"Panasonic", {{"D", d}, {"S", s}, {"F", f}}}};
-         }},
-        {"Kaseikyo", "  flags SPACE_ENC\n" + kaseikyo, 48, 37000,
-         [](std::mt19937& r) {
-             std::uint32_t m = any(r, 256), n = any(r, 256);
-             if (m == 2 && n == 32)
-                 n = 33;
-             const std::uint32_t d = any(r, 16), s = any(r, 256), f = any(r, 256);
-             const std::uint32_t x = (m ^ (m >> 4) ^ n ^ (n >> 4)) & 0xF;
-             const std::uint32_t third = d << 4 | x;
-             Bits bits;
-             for (std::uint32_t byte : {m, n, third, s, f, third ^ s ^ f})
-                 bits.add(byte, 8, true);
-             return Rendered{bits.code(),
-                             {"Kaseikyo", {{"M", m}, {"N", n}, {"D", d}, {"S", s}, {"F", f}}}};
-         }},
-        {"Sharp", "  flags SPACE_ENC\n" + sharp, 15, 38000,
-         [](std::mt19937& r) { return sharpDenonCode(r, "Sharp", 1); }},
-        {"Denon", "  flags SPACE_ENC\n" + sharp, 15, 38000,
-         [](std::mt19937& r) { return sharpDenonCode(r, "Denon", 0); }},
+         38000,
+         false,
+         {{"D", 256}, {"F", 256}},
+         {},
+         "D:8,F:8"},
+        {"Panasonic",
+         kaseikyo,
+         37000,
+         false,
+         {{"D", 256}, {"S", 256}, {"F", 256}},
+         {},
+         "2:8,32:8,D:8,S:8,F:8,(D^S^F):8"},
+        // The last byte is the xor of the three before it (X and D, S, F), nibble by nibble.
+        {"Kaseikyo",
+         kaseikyo,
+         37000,
+         false,
+         {{"M", 256}, {"N", 256}, {"D", 16}, {"S", 256}, {"F", 256}},
+         {{"X", "M:4:0^M:4:4^N:4:0^N:4:4"}},
+         "M:8,N:8,X:4,D:4,S:8,F:8,(X^S:4:0^F:4:0):4,(D^S:4:4^F:4:4):4",
+         [](const Values& v) { return v.at("M") == 2 && v.at("N") == 32; }}, // Panasonic
+        {"Sharp", sharp, 38000, false, {{"D", 32}, {"F", 256}}, {}, "D:5,F:8,1:2"},
+        {"Denon", sharp, 38000, false, {{"D", 32}, {"F", 256}}, {}, "D:5,F:8,0:2"},
         {"RCA",
          "  flags SPACE_ENC\n  header 3680 3680\n  one 460 1840\n  zero 460 920\n  ptrail 460\n",
-         24, 58000,
-         [](std::mt19937& r) {
-             const std::uint32_t d = any(r, 16), f = any(r, 256);
-             Bits bits;
-             bits.add(d, 4, false);
-             bits.add(f, 8, false);
-             bits.add(~d & 0xFu, 4, false);
-             bits.add(~f & 0xFFu, 8, false);
-             return Rendered{bits.code(), {"RCA", {{"D", d}, {"F", f}}}};
-         }},
-        // RC5: the start bit is the lead pulse; then ~F bit 6, T, D:5, F:6.
-        {"RC5", "  flags RC5\n  one 889 889\n  zero 889 889\n  plead 889\n", 13, 36000,
-         [](std::mt19937& r) {
-             const std::uint32_t d = any(r, 32), f = any(r, 128), t = any(r, 2);
-             Bits bits;
-             bits.add(f < 64 ? 1 : 0, 1, false);
-             bits.add(t, 1, false);
-             bits.add(d, 5, false);
-             bits.add(f & 63, 6, false);
-             return Rendered{bits.code(), {"RC5", {{"D", d}, {"F", f}, {"T", t}}}};
-         }},
-        // RC6 mode 0: start bit, mode 000, the double-length trailer T, D:8, F:8.
+         58000,
+         true,
+         {{"D", 16}, {"F", 256}},
+         {},
+         "D:4,F:8,~D:4,~F:8"},
+        // RC5's start bit is the remote's lead pulse.
+        {"RC5",
+         "  flags RC5\n  one 889 889\n  zero 889 889\n  plead 889\n",
+         36000,
+         true,
+         {{"D", 32}, {"F", 128}, {"T", 2}},
+         {},
+         "~F:1:6,T:1,D:5,F:6"},
+        // RC6: the leader is the header, the mask doubles the trailer bit (the fifth sent).
         {"RC6",
-         "  flags RC6\n  header 2664 888\n  one 444 444\n  zero 444 444\n"
-         "  rc6_mask 0x10000\n",
-         21, 36000,
-         [](std::mt19937& r) {
-             const std::uint32_t d = any(r, 256), f = any(r, 256), t = any(r, 2);
-             Bits bits;
-             bits.add(1, 1, false);
-             bits.add(0, 3, false);
-             bits.add(t, 1, false);
-             bits.add(d, 8, false);
-             bits.add(f, 8, false);
-             return Rendered{bits.code(), {"RC6", {{"D", d}, {"F", f}, {"T", t}}}};
-         }},
-        // RC6-6-32: mode 110, then D:8, S:8, F:16 (with D=128 it is MCE, tested apart).
+         rc6 + "  rc6_mask 0x10000\n",
+         36000,
+         true,
+         {{"D", 256}, {"F", 256}, {"T", 2}},
+         {},
+         "1:1,0:3,T:1,D:8,F:8"},
         {"RC6-6-32",
-         "  flags RC6\n  header 2664 888\n  one 444 444\n  zero 444 444\n"
-         "  rc6_mask 0x100000000\n",
-         37, 36000,
-         [](std::mt19937& r) {
-             std::uint32_t d = any(r, 256);
-             if (d == 128)
-                 d = 127;
-             const std::uint32_t s = any(r, 256), f = any(r, 65536), t = any(r, 2);
-             Bits bits;
-             bits.add(1, 1, false);
-             bits.add(6, 3, false);
-             bits.add(t, 1, false);
-             bits.add(d, 8, false);
-             bits.add(s, 8, false);
-             bits.add(f, 16, false);
-             return Rendered{bits.code(), {"RC6-6-32", {{"D", d}, {"S", s}, {"F", f}, {"T", t}}}};
-         }},
+         rc6 + "  rc6_mask 0x100000000\n",
+         36000,
+         true,
+         {{"D", 256}, {"S", 256}, {"F", 65536}, {"T", 2}},
+         {},
+         "1:1,6:3,T:1,D:8,S:8,F:16",
+         [](const Values& v) { return v.at("D") == 128; }}, // MCE
         {"MCE",
-         "  flags RC6\n  header 2664 888\n  one 444 444\n  zero 444 444\n"
-         "  rc6_mask 0x100000000\n",
-         37, 36000,
-         [](std::mt19937& r) {
-             const std::uint32_t d = any(r, 128), s = any(r, 256), f = any(r, 256), t = any(r, 2);
-             Bits bits;
-             bits.add(1, 1, false);
-             bits.add(6, 3, false);
-             bits.add(0, 1, false);
-             bits.add(128, 8, false);
-             bits.add(s, 8, false);
-             bits.add(t, 1, false);
-             bits.add(d, 7, false);
-             bits.add(f, 8, false);
-             return Rendered{bits.code(), {"MCE", {{"D", d}, {"S", s}, {"F", f}, {"T", t}}}};
-         }},
+         rc6 + "  rc6_mask 0x100000000\n",
+         36000,
+         true,
+         {{"D", 128}, {"S", 256}, {"F", 256}, {"T", 2}},
+         {},
+         "1:1,6:3,0:1,128:8,S:8,T:1,D:7,F:8"},
     };
+}
+
+const Protocol& protocolNamed(std::string_view name)
+{
+    static const std::vector<Protocol> all = protocols();
+    for (const Protocol& protocol : all)
+        if (protocol.name == name)
+            return protocol;
+    std::abort();
+}
+
+// The definitions as evaluated here give codes as remotes' files publish them.
+TEST(DecodeRendered, theDefinitionsGiveWellKnownCodes)
+{
+    struct Case {
+        const char* protocol;
+        Values values;
+        std::uint64_t code;
+        int bits;
+    };
+    const std::vector<Case> cases = {
+        {"NEC1", {{"D", 4}, {"S", 251}, {"F", 8}}, 0x20DF10EF, 32},           // a TV's power
+        {"Sony12", {{"D", 1}, {"F", 21}}, 0xA90, 12},                         // a TV's power
+        {"Panasonic", {{"D", 128}, {"S", 0}, {"F", 61}}, 0x40040100BCBD, 48}, // a TV's power
+        {"RC5", {{"D", 0}, {"F", 12}, {"T", 0}}, 0x100C, 13},                 // a TV's standby
+        {"RC5", {{"D", 0}, {"F", 1}, {"T", 0}}, 0x1001, 13},                  // a TV's digit 1
+    };
+    for (const Case& c : cases) {
+        const Rendered rendered = render(protocolNamed(c.protocol), c.values);
+        EXPECT_EQ(rendered.code, c.code) << c.protocol;
+        EXPECT_EQ(rendered.bits, c.bits) << c.protocol;
+    }
 }
 
 TEST(DecodeRendered, everyProtocolDecodesBackToTheNumbersItWasMadeFrom)
@@ -234,23 +328,25 @@ TEST(DecodeRendered, everyProtocolDecodesBackToTheNumbersItWasMadeFrom)
     std::mt19937 random(2026);
     for (const Protocol& protocol : protocols()) {
         std::vector<Rendered> made;
-        std::string conf = "begin remote\n  name TEST\n  bits " + std::to_string(protocol.bits) +
-                           "\n" + protocol.timing + "  gap 100000\n  frequency " +
+        for (int k = 0; k < kCodes; ++k)
+            made.push_back(draw(protocol, random));
+        const int bits = made[0].bits;
+        std::string conf = "begin remote\n  name TEST\n  bits " + std::to_string(bits) + "\n" +
+                           protocol.timing + "  gap 100000\n  frequency " +
                            std::to_string(protocol.hz) + "\n  begin codes\n";
         // LIRC's RC6 remotes write each bit inverted (a 1 is a space then a pulse).
         const bool inverted = protocol.timing.find("RC6") != std::string::npos;
-        const std::uint64_t allBits = (std::uint64_t{1} << protocol.bits) - 1;
-        for (int k = 0; k < kCodes; ++k) {
-            made.push_back(protocol.make(random));
+        const std::uint64_t allBits = (std::uint64_t{1} << bits) - 1;
+        for (std::size_t k = 0; k < made.size(); ++k) {
             char line[64];
-            std::snprintf(line, sizeof line, "    K%d 0x%llX\n", k,
-                          static_cast<unsigned long long>(inverted ? made.back().code ^ allBits
-                                                                   : made.back().code));
+            std::snprintf(
+                line, sizeof line, "    K%zu 0x%llX\n", k,
+                static_cast<unsigned long long>(inverted ? made[k].code ^ allBits : made[k].code));
             conf += line;
         }
         conf += "  end codes\nend remote\n";
 
-        const std::vector<Durations> sent = test::irsimsend(dir, conf, 90000);
+        const std::vector<DurationList> sent = test::irsimsend(dir, conf, 90000);
         ASSERT_EQ(sent.size(), made.size()) << protocol.name;
         int wrong = 0;
         for (std::size_t k = 0; k < sent.size(); ++k) {

@@ -4,16 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace tavrel {
 namespace {
 
-// One NEC-style frame of D, S, F, ~F at `scale` times the nominal timing, and its gap.
-Durations necFrame(std::uint32_t d, std::uint32_t s, std::uint32_t f, double scale,
-                   bool extended = false)
+// One NEC-style frame of four bytes (D, S, F and ~F) at `scale` times the nominal timing,
+// and its gap.
+DurationList necFrame(std::array<std::uint32_t, 4> bytes, double scale, bool extended = false)
 {
     auto at = [scale](double micros) { return static_cast<std::uint32_t>(micros * scale); };
-    Durations out = {at(extended ? 4512 : 9024), at(4512)};
-    for (std::uint32_t byte : {d, s, f, ~f & 0xFFu})
+    DurationList out = {at(extended ? 4512 : 9024), at(4512)};
+    for (std::uint32_t byte : bytes)
         for (int bit = 0; bit < 8; ++bit) {
             out.push_back(at(564));
             out.push_back(at((byte >> bit) & 1 ? 1692 : 564));
@@ -23,52 +25,53 @@ Durations necFrame(std::uint32_t d, std::uint32_t s, std::uint32_t f, double sca
     return out;
 }
 
-Durations operator+(Durations a, const Durations& b)
+DurationList operator+(DurationList a, const DurationList& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-const Durations kDitto = {9024, 2256, 564, 96000};
+const DurationList kDitto = {9024, 2256, 564, 96000};
 
 TEST(DecodeSlack, repeatsTimingAndCutsAsLearnsHaveThem)
 {
     struct Case {
         const char* what;
-        Durations durations;
+        DurationList durations;
         std::string decode;
     };
-    const Durations frame = necFrame(4, 251, 8, 1.0);
-    Durations cut = frame + necFrame(4, 251, 8, 1.0);
+    const DurationList frame = necFrame({4, 251, 8, 247}, 1.0);
+    DurationList cut = frame + necFrame({4, 251, 8, 247}, 1.0);
     cut.resize(frame.size() + 20); // the block ended inside the second frame
     const std::vector<Case> cases = {
         {"one frame", frame, "NEC1  D=4  F=8"},
         {"with dittos", frame + kDitto + kDitto, "NEC1  D=4  F=8"},
         {"whole frames repeated", frame + frame, "NEC2  D=4  F=8"},
-        {"extended, repeated", necFrame(7, 7, 2, 1.0, true) + necFrame(7, 7, 2, 1.0, true),
+        {"extended, repeated",
+         necFrame({7, 7, 2, 253}, 1.0, true) + necFrame({7, 7, 2, 253}, 1.0, true),
          "NECx2  D=7  S=7  F=2"},
-        {"20 % slow", necFrame(4, 251, 8, 1.2), "NEC1  D=4  F=8"},
-        {"20 % fast", necFrame(4, 251, 8, 0.8) + kDitto, "NEC1  D=4  F=8"},
-        {"lead-out cut by the block's end", Durations(frame.begin(), frame.end() - 1),
+        {"20 % slow", necFrame({4, 251, 8, 247}, 1.2), "NEC1  D=4  F=8"},
+        {"20 % fast", necFrame({4, 251, 8, 247}, 0.8) + kDitto, "NEC1  D=4  F=8"},
+        {"lead-out cut by the block's end", DurationList(frame.begin(), frame.end() - 1),
          "NEC1  D=4  F=8"},
         {"second frame cut short", cut, "NEC1  D=4  F=8"},
-        {"S shown when it is not 255 - D", necFrame(4, 5, 8, 1.0), "NEC1  D=4  S=5  F=8"},
-        {"40 % slow", necFrame(4, 251, 8, 1.4), ""},
+        {"S shown when it is not 255 - D", necFrame({4, 5, 8, 247}, 1.0), "NEC1  D=4  S=5  F=8"},
+        {"40 % slow", necFrame({4, 251, 8, 247}, 1.4), ""},
         {"F and ~F disagree",
          [] {
-             Durations d = necFrame(4, 251, 8, 1.0);
+             DurationList d = necFrame({4, 251, 8, 247}, 1.0);
              d[2 + 2 * 31 + 1] = 564; // last bit of ~F flipped
              return d;
          }(),
          ""},
         {"a bit missing",
          [] {
-             Durations d = necFrame(4, 251, 8, 1.0);
+             DurationList d = necFrame({4, 251, 8, 247}, 1.0);
              d.erase(d.begin() + 10, d.begin() + 12);
              return d;
          }(),
          ""},
-        {"two different codes", frame + necFrame(5, 250, 9, 1.0), ""},
+        {"two different codes", frame + necFrame({5, 250, 9, 246}, 1.0), ""},
         {"nothing", {}, ""},
         {"a lone pulse", {560}, ""},
     };

@@ -1,10 +1,24 @@
-// Helpers for comparing blocks against their expected leading bytes and zero tail.
+// Helpers for comparing blocks against their expected leading bytes and zero tail, and the
+// runs read back from them.
 #pragma once
 
+#include "signal/Durations.h"
 #include "signal/SignalBlock.h"
 
 #include <initializer_list>
+#include <ostream>
 #include <vector>
+
+namespace tavrel {
+
+// A run as a failure message shows it, "pulse 560". Every test that compares runs includes
+// this header, so that all of them print runs alike.
+inline void PrintTo(const Stretch& run, std::ostream* out)
+{
+    *out << (run.mark ? "pulse " : "space ") << run.micros;
+}
+
+} // namespace tavrel
 
 namespace tavrel::test {
 

@@ -1,5 +1,6 @@
 #include "signal/BlockText.h"
 
+#include "TestCodes.h"
 #include "signal/BlockMatchers.h"
 #include "signal/ProntoConverter.h"
 
@@ -26,7 +27,7 @@ CellTexts cellsWith(std::initializer_list<std::string> leading, const std::strin
 
 TEST(ToClipboardText, writesEachCellUnchangedWithOneBlankAfterIt)
 {
-    const auto example = convertPronto("0000 006D 0002 0000 0060 0020 0010 0100");
+    const auto example = convertPronto(test::kExampleCode);
     ASSERT_TRUE(example);
     const std::string shown = toClipboardText(showBlock(*example));
     EXPECT_EQ(shown.size(), 768u);

@@ -1,10 +1,12 @@
 #include "signal/ProntoConverter.h"
 
+#include "TestCodes.h"
 #include "signal/BlockMatchers.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,12 +117,10 @@ struct ConvertCase {
 TEST(ConvertPronto, encodesWorkedExamplesAndUnitRules)
 {
     const std::vector<ConvertCase> cases = {
-        {"first worked example",
-         "0000 006D 0002 0000 0060 0020 0010 0100",
-         {0x78, 0xC1, 0x13, 0x8D, 0x7E, 0x27}},
+        {"first worked example", test::kExampleCode, {0x78, 0xC1, 0x13, 0x8D, 0x7E, 0x27}},
         {"second worked example", "0000 0073 0000 0001 0020 0020", {0x7E, 0x98, 0x14}},
         {"quoted code",
-         "\"0000 006D 0002 0000 0060 0020 0010 0100\"",
+         "\"" + std::string(test::kExampleCode) + "\"",
          {0x78, 0xC1, 0x13, 0x8D, 0x7E, 0x27}},
         {"no pairs gives the carrier alone", "0000 006D 0000 0000", {0x78}},
         {"0x prefixes read as hex", "0x0000 0x006D 0 0", {0x78}},
@@ -156,7 +156,7 @@ TEST(ConvertPronto, encodesWorkedExamplesAndUnitRules)
 
 TEST(ConvertPronto, wrappedOrTabbedCodeGivesTheSameBlockAsOneLine)
 {
-    const std::string oneLine = "0000 006D 0002 0000 0060 0020 0010 0100";
+    const std::string oneLine = test::kExampleCode;
     const auto want = convertPronto(oneLine);
     ASSERT_TRUE(want.has_value());
     for (const std::string& text : {
@@ -169,13 +169,37 @@ TEST(ConvertPronto, wrappedOrTabbedCodeGivesTheSameBlockAsOneLine)
     }
 }
 
-TEST(ConvertPronto, rejectsAnythingButTheLearnedForm)
+TEST(ConvertPronto, takesOnlyTheLearnedFormAndSaysWhyNot)
 {
-    for (const char* text :
-         {"", "   ", "\"\"", "0000", "0000 0000 0001 0000 0010 0010",
-          "0100 006D 0000 0001 0010 0010", "5000 0073 0000 0001 0001 0001", "hello world", "1"}) {
-        EXPECT_FALSE(convertPronto(text).has_value()) << "text: " << text;
+    struct Case {
+        std::string text;
+        std::optional<NotLearned> why; // none: the text converts
+    };
+    const std::vector<Case> cases = {
+        {"", NotLearned::NoWords},
+        {"   ", NotLearned::NoWords},
+        {"\"\"", NotLearned::NoWords},
+        {" \" \"\n\t\r", NotLearned::NoWords},
+        {"0100 006D 0000 0001 0010 0010", NotLearned::FirstWordNotZero},
+        {"5000 0073 0000 0001 0001 0001", NotLearned::FirstWordNotZero},
+        {"1", NotLearned::FirstWordNotZero},
+        {"0000 0000 0001 0000 0010 0010", NotLearned::CarrierWordZero},
+        {"0000", NotLearned::CarrierWordZero},        // a word the text lacks is 0
+        {"hello world", NotLearned::CarrierWordZero}, // so is a word without digits
+        {"\"" + std::string(test::kExampleCode) + "\"", std::nullopt},
+        {test::kExampleCode, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const ProntoConversion conversion = convertProntoCode(c.text);
+        EXPECT_EQ(convertPronto(c.text).has_value(), !c.why) << "text: " << c.text;
+        ASSERT_EQ(static_cast<bool>(conversion), !c.why) << "text: " << c.text;
+        if (c.why) {
+            EXPECT_EQ(conversion.why(), *c.why) << "text: " << c.text;
+        }
     }
+    EXPECT_EQ(notLearnedText(NotLearned::NoWords), "it holds no words");
+    EXPECT_EQ(notLearnedText(NotLearned::FirstWordNotZero), "its first word is not 0000");
+    EXPECT_EQ(notLearnedText(NotLearned::CarrierWordZero), "its carrier word is 0");
 }
 
 TEST(ConvertPronto, overlongDurationsFillTheBlockAndStopAtItsEnd)

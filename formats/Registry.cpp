@@ -1,0 +1,124 @@
+#include "formats/Registry.h"
+
+#include "formats/LircRemote.h"
+#include "formats/ProntoList.h"
+
+namespace tavrel {
+
+namespace {
+
+// One entry a format. Sniffing tries them in this order, the last resort after all others.
+const std::vector<Format>& table()
+{
+    static const std::vector<Format> kFormats = {
+        {
+            .id = "pronto",
+            .label = "Pronto list",
+            .patterns = {"*.txt"},
+            .sniff = nullptr, // reads any text, noting each line that holds no code
+            .read = [](std::string_view text, const std::string&) { return readProntoList(text); },
+            .write = writeProntoList,
+        },
+        {
+            .id = "lirc",
+            .label = "LIRC remote",
+            .patterns = {"*.conf"}, // lircd.conf and NAME.lircd.conf alike
+            .sniff = looksLikeLircRemote,
+            .read = readLircRemote,
+            .write = [](const CodeLibrary& library,
+                        const NameList& names) { return writeLircRemote(library, names); },
+        },
+    };
+    return kFormats;
+}
+
+std::string joined(const std::vector<std::string_view>& ids)
+{
+    std::string text;
+    for (const std::string_view id : ids)
+        text += (text.empty() ? "" : ", ") + std::string(id);
+    return text;
+}
+
+} // namespace
+
+std::span<const Format> formats()
+{
+    return table();
+}
+
+bool serves(const Format& format, FormatUse use)
+{
+    return use == FormatUse::Import ? format.read != nullptr : format.write != nullptr;
+}
+
+std::vector<const Format*> formatsFor(FormatUse use)
+{
+    std::vector<const Format*> found;
+    for (const Format& format : formats())
+        if (serves(format, use))
+            found.push_back(&format);
+    return found;
+}
+
+std::vector<std::string_view> formatIds(FormatUse use)
+{
+    std::vector<std::string_view> ids;
+    for (const Format* format : formatsFor(use))
+        ids.push_back(format->id);
+    return ids;
+}
+
+FormatChoice findFormat(std::string_view id, FormatUse use)
+{
+    const char* const direction = use == FormatUse::Import ? "import" : "export";
+    const std::string choices =
+        std::string("; ") + direction + " formats: " + joined(formatIds(use));
+    for (const Format& format : formats()) {
+        if (format.id != id)
+            continue;
+        if (!serves(format, use))
+            return {nullptr, "format \"" + std::string(id) + "\" cannot be " +
+                                 (use == FormatUse::Import ? "read" : "written") + choices};
+        return {&format, {}};
+    }
+    return {nullptr, "unknown format \"" + std::string(id) + "\"" + choices};
+}
+
+const Format* sniffFormat(std::string_view text)
+{
+    const Format* lastResort = nullptr;
+    for (const Format* format : formatsFor(FormatUse::Import)) {
+        if (format->sniff == nullptr)
+            lastResort = format;
+        else if (format->sniff(text))
+            return format;
+    }
+    return lastResort;
+}
+
+std::string fileFilter(const Format& format)
+{
+    std::string patterns;
+    for (const std::string_view pattern : format.patterns)
+        patterns += (patterns.empty() ? "" : " ") + std::string(pattern);
+    return std::string(format.label) + " (" + patterns + ")";
+}
+
+std::vector<std::string> fileFilters(FormatUse use)
+{
+    std::vector<std::string> filters;
+    for (const Format* format : formatsFor(use))
+        filters.push_back(fileFilter(*format));
+    return filters;
+}
+
+const Format* formatOfFilter(std::string_view filter, FormatUse use)
+{
+    for (const Format* format : formatsFor(use))
+        if (fileFilter(*format) == filter)
+            return format;
+    return nullptr;
+}
+
+} // namespace tavrel

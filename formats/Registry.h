@@ -1,0 +1,63 @@
+// The import and export formats in one table: each format's id, the label and file name
+// patterns a file dialog shows, how its content is recognised, its reader and its writer. The
+// window's dialog filters, the command line's --format values and the content sniffing of an
+// import all read this table, so a new format is its own files and one entry here.
+#pragma once
+
+#include "formats/NamedCode.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrel {
+
+struct Format {
+    std::string_view id;                    // what --format takes: "pronto"
+    std::string_view label;                 // what a file dialog shows: "Pronto list"
+    std::vector<std::string_view> patterns; // file names a dialog lists: "*.txt"
+
+    // True when a text is of this format. The one readable format without a sniff reads
+    // whatever no other format claims (the last resort of an import).
+    bool (*sniff)(std::string_view text) = nullptr;
+    // The codes of a text; `fileName` is what messages and includes refer to. Null for a
+    // format Tavrel only writes.
+    ImportResult (*read)(std::string_view text, const std::string& fileName) = nullptr;
+    // Every record that holds a code, with its name. Null for a format Tavrel only reads.
+    std::string (*write)(const CodeLibrary& library, const NameList& names) = nullptr;
+};
+
+enum class FormatUse { Import, Export };
+
+// Every format, in the order dialogs and help list them.
+std::span<const Format> formats();
+
+// True when the format can be read (Import) or written (Export).
+bool serves(const Format& format, FormatUse use);
+
+// The formats that serve `use`, in table order.
+std::vector<const Format*> formatsFor(FormatUse use);
+// Their ids: "pronto", "lirc".
+std::vector<std::string_view> formatIds(FormatUse use);
+
+// The format of `id` (exactly as the table spells it) that serves `use`, or why there is
+// none: `unknown format "csv"; export formats: pronto, lirc`.
+struct FormatChoice {
+    const Format* format = nullptr;
+    std::string error; // when `format` is null
+};
+FormatChoice findFormat(std::string_view id, FormatUse use);
+
+// The format that reads `text`: the first whose sniff accepts it, else the last resort;
+// nullptr when there is none.
+const Format* sniffFormat(std::string_view text);
+
+// A file dialog's filter for the format: "LIRC remote (*.conf)".
+std::string fileFilter(const Format& format);
+// The filters of the formats that serve `use`, in table order.
+std::vector<std::string> fileFilters(FormatUse use);
+// The format among those serving `use` whose filter is `filter`; nullptr for any other.
+const Format* formatOfFilter(std::string_view filter, FormatUse use);
+
+} // namespace tavrel

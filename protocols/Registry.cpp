@@ -1,0 +1,30 @@
+#include "protocols/Registry.h"
+
+namespace tavrel::protocols {
+
+// Each family's decoder, defined in the family's own file.
+std::vector<Decode> decodeNec(const FrameList& frames);
+std::vector<Decode> decodeRc5(const FrameList& frames);
+std::vector<Decode> decodeRc6(const FrameList& frames);
+std::vector<Decode> decodeSony(const FrameList& frames);
+std::vector<Decode> decodeJvc(const FrameList& frames);
+std::vector<Decode> decodeKaseikyo(const FrameList& frames);
+std::vector<Decode> decodeSharpDenon(const FrameList& frames);
+std::vector<Decode> decodeRca(const FrameList& frames);
+
+std::span<const Family> families()
+{
+    static const std::vector<Family> kFamilies = {
+        {"NEC", {"NEC1", "NEC2", "NECx1", "NECx2"}, decodeNec},  // Nec.cpp
+        {"RC5", {"RC5", "RC5x"}, decodeRc5},                     // Biphase.cpp
+        {"RC6", {"RC6", "RC6-6-32", "MCE"}, decodeRc6},          // Biphase.cpp
+        {"Sony", {"Sony12", "Sony15", "Sony20"}, decodeSony},    // Sony.cpp
+        {"JVC", {"JVC"}, decodeJvc},                             // PulseDistance.cpp
+        {"Kaseikyo", {"Kaseikyo", "Panasonic"}, decodeKaseikyo}, // PulseDistance.cpp
+        {"Sharp", {"Sharp", "Denon"}, decodeSharpDenon},         // PulseDistance.cpp
+        {"RCA", {"RCA", "RCA-38"}, decodeRca}, // PulseDistance.cpp; Decode.cpp names RCA-38
+    };
+    return kFamilies;
+}
+
+} // namespace tavrel::protocols

@@ -1,0 +1,174 @@
+// The format table as its users meet it: an import finds the reader by the content, a name on
+// the command line finds its format or says which there are, a dialog's filter names its
+// format, and what each format writes is read back as that format.
+#include "formats/Registry.h"
+
+#include "TempDir.h"
+#include "TestCodes.h"
+#include "formats/Import.h"
+#include "signal/ProntoConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <set>
+
+namespace tavrel {
+namespace {
+
+const char* const kRawRemote = R"(
+begin remote
+  name RAW
+  flags RAW_CODES
+  gap 40000
+  begin raw_codes
+    name KEY_OK
+      900 450 560 560 560
+  end raw_codes
+end remote
+)";
+
+TEST(FormatRegistry, idsAreUniqueAndEveryFormatIsReadOrWritten)
+{
+    std::set<std::string_view> ids;
+    for (const Format& format : formats()) {
+        EXPECT_TRUE(ids.insert(format.id).second) << format.id;
+        EXPECT_FALSE(format.label.empty()) << format.id;
+        EXPECT_FALSE(format.patterns.empty()) << format.id;
+        EXPECT_TRUE(format.read != nullptr || format.write != nullptr) << format.id;
+    }
+    // The Pronto list comes first: an export dialog starts at the first filter.
+    ASSERT_FALSE(formatIds(FormatUse::Export).empty());
+    EXPECT_EQ(formatIds(FormatUse::Export)[0], "pronto");
+}
+
+TEST(FormatRegistry, theContentPicksTheReader)
+{
+    struct Case {
+        std::string text;
+        std::string_view format;
+    };
+    const std::vector<Case> cases = {
+        {kRawRemote, "lirc"},
+        {" BEGIN  Remote \r\n  name X\r\n", "lirc"},
+        {"# a comment\nbegin remote\n", "lirc"},
+        {std::string("POWER: ") + test::kExampleCode + "\n", "pronto"},
+        {test::kNecCode, "pronto"},
+        {"begin remotes\nPOWER: 0000 006D", "pronto"},
+        {"remote begin\n", "pronto"},
+        {"", "pronto"},
+        {"hello world", "pronto"},
+    };
+    for (const Case& c : cases) {
+        const Format* format = sniffFormat(c.text);
+        ASSERT_NE(format, nullptr) << c.text;
+        EXPECT_EQ(format->id, c.format) << c.text;
+    }
+
+    const ImportResult remote = readCodes(kRawRemote, "remote.conf");
+    ASSERT_EQ(remote.codes.size(), 1u);
+    EXPECT_EQ(remote.codes[0].name, "KEY_OK");
+    const ImportResult list = readCodes(std::string("POWER: ") + test::kNecCode, "list.txt");
+    ASSERT_EQ(list.codes.size(), 1u);
+    EXPECT_EQ(list.codes[0].block, *convertPronto(test::kNecCode));
+}
+
+TEST(FormatRegistry, aNameFindsItsFormat_anyOtherIsAnErrorNamingTheChoices)
+{
+    struct Case {
+        std::string id;
+        FormatUse use;
+        std::string_view found; // empty: an error
+        std::string error;      // how it begins (formats added later follow the ones named)
+    };
+    const std::vector<Case> cases = {
+        {"pronto", FormatUse::Export, "pronto", ""},
+        {"lirc", FormatUse::Export, "lirc", ""},
+        {"lirc", FormatUse::Import, "lirc", ""},
+        {"csv", FormatUse::Export, "", "unknown format \"csv\"; export formats: pronto, lirc"},
+        {"", FormatUse::Import, "", "unknown format \"\"; import formats: pronto, lirc"},
+        {"LIRC", FormatUse::Export, "", "unknown format \"LIRC\"; export formats: pronto, lirc"},
+        {"pronto ", FormatUse::Export, "",
+         "unknown format \"pronto \"; export formats: pronto, lirc"},
+    };
+    for (const Case& c : cases) {
+        const FormatChoice choice = findFormat(c.id, c.use);
+        if (c.found.empty()) {
+            EXPECT_EQ(choice.format, nullptr) << c.id;
+            EXPECT_EQ(choice.error.rfind(c.error, 0), 0u) << choice.error;
+        } else {
+            ASSERT_NE(choice.format, nullptr) << c.id;
+            EXPECT_EQ(choice.format->id, c.found);
+            EXPECT_TRUE(choice.error.empty()) << choice.error;
+        }
+    }
+}
+
+TEST(FormatRegistry, dialogFiltersNameTheirFormats)
+{
+    EXPECT_EQ(fileFilter(*findFormat("pronto", FormatUse::Export).format), "Pronto list (*.txt)");
+    EXPECT_EQ(fileFilter(*findFormat("lirc", FormatUse::Export).format), "LIRC remote (*.conf)");
+    const Format several{.id = "x", .label = "Several", .patterns = {"*.a", "*.bc", "name"}};
+    EXPECT_EQ(fileFilter(several), "Several (*.a *.bc name)");
+
+    ASSERT_EQ(fileFilters(FormatUse::Export).size(), formatsFor(FormatUse::Export).size());
+    for (const std::string& filter : fileFilters(FormatUse::Export)) {
+        const Format* format = formatOfFilter(filter, FormatUse::Export);
+        ASSERT_NE(format, nullptr) << filter;
+        EXPECT_EQ(fileFilter(*format), filter);
+    }
+    EXPECT_EQ(formatOfFilter("All files (*)", FormatUse::Export), nullptr);
+    EXPECT_EQ(formatOfFilter("", FormatUse::Export), nullptr);
+}
+
+// Whatever a format writes, an import recognises as that format and reads back to the codes
+// and names written.
+TEST(FormatRegistry, whatEachFormatWritesIsReadBackAsThatFormat)
+{
+    auto library = std::make_unique<CodeLibrary>();
+    NameList names;
+    putBlock(*library, 2, *convertPronto(test::kNecCode));
+    putBlock(*library, 9, *convertPronto(test::kExampleCode));
+    names[2] = "POWER";
+    names[9] = "MUTE";
+    for (const Format& format : formats()) {
+        if (format.write == nullptr || format.read == nullptr)
+            continue;
+        const std::string text = format.write(*library, names);
+        const Format* sniffed = sniffFormat(text);
+        ASSERT_NE(sniffed, nullptr) << format.id;
+        EXPECT_EQ(sniffed->id, format.id);
+        const ImportResult back = readCodes(text, "written");
+        EXPECT_FALSE(back.fileError) << format.id << ": " << *back.fileError;
+        ASSERT_EQ(back.codes.size(), 2u) << format.id;
+        EXPECT_EQ(back.codes[0].name, "POWER") << format.id;
+        EXPECT_EQ(back.codes[1].name, "MUTE") << format.id;
+    }
+}
+
+TEST(FormatRegistry, aFileThatCannotBeReadIsAFileErrorWithoutCodesOrNotes)
+{
+    test::TempDir dir;
+    std::ofstream(dir.file("bad.conf")) << "begin remote\n  name X\n  bits banana\n";
+    const std::vector<std::string> paths = {dir.file("missing.txt"), dir.path().string(),
+                                            dir.file("bad.conf")};
+    for (const std::string& path : paths) {
+        const ImportResult result = readCodesFile(path);
+        ASSERT_TRUE(result.fileError) << path;
+        EXPECT_FALSE(result.fileError->empty());
+        EXPECT_TRUE(result.codes.empty());
+        EXPECT_TRUE(result.notes.empty());
+    }
+    EXPECT_EQ(*readCodesFile(dir.file("bad.conf")).fileError,
+              "LIRC could not read this file as a remote");
+
+    std::ofstream(dir.file("list.txt")) << "POWER:\n";
+    const ImportResult noCode = readCodesFile(dir.file("list.txt"));
+    EXPECT_FALSE(noCode.fileError); // a line without a code is a note, not a failed file
+    ASSERT_EQ(noCode.notes.size(), 1u);
+    EXPECT_EQ(noCode.notes[0].line, 1u);
+}
+
+} // namespace
+} // namespace tavrel
