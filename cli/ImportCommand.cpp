@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 #include "cli/Commands.h"
+#include "document/LibraryDocument.h"
 #include "formats/Import.h"
 
 #include <sys/stat.h>
@@ -31,21 +32,22 @@ int runImport(const Invocation& run)
         row = *parsed;
     }
     const std::string& path = args[0];
-    auto library = exists(path) ? openLibrary(run, path) : std::make_unique<CodeLibrary>();
-    if (!library)
-        return kExitFailed;
-    NameList names = recordNames(*library);
+    auto library = std::make_unique<LibraryDocument>();
+    if (exists(path)) {
+        if (auto error = library->open(path))
+            return run.fail(error->path, error->reason);
+    }
 
     std::string report;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const ImportResult result = readCodesFile(args[i]);
         if (result.fileError)
             return run.fail(args[i], *result.fileError);
-        const PlacedRows placed = placeCodes(*library, names, row, result.codes);
+        const PlacedRows placed = library->placeCodes(row, result.codes);
         report += args[i] + ": " + importSummary(result, placed) + "\n";
         row += placed.count;
     }
-    if (auto error = saveFile(*library, path, names))
+    if (auto error = library->saveAs(path))
         return run.fail(error->path, error->reason);
     std::fputs(report.c_str(), stdout);
     return kExitOk;

@@ -1,6 +1,5 @@
 #include "document/LibraryDocument.h"
 
-#include "formats/NamedCode.h"
 #include "signal/Windows1252.h"
 
 #include <algorithm>
@@ -61,10 +60,10 @@ RowRange LibraryDocument::pasteFromMaster(const CodeLibrary& master, std::size_t
     return rows;
 }
 
-PlacedCodes LibraryDocument::placeCodes(std::size_t at, const std::vector<NamedBlock>& codes,
-                                        bool emptyRowsOnly)
+PlacedRows LibraryDocument::placeCodes(std::size_t at, const std::vector<NamedBlock>& codes,
+                                       bool emptyRowsOnly)
 {
-    PlacedCodes placed{{at, 0}, 0};
+    PlacedRows placed{at, 0, 0};
     std::size_t row = at;
     for (const NamedBlock& code : codes) {
         while (emptyRowsOnly && row < kRecordCount && !isEmptyRow(row))
@@ -73,10 +72,10 @@ PlacedCodes LibraryDocument::placeCodes(std::size_t at, const std::vector<NamedB
             break;
         tavrel::putBlock(library_, row, code.block);
         names_[row] = utf8FromAnsi(code.name);
-        placed.rows.count = ++row - at;
-        ++placed.codes;
+        placed.span = ++row - at;
+        ++placed.count;
     }
-    changed(placed.rows);
+    changed({at, placed.span});
     return placed;
 }
 

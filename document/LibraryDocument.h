@@ -4,6 +4,7 @@
 // tested without widgets.
 #pragma once
 
+#include "formats/NamedCode.h"
 #include "library/CodeLibrary.h"
 
 #include <cstddef>
@@ -15,20 +16,11 @@
 
 namespace tavrel {
 
-struct NamedBlock;
-
 // Rows first..first + count - 1; none when count is 0.
 struct RowRange {
     std::size_t first = 0;
     std::size_t count = 0;
     friend bool operator==(const RowRange&, const RowRange&) = default;
-};
-
-// Where an import put its codes: the rows from the first to the last written, and how many
-// codes were written (fewer than the rows when occupied rows were passed over).
-struct PlacedCodes {
-    RowRange rows;
-    std::size_t codes = 0;
 };
 
 // A stretch of rows as they stand: what an undo puts back.
@@ -69,8 +61,8 @@ public:
     // Stores named codes from row `at` down (8-bit names), stopping after the last row. With
     // `emptyRowsOnly`, rows that hold a code or a name are passed over. The range runs from `at`
     // to the last row written.
-    PlacedCodes placeCodes(std::size_t at, const std::vector<NamedBlock>& codes,
-                           bool emptyRowsOnly = false);
+    PlacedRows placeCodes(std::size_t at, const std::vector<NamedBlock>& codes,
+                          bool emptyRowsOnly = false);
     // True when a row holds neither a code nor a name.
     bool isEmptyRow(std::size_t row) const;
     // Zero records and empty names.

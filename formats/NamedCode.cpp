@@ -10,21 +10,6 @@ constexpr std::size_t kNotesShown = 10;
 
 } // namespace
 
-PlacedRows placeCodes(CodeLibrary& library, NameList& names, std::size_t at,
-                      const std::vector<NamedBlock>& codes)
-{
-    PlacedRows placed{at, 0};
-    for (const NamedBlock& code : codes) {
-        const std::size_t row = at + placed.count;
-        if (row >= kRecordCount)
-            break;
-        putBlock(library, row, code.block);
-        names[row] = code.name;
-        ++placed.count;
-    }
-    return placed;
-}
-
 std::string importSummary(const ImportResult& result, const PlacedRows& placed)
 {
     std::string text;

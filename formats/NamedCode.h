@@ -44,15 +44,10 @@ struct ImportResult {
 struct PlacedRows {
     std::size_t first = 0;
     std::size_t count = 0;
-    // The rows from `first` to the last one written, where occupied rows were passed over;
-    // 0 when the codes went into `count` rows one after another.
+    // The rows from `first` to the last one written: more than `count` where occupied rows
+    // were passed over.
     std::size_t span = 0;
 };
-
-// Stores the codes as records `at`, `at` + 1, ... (stopping after the last record) and their
-// names into `names`, as the edit grid holds them until a save.
-PlacedRows placeCodes(CodeLibrary& library, NameList& names, std::size_t at,
-                      const std::vector<NamedBlock>& codes);
 
 // "Imported 12 codes into rows 5 to 16." and the first ten notes, then how many more.
 std::string importSummary(const ImportResult& result, const PlacedRows& placed);

@@ -626,13 +626,11 @@ void MainWindow::importCodes()
         emptyRowsOnly = answer == 1;
     }
     RowsSnapshot before = edit_.snapshot({at, kRecordCount - at});
-    const PlacedCodes placed = edit_.placeCodes(at, result.codes, emptyRowsOnly);
-    before.records.resize(placed.rows.count);
-    before.names.resize(placed.rows.count);
+    const PlacedRows placed = edit_.placeCodes(at, result.codes, emptyRowsOnly);
+    before.records.resize(placed.span);
+    before.names.resize(placed.span);
     undoStack_->push(new ImportCodes(QStringLiteral("Import Codes"), edit_, std::move(before)));
-    services_.message(this, kAppTitle,
-                      QString::fromStdString(importSummary(
-                          result, {placed.rows.first, placed.codes, placed.rows.count})));
+    services_.message(this, kAppTitle, QString::fromStdString(importSummary(result, placed)));
 }
 
 void MainWindow::exportCodes()
@@ -645,11 +643,11 @@ void MainWindow::exportCodes()
         suffixes << QString::fromUtf8(pattern.substr(std::min<std::size_t>(2, pattern.size())));
     }
     QString filter;
-    const QString fileName = services_.saveFileName(
-        this,
-        {kExportTitle, filters.join(QStringLiteral(";;")), folderFor(FileTask::Export),
-         exportName_, suffixes},
-        &filter);
+    const QString fileName =
+        services_.saveFileName(this,
+                               {kExportTitle, filters.join(QStringLiteral(";;")),
+                                folderFor(FileTask::Export), exportName_, suffixes},
+                               &filter);
     if (fileName.isEmpty())
         return;
     const Format* format = formatOfFilter(filter.toStdString(), FormatUse::Export);

@@ -102,7 +102,8 @@ TEST_F(Cli, statusAndMessages_forEachKindOfMistake)
         {{"export", "codes.lir"}, 2, "tavrel-cli: export: --format: required\n"},
         {{"export", "codes.lir", "--format", "csv"},
          2,
-         "tavrel-cli: export: --format csv: unknown format \"csv\"; export formats: pronto, lirc\n"},
+         "tavrel-cli: export: --format csv: unknown format \"csv\"; export formats: pronto, "
+         "lirc\n"},
         {{"export", "codes.lir", "--format"}, 2, "--format: needs a value (FORMAT)\n"},
         {{"import", "codes.lir"}, 2, "at least one file of codes"},
         {{"import", "codes.lir", "missing.txt"},

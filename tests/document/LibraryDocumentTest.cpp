@@ -198,8 +198,9 @@ TEST_F(LibraryDocumentTest, importIntoEmptyRowsOnlyPassesOverRowsWithACodeOrANam
     doc->setName(11, "named");
     doc->putBlock(12, blockOf(0x81));
     const auto placed = doc->placeCodes(10, {{"a", blockOf(0x90)}, {"b", blockOf(0x91)}}, true);
-    EXPECT_EQ(placed.rows, (RowRange{10, 4}));
-    EXPECT_EQ(placed.codes, 2u);
+    EXPECT_EQ(placed.first, 10u);
+    EXPECT_EQ(placed.span, 4u);
+    EXPECT_EQ(placed.count, 2u);
     EXPECT_EQ(doc->name(10), "a");
     EXPECT_EQ(doc->name(11), "named");
     EXPECT_EQ(doc->record(12)[1], 0x81);
@@ -212,7 +213,30 @@ TEST_F(LibraryDocumentTest, importIntoEmptyRowsOnlyPassesOverRowsWithACodeOrANam
 
     // Past the last row nothing is written: 1023 is taken, so nothing fits.
     doc->setName(1023, "last");
-    EXPECT_EQ(doc->placeCodes(1023, {{"x", blockOf(0x90)}}, true).codes, 0u);
+    EXPECT_EQ(doc->placeCodes(1023, {{"x", blockOf(0x90)}}, true).count, 0u);
+}
+
+TEST_F(LibraryDocumentTest, placingCodes_fillsRowsDownStopsAtTheLastRecordAndSaysSo)
+{
+    ImportResult result;
+    for (int i = 0; i < 5; ++i)
+        result.codes.push_back({"c" + std::to_string(i), blockOf(0x90)});
+    result.notes.push_back({7, "MUTE: no code after the name"});
+
+    const PlacedRows placed = doc->placeCodes(1021, result.codes);
+    EXPECT_EQ(placed.first, 1021u);
+    EXPECT_EQ(placed.count, 3u);
+    EXPECT_EQ(doc->name(1023), "c2");
+    EXPECT_EQ(doc->record(1023)[1], 0x90);
+    EXPECT_EQ(importSummary(result, placed), "Imported 3 codes into rows 1021 to 1023.\n"
+                                             "2 more did not fit below the last row.\n"
+                                             "line 7: MUTE: no code after the name");
+
+    for (int i = 0; i < 12; ++i)
+        result.notes.push_back({static_cast<std::size_t>(10 + i), "bad"});
+    const std::string summary = importSummary(result, {0, 0});
+    EXPECT_EQ(summary.rfind("No codes were imported.", 0), 0u);
+    EXPECT_NE(summary.find("line 18: bad\nand 3 more."), std::string::npos) << summary;
 }
 
 } // namespace

@@ -176,30 +176,5 @@ TEST(ProntoList, libraryExport_namesEachRecordWithACodeAndReadsBack)
         EXPECT_EQ(named.block, block);
 }
 
-TEST(ProntoList, placingCodes_fillsRowsDownAndStopsAtTheLastRecord)
-{
-    auto library = std::make_unique<CodeLibrary>();
-    NameList names;
-    ImportResult result;
-    for (int i = 0; i < 5; ++i)
-        result.codes.push_back({"c" + std::to_string(i), *convertPronto(kExampleCode)});
-    result.notes.push_back({7, "MUTE: no code after the name"});
-
-    const PlacedRows placed = placeCodes(*library, names, 1021, result.codes);
-    EXPECT_EQ(placed.first, 1021u);
-    EXPECT_EQ(placed.count, 3u);
-    EXPECT_EQ(names[1023], "c2");
-    EXPECT_EQ(library->records[1023][1], 0xC1);
-    EXPECT_EQ(importSummary(result, placed), "Imported 3 codes into rows 1021 to 1023.\n"
-                                             "2 more did not fit below the last row.\n"
-                                             "line 7: MUTE: no code after the name");
-
-    for (int i = 0; i < 12; ++i)
-        result.notes.push_back({static_cast<std::size_t>(10 + i), "bad"});
-    const std::string summary = importSummary(result, {0, 0});
-    EXPECT_EQ(summary.rfind("No codes were imported.", 0), 0u);
-    EXPECT_NE(summary.find("line 18: bad\nand 3 more."), std::string::npos) << summary;
-}
-
 } // namespace
 } // namespace tavrel
