@@ -4,12 +4,12 @@
 #pragma once
 
 #include "document/LibraryDocument.h"
+#include "ui/FileQuestions.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-#include <array>
 #include <functional>
 
 class QLabel;
@@ -26,6 +26,9 @@ class DataArea;
 class GraphWindow;
 class StringGrid;
 class UiServices;
+
+// The window's title, and the title of every box it shows.
+inline const QString kAppTitle = QStringLiteral("Tavrel");
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -81,13 +84,7 @@ private:
     void buildMenus();
     void describe();
     void prepareFirstShow();
-    // What a file dialog is asked for; each remembers its own folder.
-    enum class FileTask { Open, Save, Import, Export, Count };
-
     bool loadLibrary(LibraryDocument& library, const QString& fileName);
-    QString askLibraryToOpen();
-    void rememberFolderOf(const QString& fileName, FileTask task = FileTask::Open);
-    QString folderFor(FileTask task) const;
     bool saveEditLibrary(const std::string& path);
     bool saveEditLibraryAs();
     bool saveEditLibraryToItsFile(); // Save As when it has none
@@ -103,9 +100,7 @@ private:
     LibraryDocument master_;
     LibraryDocument edit_;
     QPointer<GraphWindow> graphWindow_; // null once that window is gone
-    QString lastFolder_; // of the library last opened or saved: where file dialogs open
-    std::array<QString, static_cast<std::size_t>(FileTask::Count)> folders_;
-    QString exportName_; // the file name the last export chose
+    FileQuestions files_;
     bool shown_ = false;
 
     QScrollArea* scrollBox_ = nullptr;

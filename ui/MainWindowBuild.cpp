@@ -1,0 +1,287 @@
+// Building the main window: its controls where the layout puts them, their names and
+// descriptions, the menus with their shortcuts, and the undo stack the edits go through.
+#include "ui/DataArea.h"
+#include "ui/EditCommands.h"
+#include "ui/Layout.h"
+#include "ui/LibraryModel.h"
+#include "ui/MainWindow.h"
+#include "ui/Placement.h"
+#include "ui/StringGrid.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+namespace tavrel::ui {
+
+namespace {
+
+using namespace layout;
+
+// The label column ("IR# 0" ...) is the grid's row header, so a library grid's name column
+// is the model's column 0.
+constexpr int kNameColumn = 0;
+constexpr int kNoteMs = 4000; // how long a note on what happened stays
+
+// Every control is named for its role (editGrid, saveEditAs ...): tests, the benchmark and
+// accessibility tools find it by that name.
+template <typename Widget>
+Widget* named(Widget* widget, const char* objectName)
+{
+    widget->setObjectName(QString::fromLatin1(objectName));
+    return widget;
+}
+
+QLabel* captionBar(const char* objectName, const QString& text, const QRect& at, QWidget* parent)
+{
+    auto* bar = named(new QLabel(text, parent), objectName);
+    bar->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    bar->setAlignment(Qt::AlignCenter);
+    bar->setGeometry(at);
+    bar->setFocusPolicy(Qt::NoFocus);
+    return bar;
+}
+
+StringGrid* libraryGrid(const char* objectName, LibraryDocument& library, bool editable,
+                        const QRect& at, QWidget* parent)
+{
+    auto* grid = named(new StringGrid(new LibraryModel(library, editable), parent), objectName);
+    grid->setGeometry(at);
+    grid->verticalHeader()->setFixedWidth(kLabelColumnWidth);
+    grid->verticalHeader()->setDefaultSectionSize(kLibraryRowHeight);
+    grid->setColumnWidth(kNameColumn, kNameColumnWidth);
+    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    return grid;
+}
+
+} // namespace
+
+MainWindow::MainWindow(UiServices& services, QWidget* parent)
+    : QWidget(parent)
+    , services_(services)
+    , files_(services, this)
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(kAppTitle);
+    buildControls();
+    buildMenus();
+    resize(kMainWidth, kMainHeight);
+    new FramePlacer(*this, QSize(kMainWidth, kMainHeight));
+}
+
+MainWindow::~MainWindow()
+{
+    // The grids' models and the undo steps refer to the documents, which are members and so
+    // go before the window's children would: the children go first.
+    delete scrollBox_;
+    delete undoStack_;
+}
+
+void MainWindow::buildControls()
+{
+    scrollBox_ = named(new QScrollArea(this), "scrollBox");
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(scrollBox_);
+    scrollBox_->setFrameShape(QFrame::NoFrame);
+    scrollBox_->setWidgetResizable(true);
+    auto* client = new QWidget;
+    // The scroll bars appear once the window is smaller than the controls' extent.
+    client->setMinimumSize(kConvertButtonRect.right() + 1, kProntoBoxRect.bottom() + 1);
+    scrollBox_->setWidget(client);
+
+    masterCaption_ =
+        captionBar("masterCaption", QStringLiteral("Master File"), kMasterCaptionRect, client);
+    editCaption_ = captionBar("editCaption", QStringLiteral("Edit File"), kEditCaptionRect, client);
+    masterGrid_ = libraryGrid("masterGrid", master_, false, kMasterGridRect, client);
+    masterGrid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    editGrid_ = libraryGrid("editGrid", edit_, true, kEditGridRect, client);
+    editGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    editGrid_->verticalHeader()->resizeSection(kShortEditRow, kShortEditRowHeight);
+
+    dataCaption_ =
+        captionBar("dataCaption", QStringLiteral("LIR Data Area"), kDataCaptionRect, client);
+    dataArea_ = named(new DataArea(client), "dataArea");
+    dataArea_->setGeometry(kDataAreaRect);
+
+    prontoCaption_ =
+        captionBar("prontoCaption", QStringLiteral("Pronto Data Area"), kProntoCaptionRect, client);
+    prontoBox_ = named(new QPlainTextEdit(client), "prontoBox");
+    prontoBox_->setGeometry(kProntoBoxRect);
+    prontoBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    prontoBox_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    prontoBox_->setTabChangesFocus(true);
+    QFont prontoFont(QStringLiteral("Courier New"));
+    prontoFont.setPixelSize(kProntoFontPixels);
+    prontoFont.setBold(true);
+    // Codes are hex digits: the box needs no fallback faces for other scripts, which
+    // fontconfig would otherwise sort every installed font to find.
+    prontoFont.setStyleHint(QFont::Monospace, QFont::NoFontMerging);
+    prontoBox_->setFont(prontoFont);
+
+    convertButton_ = named(new QPushButton(QStringLiteral("Convert"), client), "convertButton");
+    convertButton_->setGeometry(kConvertButtonRect);
+    convertButton_->setAutoDefault(true); // Return and Enter press it, as Space does
+
+    noteBar_ = named(new QLabel(client), "noteBar");
+    noteBar_->setGeometry(kProntoCaptionRect);
+    noteBar_->setAlignment(Qt::AlignCenter);
+    noteBar_->setAutoFillBackground(true);
+    noteBar_->setBackgroundRole(QPalette::ToolTipBase);
+    noteBar_->setForegroundRole(QPalette::ToolTipText);
+    noteBar_->hide();
+    noteTimer_ = new QTimer(this);
+    noteTimer_->setSingleShot(true);
+    noteTimer_->setInterval(kNoteMs);
+    connect(noteTimer_, &QTimer::timeout, noteBar_, &QWidget::hide);
+
+    describe();
+
+    // Typed names and cells become undoable steps; every step may change the title's mark.
+    undoStack_ = new QUndoStack(this);
+    static_cast<LibraryModel*>(editGrid_->model())
+        ->setTypingHandler([this](std::size_t row, std::string name) {
+            undoStack_->push(new RenameRow(edit_, row, std::move(name)));
+        });
+    dataArea_->texts()->setTypingHandler([this](int row, int column, const QString& text) {
+        std::vector<QString> before = dataArea_->texts()->all();
+        dataArea_->texts()->setText(row, column, text);
+        auto* edit = new DataAreaEdit(QStringLiteral("Typing"), *dataArea_, std::move(before));
+        edit->setMerging(row, column);
+        undoStack_->push(edit);
+    });
+    connect(undoStack_, &QUndoStack::indexChanged, this, &MainWindow::showModified);
+
+    setTabOrder(convertButton_, dataArea_);
+    setTabOrder(dataArea_, prontoBox_);
+    setTabOrder(prontoBox_, masterGrid_);
+    setTabOrder(masterGrid_, editGrid_);
+
+    connect(convertButton_, &QPushButton::clicked, this, &MainWindow::convertPronto);
+    connect(editGrid_, &StringGrid::cellChosen, this, &MainWindow::showEditRecord);
+}
+
+// Names and descriptions for screen readers, and the tooltips that say the menus are there.
+void MainWindow::describe()
+{
+    const struct {
+        QLabel* bar;
+        QWidget* control;
+        const char* description;
+        const char* menu; // what a right-click offers
+    } parts[] = {
+        {masterCaption_, masterGrid_, "The names of the master library's 1024 codes", "Open"},
+        {editCaption_, editGrid_, "The names of the edit library's 1024 codes; type over a name",
+         "Open, Save, Save As, Paste from Master File, Paste From LIR Data Area, Graph, Import "
+         "Codes and Export Codes"},
+        {dataCaption_, dataArea_, "The 256 bytes of the code being worked on, in hex",
+         "Graph, Copy as Text to Clipboard and Paste from Clipboard Text"},
+    };
+    for (const auto& part : parts) {
+        const QString hint =
+            QStringLiteral("Right-click for %1 (or Shift+F10)").arg(QString::fromLatin1(part.menu));
+        part.bar->setToolTip(hint);
+        part.control->setAccessibleName(part.bar->text());
+        part.control->setAccessibleDescription(QString::fromLatin1(part.description) +
+                                               QStringLiteral(". ") + hint);
+    }
+    prontoCaption_->setToolTip(
+        QStringLiteral("Type or paste a Pronto learned code, then Convert (Ctrl+Return)"));
+    prontoBox_->setAccessibleName(prontoCaption_->text());
+    prontoBox_->setAccessibleDescription(prontoCaption_->toolTip());
+    convertButton_->setAccessibleName(QStringLiteral("Convert"));
+    convertButton_->setAccessibleDescription(
+        QStringLiteral("Turns the Pronto code into the data area's bytes"));
+}
+
+void MainWindow::buildMenus()
+{
+    struct Entry {
+        const char* objectName; // nullptr: a separator
+        const char* text;
+        void (MainWindow::*command)();
+        const char* keys = nullptr; // the shortcut, shown beside the entry
+        bool windowWide = true;     // the shortcut works wherever the focus is in the window
+    };
+    auto build = [this](const char* objectName, std::initializer_list<Entry> entries) {
+        auto* menu = named(new QMenu(this), objectName);
+        for (const Entry& entry : entries) {
+            if (entry.objectName == nullptr) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action =
+                named(menu->addAction(QString::fromUtf8(entry.text)), entry.objectName);
+            connect(action, &QAction::triggered, this, entry.command);
+            if (entry.keys != nullptr) {
+                action->setShortcut(QKeySequence(QString::fromLatin1(entry.keys)));
+                if (entry.windowWide)
+                    addAction(action);
+            }
+        }
+        return menu;
+    };
+    masterMenu_ =
+        build("masterMenu", {{"openMaster", "Open", &MainWindow::openMaster, "Ctrl+Shift+O"}});
+    editMenu_ =
+        build("editMenu",
+              {{"openEdit", "Open", &MainWindow::openEdit, "Ctrl+O"},
+               {"saveEdit", "Save", &MainWindow::saveEdit, "Ctrl+S"},
+               {"saveEditAs", "Save As", &MainWindow::saveEditAs, "Ctrl+Shift+S"},
+               {nullptr, nullptr, nullptr},
+               {"pasteFromMaster", "Paste from Master File", &MainWindow::pasteFromMaster},
+               {"pasteFromDataArea", "Paste From LIR Data Area", &MainWindow::pasteFromDataArea},
+               {nullptr, nullptr, nullptr},
+               // The data area's Graph takes Ctrl+G for the window; one key, one action.
+               {"showGraphFromEditGrid", "Graph", &MainWindow::showGraph, "Ctrl+G", false},
+               {nullptr, nullptr, nullptr},
+               {"importCodes", "Import Codes\u2026", &MainWindow::importCodes},
+               {"exportCodes", "Export Codes\u2026", &MainWindow::exportCodes},
+               {nullptr, nullptr, nullptr},
+               {"newEdit", "New", &MainWindow::newEdit, "Ctrl+N"},
+               // Delete clears a row only while the edit grid has the keyboard.
+               {"clearRows", "Clear", &MainWindow::clearRows, "Delete", false}});
+    editGrid_->addAction(findChild<QAction*>(QStringLiteral("clearRows")));
+    findChild<QAction*>(QStringLiteral("clearRows"))->setShortcutContext(Qt::WidgetShortcut);
+    dataMenu_ = build("dataMenu", {{"showGraph", "Graph", &MainWindow::showGraph, "Ctrl+G"},
+                                   {"copyDataArea", "Copy as Text to Clipboard",
+                                    &MainWindow::copyDataArea, "Ctrl+Shift+C"},
+                                   {"pasteDataArea", "Paste from Clipboard Text",
+                                    &MainWindow::pasteDataArea, "Ctrl+Shift+V"}});
+
+    // Undo and Redo at the end of the edit grid's and the data area's menus.
+    QAction* undo = named(undoStack_->createUndoAction(this), "undo");
+    undo->setShortcut(QKeySequence::Undo);
+    QAction* redo = named(undoStack_->createRedoAction(this), "redo");
+    redo->setShortcuts(
+        {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
+    addActions({undo, redo});
+    for (QMenu* menu : {editMenu_, dataMenu_}) {
+        menu->addSeparator();
+        menu->addActions({undo, redo});
+    }
+
+    auto* convert = named(new QAction(QStringLiteral("Convert"), this), "convertShortcut");
+    convert->setShortcuts(
+        {QKeySequence(QStringLiteral("Ctrl+Return")), QKeySequence(QStringLiteral("Ctrl+Enter"))});
+    connect(convert, &QAction::triggered, this, &MainWindow::convertPronto);
+    addAction(convert);
+
+    const std::pair<StringGrid*, QMenu*> menus[] = {
+        {masterGrid_, masterMenu_}, {editGrid_, editMenu_}, {dataArea_, dataMenu_}};
+    for (const auto& entry : menus) {
+        StringGrid* grid = entry.first;
+        QMenu* menu = entry.second;
+        connect(grid, &QWidget::customContextMenuRequested, menu,
+                [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
+    }
+}
+
+} // namespace tavrel::ui
