@@ -36,7 +36,7 @@ run:
 PREFIX ?= /usr/local
 install:
 	@bash tools/install-deps.sh build
-	@$(CONFIGURE) -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAVREL_BUILD_TESTS=OFF \
+	@$(CONFIGURE) -B $(INSTALL_BUILD) $(CMAKE_FLAGS) -DTAVREL_BUILD_TESTS=OFF \
 		-DTAVREL_BUILD_BENCH=OFF
 	@cmake --build $(INSTALL_BUILD) -j $(JOBS) --target $(INSTALLED_TARGETS)
 	@cmake --install $(INSTALL_BUILD) --prefix $(PREFIX) --strip
