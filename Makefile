@@ -12,6 +12,9 @@ CONFIGURE = cmake -S . -G Ninja -DTAVREL_WERROR=$(WERROR) --log-level=WARNING
 JOBS ?= $(shell nproc)
 # What an install or the .deb holds: the two programs and the compressed documents.
 INSTALLED_TARGETS = tavrel tavrel-cli tavrel_docs
+# The tests and benchmarks need packages that `make run` and `make install` leave out.
+PROGRAMS_ONLY = -DTAVREL_BUILD_TESTS=OFF -DTAVREL_BUILD_BENCH=OFF
+WITH_TESTS = -DTAVREL_BUILD_TESTS=ON -DTAVREL_BUILD_BENCH=ON
 
 .PHONY: deps build run install package-check test screenshots sanitize fuzz fuzz-long bench format format-check \
 	tidy clean
@@ -21,12 +24,13 @@ deps:
 
 # Builds what is already installed for; `make run` and `make test` install what is missing.
 build:
-	@$(CONFIGURE) -B $(BUILD) $(CMAKE_FLAGS)
+	@$(CONFIGURE) -B $(BUILD) $(CMAKE_FLAGS) $(WITH_TESTS)
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# A build folder made here first leaves the tests out until `make test` or `make build`.
 run:
 	@bash tools/install-deps.sh run
-	@$(CONFIGURE) -B $(BUILD) $(CMAKE_FLAGS)
+	@$(CONFIGURE) -B $(BUILD) $(CMAKE_FLAGS) $(if $(wildcard $(BUILD)/CMakeCache.txt),,$(PROGRAMS_ONLY))
 	@cmake --build $(BUILD) -j $(JOBS) --target tavrel
 	@bash tools/run-app.sh $(BUILD)/ui/tavrel
 
@@ -36,15 +40,14 @@ run:
 PREFIX ?= /usr/local
 install:
 	@bash tools/install-deps.sh build
-	@$(CONFIGURE) -B $(INSTALL_BUILD) $(CMAKE_FLAGS) -DTAVREL_BUILD_TESTS=OFF \
-		-DTAVREL_BUILD_BENCH=OFF
+	@$(CONFIGURE) -B $(INSTALL_BUILD) $(CMAKE_FLAGS) $(PROGRAMS_ONLY)
 	@cmake --build $(INSTALL_BUILD) -j $(JOBS) --target $(INSTALLED_TARGETS)
 	@cmake --install $(INSTALL_BUILD) --prefix $(PREFIX) --strip
 
 # What an install and the .deb hold, checked with the desktop and AppStream validators and
 # lintian.
 package-check: deps
-	@$(CONFIGURE) -B $(BUILD) $(CMAKE_FLAGS)
+	@$(CONFIGURE) -B $(BUILD) $(CMAKE_FLAGS) $(WITH_TESTS)
 	@cmake --build $(BUILD) -j $(JOBS) --target $(INSTALLED_TARGETS)
 	@bash tools/check-package.sh $(BUILD)
 
