@@ -1,6 +1,8 @@
 # The two commands the README promises: `make run` and `make test`. Both install what is
-# missing first. The other targets serve CI and development.
+# missing first, `make run` only what the window needs. The other targets serve CI,
+# development and installing.
 BUILD ?= build
+INSTALL_BUILD ?= build-install
 SAN_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 # WERROR=ON (as CI sets it) makes every compiler warning an error.
@@ -8,30 +10,45 @@ WERROR ?= OFF
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 CONFIGURE = cmake -S . -G Ninja -DTAVREL_WERROR=$(WERROR) --log-level=WARNING
 JOBS ?= $(shell nproc)
+# What an install or the .deb holds: the two programs and the compressed documents.
+INSTALLED_TARGETS = tavrel tavrel-cli tavrel_docs
+# The tests and benchmarks need packages that `make run` and `make install` leave out.
+PROGRAMS_ONLY = -DTAVREL_BUILD_TESTS=OFF -DTAVREL_BUILD_BENCH=OFF
+WITH_TESTS = -DTAVREL_BUILD_TESTS=ON -DTAVREL_BUILD_BENCH=ON
 
 .PHONY: deps build run install package-check test screenshots sanitize fuzz fuzz-long bench format format-check \
 	tidy clean
 
 deps:
-	@bash tools/install-deps.sh
+	@bash tools/install-deps.sh all
 
 # Builds what is already installed for; `make run` and `make test` install what is missing.
 build:
-	@$(CONFIGURE) -B $(BUILD) $(CMAKE_FLAGS)
+	@$(CONFIGURE) -B $(BUILD) $(CMAKE_FLAGS) $(WITH_TESTS)
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: deps
-	@$(CONFIGURE) -B $(BUILD) $(CMAKE_FLAGS)
+# A build folder made here first leaves the tests out until `make test` or `make build`.
+run:
+	@bash tools/install-deps.sh run
+	@$(CONFIGURE) -B $(BUILD) $(CMAKE_FLAGS) $(if $(wildcard $(BUILD)/CMakeCache.txt),,$(PROGRAMS_ONLY))
 	@cmake --build $(BUILD) -j $(JOBS) --target tavrel
 	@bash tools/run-app.sh $(BUILD)/ui/tavrel
 
-# Installs the programs, desktop entry, icon, file type, AppStream data and man pages.
+# Installs the programs, desktop entry, icon, file type, AppStream data and man pages. It
+# builds in a folder of its own with the tests and benchmarks left out, so only the programs
+# are compiled, and installs them stripped.
 PREFIX ?= /usr/local
-install: build
-	@cmake --install $(BUILD) --prefix $(PREFIX)
+install:
+	@bash tools/install-deps.sh build
+	@$(CONFIGURE) -B $(INSTALL_BUILD) $(CMAKE_FLAGS) $(PROGRAMS_ONLY)
+	@cmake --build $(INSTALL_BUILD) -j $(JOBS) --target $(INSTALLED_TARGETS)
+	@cmake --install $(INSTALL_BUILD) --prefix $(PREFIX) --strip
 
-# What an install and the .deb hold, checked with the desktop and AppStream validators.
-package-check: build
+# What an install and the .deb hold, checked with the desktop and AppStream validators and
+# lintian.
+package-check: deps
+	@$(CONFIGURE) -B $(BUILD) $(CMAKE_FLAGS) $(WITH_TESTS)
+	@cmake --build $(BUILD) -j $(JOBS) --target $(INSTALLED_TARGETS)
 	@bash tools/check-package.sh $(BUILD)
 
 test: deps
@@ -77,4 +94,4 @@ format-check:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:
-	@rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	@rm -rf $(BUILD) $(INSTALL_BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

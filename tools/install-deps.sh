@@ -1,19 +1,39 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Tavrel need.
+# Installs the Debian packages Tavrel needs, in three sets, each holding the one before:
+#   build  compiling the two programs (what `make install` needs)
+#   run    also showing the window: the fonts it asks for, and Xvfb where there is no display
+#   all    also the tests and the tools: sanitizers, fuzzing, format, tidy, the package checks
+#          (`test` is the same set: `make test` and CI install it)
 # Does nothing when they are all present; safe to run again.
 set -euo pipefail
 
-packages=(
+set_name="${1:-all}"
+build=(
     cmake ninja-build g++ make pkg-config
-    clang clang-format clang-tidy       # sanitizer and libFuzzer builds, format, tidy
     qt6-base-dev libgl-dev              # the windows
+    liblirc-dev                         # LIRC remote files
+)
+run=(
+    fonts-dejavu-core fonts-liberation2 fonts-urw-base35  # the faces the windows ask for
+    xvfb xauth openbox                  # running the app where there is no display
+)
+all=(
+    clang clang-format clang-tidy       # sanitizer and libFuzzer builds, format, tidy
     libgtest-dev libgmock-dev           # tests
     libbenchmark-dev                    # bench/
-    liblirc-dev lirc                    # LIRC remote files; irsimsend for the tests
-    xvfb xauth openbox                  # running the app where there is no display
-    desktop-file-utils appstream dpkg-dev # checking the desktop entry, AppStream data, .deb
-    fonts-dejavu-core fonts-liberation2 fonts-urw-base35  # the fonts the windows fall back to
+    lirc                                # irsimsend for the tests
+    desktop-file-utils appstream        # checking the desktop entry and AppStream data
+    dpkg-dev file lintian man-db        # making the .deb and checking it and the man pages
 )
+case "$set_name" in
+build) packages=("${build[@]}") ;;
+run) packages=("${build[@]}" "${run[@]}") ;;
+all | test) packages=("${build[@]}" "${run[@]}" "${all[@]}") ;;
+*)
+    echo "usage: $0 [build|run|test|all]" >&2
+    exit 2
+    ;;
+esac
 
 missing_of() {
     local p
@@ -41,6 +61,7 @@ mapfile -t missing < <(missing_of "${packages[@]}")
 install "${missing[@]}"
 
 # The sanitizer and fuzzer runtimes must match the clang that is installed.
+case "$set_name" in build | run) exit 0 ;; esac
 clang_major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)
 mapfile -t missing < <(missing_of "libclang-rt-${clang_major}-dev")
 install "${missing[@]}"

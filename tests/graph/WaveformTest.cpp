@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <vector>
 
@@ -146,6 +147,9 @@ TEST(Waveform, zoomIn_atScaleOneStaysAtScaleOne)
     EXPECT_TRUE(zoomed == before);
 }
 
+// Element 0 is 0x78; from element 1 on, marks (odd elements, 0xA0 + i % 50) alternate with
+// spaces (even elements, 10 + i % 60). The 8090 units are 80,900 pixels at scale 1; scale 89
+// is the first that fits them into 913, and there the elements before 40 end at x = 133.
 TEST(Waveform, zoomAfterPressOnElement40_drawsFromThereAtHalfTheScale)
 {
     std::vector<std::uint8_t> bytes = {0x78};
@@ -153,54 +157,56 @@ TEST(Waveform, zoomAfterPressOnElement40_drawsFromThereAtHalfTheScale)
         bytes.push_back(static_cast<std::uint8_t>(i % 2 ? 0x80 + 20 + i % 50 : 10 + i % 60));
     Waveform w;
     w.showGraph(cellsOf(bytes));
-    const std::uint32_t fullScale = w.fullScale();
-    ASSERT_GT(fullScale, 2u);
+    EXPECT_EQ(w.totalUnits(), 8090u);
+    ASSERT_EQ(w.fullScale(), 89u);
 
-    int x = 0; // a press inside element 40
-    for (std::uint32_t i = 1; i < 40; ++i)
-        x += static_cast<int>(w.elementWidth(bytes[i]));
-    ASSERT_EQ(w.hitTest(x + 1).index, 40u);
+    // Element 40 (0x32, a space of 50 units) is 5 pixels wide: x 134 to 138.
+    EXPECT_EQ(w.hitTest(133).index, 39u);
+    EXPECT_EQ(w.hitTest(139).index, 41u);
+    EXPECT_EQ(w.hitTest(138).index, 40u);
+    ASSERT_EQ(w.hitTest(134).index, 40u);
 
     const DrawSteps zoomed = w.zoomIn();
-    EXPECT_EQ(w.scale(), fullScale / 2);
+    EXPECT_EQ(w.scale(), 44u);
     EXPECT_EQ(w.startIndex(), 40u);
 
-    // Element 40 starts at the left edge; every later one is as wide as the new scale makes it.
-    std::vector<std::pair<int, int>> want = {{0, 70}};
-    bool high = false;
-    int right = 0;
-    for (std::uint32_t i = 40; i < kGraphEnd; ++i) {
-        const bool mark = (bytes[i] & 0x80) != 0;
-        const int level = mark ? kHighY : kLowY;
-        if (mark != high)
-            want.emplace_back(right, level);
-        high = mark;
-        right += static_cast<int>(w.elementWidth(bytes[i]));
-        want.emplace_back(right, level);
-    }
-    if (high)
-        want.emplace_back(right, kLowY);
-    EXPECT_EQ(corners(zoomed), want);
+    // Element 40 starts at the left edge, 11 pixels wide at scale 44; element 41 (0xBD, a mark
+    // of 60 units) is 13; and so on up to element 199 (0xC1, a mark of 64 units), which ends
+    // at x = 1463.
+    const std::vector<std::pair<int, int>> start = {
+        {0, 70},  {11, 70}, {11, 10}, {24, 10}, {24, 70},
+        {35, 70}, {35, 10}, {49, 10}, {49, 70}, {61, 70},
+    };
+    const std::vector<std::pair<int, int>> end = {{1448, 70}, {1448, 10}, {1463, 10}, {1463, 70}};
+    const auto got = corners(zoomed);
+    ASSERT_EQ(got.size(), 321u); // the left edge, then two corners for each of 160 elements
+    EXPECT_EQ(std::vector(got.begin(), got.begin() + 10), start);
+    EXPECT_EQ(std::vector(got.end() - 4, got.end()), end);
 
     // Zooming always restarts at the element last pressed.
     w.hitTest(0);
     EXPECT_EQ(w.selectedIndex(), 40u);
     w.zoomOut();
-    EXPECT_EQ(w.scale(), fullScale / 2 * 2);
+    EXPECT_EQ(w.scale(), 88u);
     EXPECT_EQ(w.startIndex(), 40u);
 }
 
+// The scale is a 32-bit count: from 3, the 31st doubling gives 2^31 (3 * 2^31 less 2^32), the
+// 32nd gives 0, which is taken as 1, and the doublings start again from there.
 TEST(Waveform, zoomOutPastTheLargestScale_wrapsRoundToScaleOne)
 {
     Waveform w;
     w.showGraph(kWorkedExample); // scale 3
-    std::uint32_t expected = 3;
-    for (int i = 0; i < 40; ++i) {
+    const std::map<int, std::uint32_t> scaleAfter = {
+        {1, 6u},           {2, 12u}, {10, 3072u}, {29, 1610612736u}, {30, 3221225472u},
+        {31, 2147483648u}, {32, 1u}, {33, 2u},    {40, 256u},
+    };
+    for (int zooms = 1; zooms <= 40; ++zooms) {
         w.zoomOut();
-        expected *= 2; // 32-bit, as the old arithmetic
-        if (expected == 0)
-            expected = 1;
-        ASSERT_EQ(w.scale(), expected) << "after " << i + 1 << " zooms";
+        ASSERT_GE(w.scale(), 1u) << "after " << zooms << " zooms";
+        if (const auto want = scaleAfter.find(zooms); want != scaleAfter.end()) {
+            ASSERT_EQ(w.scale(), want->second) << "after " << zooms << " zooms";
+        }
     }
 }
 
@@ -219,18 +225,28 @@ TEST(Waveform, fullSizeAfterZooms_givesTheFirstPictureBack)
     EXPECT_EQ(w.startIndex(), 1u);
 }
 
+// A mark's length is its low seven bits less bit 0: 0xFE and 0x84 make one high stretch of
+// 126 + 4 = 130 units, and so do 0xFE and 0x85. With the 16-unit space after them the trace is
+// 146 units, drawn at scale 2: the high stretch is 650 pixels, the space 80.
 TEST(Waveform, markBytesDropBitZero)
 {
-    Waveform odd, even;
-    odd.showGraph(cellsOf({0x78, 0xFE, 0x85, 0x10}));
-    even.showGraph(cellsOf({0x78, 0xFE, 0x84, 0x10}));
-    EXPECT_EQ(odd.totalUnits(), 126u + 4u + 16u);
-    EXPECT_TRUE(picture(odd.drawGraph()) == picture(even.drawGraph()));
+    const std::vector<std::pair<int, int>> want = {
+        {0, 70}, {0, 10}, {630, 10}, {650, 10}, {650, 70}, {730, 70},
+    };
+    for (const int second : {0x84, 0x85}) {
+        Waveform w;
+        w.showGraph(cellsOf({0x78, 0xFE, static_cast<std::uint8_t>(second), 0x10}));
+        EXPECT_EQ(w.totalUnits(), 146u) << second;
+        EXPECT_EQ(w.scale(), 2u) << second;
+        EXPECT_EQ(corners(w.drawGraph()), want) << second;
+    }
 
+    // A space keeps bit 0: 0x13 is 19 units, 190 pixels at scale 1; the mark 0x93 is 18.
     Waveform space;
     space.showGraph(cellsOf({0x78, 0x13}));
-    EXPECT_EQ(space.elementWidth(0x13), 19u * 10u);
-    EXPECT_EQ(space.elementWidth(0x93), 18u * 10u);
+    ASSERT_EQ(space.scale(), 1u);
+    EXPECT_EQ(space.elementWidth(0x13), 190u);
+    EXPECT_EQ(space.elementWidth(0x93), 180u);
 }
 
 TEST(Waveform, anyBytesAndAnyPresses_stayInsideTheirRanges)

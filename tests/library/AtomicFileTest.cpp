@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -287,21 +289,38 @@ TEST_F(AtomicFileTest, danglingLink_savesToTheFileItNamesAndStays)
     EXPECT_EQ(bytes[kRecordSize + kNameOffset], 'B');
 }
 
+// A group of the user's other than the one new files get, if the user has one.
+std::optional<gid_t> anotherGroupOfOurs()
+{
+    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+    const int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
+    for (int i = 0; i < count; ++i)
+        if (groups[static_cast<std::size_t>(i)] != ::getegid())
+            return groups[static_cast<std::size_t>(i)];
+    return std::nullopt;
+}
+
+// The saved file is a new one, yet it belongs to the owner and group of the file it replaced.
+// Only root may give a file to someone else; anyone may give it to another group of their own,
+// so without root the group alone is checked.
 TEST_F(AtomicFileTest, replacedFileKeepsItsOwnerAndGroup)
 {
+    uid_t owner = 65534;
+    gid_t group = 65534;
     if (::geteuid() != 0) {
-        // Without root the file is ours already; what matters is that the save still works.
-        NameList names;
-        EXPECT_FALSE(saveFile(*library, target, names));
-        return;
+        const auto other = anotherGroupOfOurs();
+        if (!other)
+            GTEST_SKIP() << "needs root, or a second group of the user's to give the file to";
+        owner = ::geteuid();
+        group = *other;
     }
-    ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(target.c_str(), owner, group), 0);
     NameList names;
     ASSERT_FALSE(saveFile(*library, target, names));
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, 65534u);
-    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, group);
 }
 
 TEST_F(AtomicFileTest, namedTemporaryFilesLeftByKilledSaves_areRemovedOnceStale)
@@ -322,36 +341,54 @@ TEST_F(AtomicFileTest, namedTemporaryFilesLeftByKilledSaves_areRemovedOnceStale)
     EXPECT_TRUE(fs::exists(foreign));
 }
 
-// A child saves two libraries in turn, over and over, and is killed at random moments: the
-// target is always one of the two whole, and the kills leave at most one file behind.
+// A child saves over and over, each save a library filled with the next of the byte values
+// 1 to 250, and writes that value to a pipe once the save has finished. The kill comes at a
+// random moment after the first report, so it always lands among saves under way. The target
+// is then whole: the last save reported, or the one after it (finished or not yet in place).
+// The kills leave one file behind at most.
 TEST_F(AtomicFileTest, savesKilledAtRandomMoments_leaveTheOldOrTheNewFileAndOneLeftoverAtMost)
 {
-    auto other = std::make_unique<CodeLibrary>();
-    for (auto& record : other->records)
-        record.fill(0x3C);
-    const std::vector<std::uint8_t> first(fileBytes(*library).begin(), fileBytes(*library).end());
-    const std::vector<std::uint8_t> second(fileBytes(*other).begin(), fileBytes(*other).end());
-    writeAll(target, first);
-
+    auto filled = [](std::uint8_t value) {
+        return std::vector<std::uint8_t>(kLibraryFileSize, value);
+    };
     std::mt19937 random(2026);
     constexpr int kKills = 200;
-    int sawSecond = 0;
     for (int kill = 0; kill < kKills; ++kill) {
+        int reports[2];
+        ASSERT_EQ(::pipe(reports), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (int i = 0;; ++i)
-                writeFileAtomically(target, fileBytes(i % 2 ? *library : *other), kRecordSize);
+            ::close(reports[0]);
+            auto saving = std::make_unique<CodeLibrary>();
+            for (std::uint8_t value = 1;; value = static_cast<std::uint8_t>(value % 250 + 1)) {
+                for (auto& record : saving->records)
+                    record.fill(value);
+                if (writeFileAtomically(target, fileBytes(*saving), kRecordSize))
+                    _exit(1);
+                if (::write(reports[1], &value, 1) != 1)
+                    _exit(2);
+            }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        ::close(reports[1]);
+        std::uint8_t lastSaved = 0;
+        const bool firstSaved = ::read(reports[0], &lastSaved, 1) == 1;
+        if (firstSaved)
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
+        std::uint8_t more[4096];
+        for (ssize_t n; (n = ::read(reports[0], more, sizeof more)) > 0;)
+            lastSaved = more[n - 1];
+        ::close(reports[0]);
+        ASSERT_TRUE(firstSaved) << "the child's first save failed, before kill " << kill;
+
         const auto now = readAll(target);
-        ASSERT_TRUE(now == first || now == second) << "after kill " << kill;
-        sawSecond += now == second;
+        const auto next = static_cast<std::uint8_t>(lastSaved % 250 + 1);
+        ASSERT_TRUE(now == filled(lastSaved) || now == filled(next))
+            << "kill " << kill << " after the save of " << int{lastSaved};
     }
-    EXPECT_GT(sawSecond, 0); // the saves did get through between kills
     int others = 0;
     for (const auto& entry : fs::directory_iterator(dir.path()))
         others += entry.path() != target;
