@@ -152,9 +152,9 @@ GraphWindow::GraphWindow(QWidget* parent)
         void (GraphWindow::*command)();
         const char* keys; // shown beside the entry, working anywhere in the window
     } entries[] = {
-        {"zoomIn", "Zoom IN", &GraphWindow::zoomIn, "Ctrl+="},
-        {"zoomOut", "Zoom OUT", &GraphWindow::zoomOut, "Ctrl+-"},
-        {"fullSize", "Full Size", &GraphWindow::fullSize, "Ctrl+0"},
+        {"zoomIn", "Zoom &IN", &GraphWindow::zoomIn, "Ctrl+="},
+        {"zoomOut", "Zoom &OUT", &GraphWindow::zoomOut, "Ctrl+-"},
+        {"fullSize", "&Full Size", &GraphWindow::fullSize, "Ctrl+0"},
     };
     for (const auto& entry : entries) {
         QAction* action = zoomMenu_->addAction(QString::fromLatin1(entry.text));

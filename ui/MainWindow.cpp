@@ -7,12 +7,15 @@
 #include "ui/Ansi.h"
 #include "ui/DataArea.h"
 #include "ui/EditCommands.h"
+#include "ui/FindField.h"
 #include "ui/GraphWindow.h"
 #include "ui/Services.h"
 #include "ui/StringGrid.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -288,16 +291,20 @@ void MainWindow::pasteDataArea()
 
 void MainWindow::importCodes()
 {
-    const QString fileName = files_.codesToImport();
-    if (fileName.isEmpty())
-        return;
+    if (const QString fileName = files_.codesToImport(); !fileName.isEmpty())
+        importCodesFrom(fileName, currentEditRow());
+}
+
+// Reads the codes of `fileName` into the edit library from row `at` down, asking first when
+// that would overwrite rows that hold something.
+void MainWindow::importCodesFrom(const QString& fileName, std::size_t at)
+{
     const ImportResult result = readCodesFile(toPath(fileName));
     if (result.fileError) {
         showFileError(QStringLiteral("import"), {toPath(fileName), *result.fileError});
         return;
     }
     files_.remember(FileQuestions::Task::Import, fileName);
-    const std::size_t at = currentEditRow();
     const std::size_t span = std::min(result.codes.size(), kRecordCount - at);
     bool emptyRowsOnly = false;
     std::size_t occupied = 0;
@@ -344,6 +351,78 @@ void MainWindow::exportCodes()
     }
     files_.remember(FileQuestions::Task::Export, target.fileName);
     showNote(QStringLiteral("Exported to %1").arg(target.fileName));
+}
+
+void MainWindow::findInMaster()
+{
+    findField_->open(masterGrid_, masterCaption_);
+}
+
+void MainWindow::findInEdit()
+{
+    findField_->open(editGrid_, editCaption_);
+}
+
+void MainWindow::findNext()
+{
+    if (findField_->grid() == nullptr)
+        findInEdit();
+    else
+        findField_->findNext(1);
+}
+
+void MainWindow::findPrevious()
+{
+    if (findField_->grid() == nullptr)
+        findInEdit();
+    else
+        findField_->findNext(-1);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    StringGrid* grid = watched == masterGrid_->viewport() ? masterGrid_
+                       : watched == editGrid_->viewport() ? editGrid_
+                                                          : nullptr;
+    if (grid == nullptr)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto* drag = static_cast<QDropEvent*>(event);
+        const QList<QUrl> urls = drag->mimeData()->urls();
+        const bool one = urls.size() == 1 && urls.front().isLocalFile();
+        // The master grid takes libraries only; the edit grid also files of codes.
+        const bool wanted = one && (grid == editGrid_ || urls.front().toLocalFile().endsWith(
+                                                             QStringLiteral(".lir"), Qt::CaseInsensitive));
+        if (wanted)
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    if (event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QList<QUrl> urls = drop->mimeData()->urls();
+        if (urls.size() == 1 && urls.front().isLocalFile() &&
+            dropFile(grid, urls.front().toLocalFile(), drop->position().toPoint()))
+            drop->acceptProposedAction();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// A library dropped on a library grid opens there; another file dropped on the edit grid is
+// imported from the row it was dropped on.
+bool MainWindow::dropFile(StringGrid* grid, const QString& fileName, const QPoint& at)
+{
+    const bool library = fileName.endsWith(QStringLiteral(".lir"), Qt::CaseInsensitive);
+    if (grid == masterGrid_)
+        return library && openMasterFile(fileName);
+    if (library)
+        return settleUnsavedChanges() && openEditFile(fileName);
+    const QModelIndex row = editGrid_->indexAt(at);
+    importCodesFrom(fileName, static_cast<std::size_t>(row.isValid() ? row.row()
+                                                                     : editGrid_->currentRow()));
+    return true;
 }
 
 } // namespace tavrel::ui

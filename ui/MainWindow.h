@@ -23,6 +23,7 @@ class QUndoStack;
 namespace tavrel::ui {
 
 class DataArea;
+class FindField;
 class GraphWindow;
 class StringGrid;
 class UiServices;
@@ -60,6 +61,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Files dropped on a library grid.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void convertPronto();
@@ -78,6 +81,10 @@ private slots:
     void newEdit();
     void clearRows();
     void showModified();
+    void findInMaster();
+    void findInEdit();
+    void findNext();
+    void findPrevious();
 
 private:
     void buildControls();
@@ -90,6 +97,8 @@ private:
     bool saveEditLibraryToItsFile(); // Save As when it has none
     void changeDataArea(const QString& text, const std::function<void()>& change);
     void showNote(const QString& text);
+    void importCodesFrom(const QString& fileName, std::size_t at);
+    bool dropFile(StringGrid* grid, const QString& fileName, const QPoint& at);
     std::size_t currentEditRow() const;
     void showEditFileName(); // in the edit library's caption bar
     // Asks about unsaved changes; false when the user would rather keep them open.
@@ -117,6 +126,7 @@ private:
     QMenu* editMenu_ = nullptr;
     QMenu* dataMenu_ = nullptr;
     QLabel* noteBar_ = nullptr;
+    FindField* findField_ = nullptr;
     QTimer* noteTimer_ = nullptr;
     QUndoStack* undoStack_ = nullptr;
 };

@@ -2,6 +2,7 @@
 // descriptions, the menus with their shortcuts, and the undo stack the edits go through.
 #include "ui/DataArea.h"
 #include "ui/EditCommands.h"
+#include "ui/FindField.h"
 #include "ui/Layout.h"
 #include "ui/LibraryModel.h"
 #include "ui/MainWindow.h"
@@ -18,6 +19,8 @@
 #include <QTimer>
 #include <QUndoStack>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace tavrel::ui {
 
@@ -137,6 +140,15 @@ void MainWindow::buildControls()
     noteBar_->setBackgroundRole(QPalette::ToolTipBase);
     noteBar_->setForegroundRole(QPalette::ToolTipText);
     noteBar_->hide();
+    findField_ = new FindField(client);
+    connect(findField_, &FindField::rowFound, this, [this](StringGrid* grid) {
+        if (grid == editGrid_)
+            showEditRecord(); // as a keyboard move to the row does
+    });
+    for (StringGrid* grid : {masterGrid_, editGrid_}) {
+        grid->viewport()->setAcceptDrops(true);
+        grid->viewport()->installEventFilter(this);
+    }
     noteTimer_ = new QTimer(this);
     noteTimer_->setSingleShot(true);
     noteTimer_->setInterval(kNoteMs);
@@ -177,12 +189,13 @@ void MainWindow::describe()
         const char* description;
         const char* menu; // what a right-click offers
     } parts[] = {
-        {masterCaption_, masterGrid_, "The names of the master library's 1024 codes", "Open"},
+        {masterCaption_, masterGrid_, "The names of the master library's 1024 codes",
+         "Open and Find"},
         {editCaption_, editGrid_, "The names of the edit library's 1024 codes; type over a name",
          "Open, Save, Save As, Paste from Master File, Paste From LIR Data Area, Graph, Import "
-         "Codes and Export Codes"},
+         "Codes, Export Codes, New, Clear, Find, Undo and Redo"},
         {dataCaption_, dataArea_, "The 256 bytes of the code being worked on, in hex",
-         "Graph, Copy as Text to Clipboard and Paste from Clipboard Text"},
+         "Graph, Copy as Text to Clipboard, Paste from Clipboard Text, Undo and Redo"},
     };
     for (const auto& part : parts) {
         const QString hint =
@@ -228,38 +241,62 @@ void MainWindow::buildMenus()
         }
         return menu;
     };
-    masterMenu_ =
-        build("masterMenu", {{"openMaster", "Open", &MainWindow::openMaster, "Ctrl+Shift+O"}});
+    // Every entry has an underlined access letter and a shortcut, so each command can be
+    // reached without the mouse.
+    masterMenu_ = build("masterMenu",
+                        {{"openMaster", "&Open", &MainWindow::openMaster, "Ctrl+Shift+O"},
+                         {nullptr, nullptr, nullptr},
+                         {"findInMaster", "&Find\u2026", &MainWindow::findInMaster, "Ctrl+F",
+                          false}});
     editMenu_ =
         build("editMenu",
-              {{"openEdit", "Open", &MainWindow::openEdit, "Ctrl+O"},
-               {"saveEdit", "Save", &MainWindow::saveEdit, "Ctrl+S"},
-               {"saveEditAs", "Save As", &MainWindow::saveEditAs, "Ctrl+Shift+S"},
+              {{"openEdit", "&Open", &MainWindow::openEdit, "Ctrl+O"},
+               {"saveEdit", "&Save", &MainWindow::saveEdit, "Ctrl+S"},
+               {"saveEditAs", "Save &As", &MainWindow::saveEditAs, "Ctrl+Shift+S"},
                {nullptr, nullptr, nullptr},
-               {"pasteFromMaster", "Paste from Master File", &MainWindow::pasteFromMaster},
-               {"pasteFromDataArea", "Paste From LIR Data Area", &MainWindow::pasteFromDataArea},
+               {"pasteFromMaster", "Paste from &Master File", &MainWindow::pasteFromMaster,
+                "Ctrl+M"},
+               {"pasteFromDataArea", "Paste From LIR &Data Area", &MainWindow::pasteFromDataArea,
+                "Ctrl+D"},
                {nullptr, nullptr, nullptr},
                // The data area's Graph takes Ctrl+G for the window; one key, one action.
-               {"showGraphFromEditGrid", "Graph", &MainWindow::showGraph, "Ctrl+G", false},
+               {"showGraphFromEditGrid", "&Graph", &MainWindow::showGraph, "Ctrl+G", false},
                {nullptr, nullptr, nullptr},
-               {"importCodes", "Import Codes\u2026", &MainWindow::importCodes},
-               {"exportCodes", "Export Codes\u2026", &MainWindow::exportCodes},
+               {"importCodes", "&Import Codes\u2026", &MainWindow::importCodes, "Ctrl+I"},
+               {"exportCodes", "&Export Codes\u2026", &MainWindow::exportCodes, "Ctrl+E"},
                {nullptr, nullptr, nullptr},
-               {"newEdit", "New", &MainWindow::newEdit, "Ctrl+N"},
+               {"newEdit", "&New", &MainWindow::newEdit, "Ctrl+N"},
                // Delete clears a row only while the edit grid has the keyboard.
-               {"clearRows", "Clear", &MainWindow::clearRows, "Delete", false}});
-    editGrid_->addAction(findChild<QAction*>(QStringLiteral("clearRows")));
-    findChild<QAction*>(QStringLiteral("clearRows"))->setShortcutContext(Qt::WidgetShortcut);
-    dataMenu_ = build("dataMenu", {{"showGraph", "Graph", &MainWindow::showGraph, "Ctrl+G"},
-                                   {"copyDataArea", "Copy as Text to Clipboard",
+               {"clearRows", "&Clear", &MainWindow::clearRows, "Delete", false},
+               {"findInEdit", "&Find\u2026", &MainWindow::findInEdit, "Ctrl+F", false}});
+    // Ctrl+F finds in the library grid that has the keyboard; Delete clears only there.
+    for (const auto& [grid, name] :
+         {std::pair{masterGrid_, "findInMaster"}, std::pair{editGrid_, "findInEdit"},
+          std::pair{editGrid_, "clearRows"}}) {
+        QAction* action = findChild<QAction*>(QString::fromLatin1(name));
+        action->setShortcutContext(Qt::WidgetShortcut);
+        grid->addAction(action);
+    }
+    dataMenu_ = build("dataMenu", {{"showGraph", "&Graph", &MainWindow::showGraph, "Ctrl+G"},
+                                   {"copyDataArea", "&Copy as Text to Clipboard",
                                     &MainWindow::copyDataArea, "Ctrl+Shift+C"},
-                                   {"pasteDataArea", "Paste from Clipboard Text",
+                                   {"pasteDataArea", "&Paste from Clipboard Text",
                                     &MainWindow::pasteDataArea, "Ctrl+Shift+V"}});
 
+    // F3 and Shift+F3 go on finding wherever the keyboard is.
+    for (const auto& [name, keys, slot] :
+         {std::tuple{"findNext", "F3", &MainWindow::findNext},
+          std::tuple{"findPrevious", "Shift+F3", &MainWindow::findPrevious}}) {
+        auto* action = named(new QAction(this), name);
+        action->setShortcut(QKeySequence(QString::fromLatin1(keys)));
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action);
+    }
+
     // Undo and Redo at the end of the edit grid's and the data area's menus.
-    QAction* undo = named(undoStack_->createUndoAction(this), "undo");
+    QAction* undo = named(undoStack_->createUndoAction(this, QStringLiteral("&Undo")), "undo");
     undo->setShortcut(QKeySequence::Undo);
-    QAction* redo = named(undoStack_->createRedoAction(this), "redo");
+    QAction* redo = named(undoStack_->createRedoAction(this, QStringLiteral("&Redo")), "redo");
     redo->setShortcuts(
         {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
     addActions({undo, redo});

@@ -47,6 +47,13 @@ TEST_F(Desktop, eachShortcutTriggersItsMenuEntry_andIsShownBesideIt)
         {"showGraph", QKeySequence("Ctrl+G")},
         {"copyDataArea", QKeySequence("Ctrl+Shift+C")},
         {"pasteDataArea", QKeySequence("Ctrl+Shift+V")},
+        {"importCodes", QKeySequence("Ctrl+I")},
+        {"exportCodes", QKeySequence("Ctrl+E")},
+        {"pasteFromMaster", QKeySequence("Ctrl+M")},
+        {"pasteFromDataArea", QKeySequence("Ctrl+D")},
+        {"newEdit", QKeySequence("Ctrl+N")},
+        {"findNext", QKeySequence("F3")},
+        {"findPrevious", QKeySequence("Shift+F3")},
     };
     for (const auto& [name, keys] : shortcuts) {
         auto* action = mainWindow->findChild<QAction*>(name);
@@ -60,6 +67,19 @@ TEST_F(Desktop, eachShortcutTriggersItsMenuEntry_andIsShownBesideIt)
         graphWindow->hide();
         mainWindow->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow.get()));
+    }
+    // Every entry of every menu has an access letter, unique within its menu.
+    for (QMenu* menu : mainWindow->findChildren<QMenu*>()) {
+        QString letters;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            const auto at = action->text().indexOf('&');
+            ASSERT_GE(at, 0) << action->text().toStdString();
+            const QChar letter = action->text().at(at + 1).toLower();
+            EXPECT_FALSE(letters.contains(letter)) << action->text().toStdString();
+            letters += letter;
+        }
     }
     // The edit grid's Graph shows the same key; the window has one action for it.
     EXPECT_EQ(mainWindow->findChild<QAction*>("showGraphFromEditGrid")->shortcut(),

@@ -118,17 +118,18 @@ TEST_F(MainWindowTest, menusHoldTheirEntriesInOrder)
     auto texts = [](QMenu* menu) {
         QStringList entries;
         for (QAction* a : menu->actions())
-            entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            entries << (a->isSeparator() ? QStringLiteral("-") : QString(a->text()).remove('&'));
         return entries;
     };
-    EXPECT_EQ(texts(menu("masterMenu")), QStringList{"Open"});
+    EXPECT_EQ(texts(menu("masterMenu")),
+              (QStringList{"Open", "-", QString::fromUtf8("Find\u2026")}));
     // The entries every library tool has come after the grid's own, at the end.
     EXPECT_EQ(texts(menu("editMenu")),
               (QStringList{"Open", "Save", "Save As", "-", "Paste from Master File",
                            "Paste From LIR Data Area", "-", "Graph", "-",
                            QString::fromUtf8("Import Codes\u2026"),
-                           QString::fromUtf8("Export Codes\u2026"), "-", "New", "Clear", "-",
-                           "Undo", "Redo"}));
+                           QString::fromUtf8("Export Codes\u2026"), "-", "New", "Clear",
+                           QString::fromUtf8("Find\u2026"), "-", "Undo", "Redo"}));
     EXPECT_EQ(texts(menu("dataMenu")),
               (QStringList{"Graph", "Copy as Text to Clipboard", "Paste from Clipboard Text", "-",
                            "Undo", "Redo"}));
