@@ -47,8 +47,10 @@ bool FindField::search(int from, int step)
     const int rows = model->rowCount();
     for (int n = 0; n < rows; ++n) {
         const int row = ((from + step * n) % rows + rows) % rows;
-        if (model->index(row, 0).data(Qt::EditRole).toString().contains(text(),
-                                                                        Qt::CaseInsensitive)) {
+        if (model->index(row, 0)
+                .data(Qt::EditRole)
+                .toString()
+                .contains(text(), Qt::CaseInsensitive)) {
             grid_->setCurrentCell(row, 0);
             emit rowFound(grid_, row);
             return true;
@@ -61,8 +63,8 @@ bool FindField::search(int from, int step)
 void FindField::showFound(bool found)
 {
     QPalette colours = palette();
-    colours.setColor(QPalette::Base, found ? QPalette().color(QPalette::Base)
-                                           : QColor(0xFF, 0xD0, 0xD0));
+    colours.setColor(QPalette::Base,
+                     found ? QPalette().color(QPalette::Base) : QColor(0xFF, 0xD0, 0xD0));
     setPalette(colours);
 }
 

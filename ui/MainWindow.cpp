@@ -391,8 +391,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         const QList<QUrl> urls = drag->mimeData()->urls();
         const bool one = urls.size() == 1 && urls.front().isLocalFile();
         // The master grid takes libraries only; the edit grid also files of codes.
-        const bool wanted = one && (grid == editGrid_ || urls.front().toLocalFile().endsWith(
-                                                             QStringLiteral(".lir"), Qt::CaseInsensitive));
+        const bool wanted =
+            one && (grid == editGrid_ || urls.front().toLocalFile().endsWith(QStringLiteral(".lir"),
+                                                                             Qt::CaseInsensitive));
         if (wanted)
             drag->acceptProposedAction();
         else
@@ -420,8 +421,8 @@ bool MainWindow::dropFile(StringGrid* grid, const QString& fileName, const QPoin
     if (library)
         return settleUnsavedChanges() && openEditFile(fileName);
     const QModelIndex row = editGrid_->indexAt(at);
-    importCodesFrom(fileName, static_cast<std::size_t>(row.isValid() ? row.row()
-                                                                     : editGrid_->currentRow()));
+    importCodesFrom(fileName,
+                    static_cast<std::size_t>(row.isValid() ? row.row() : editGrid_->currentRow()));
     return true;
 }
 

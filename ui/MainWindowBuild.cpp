@@ -243,32 +243,31 @@ void MainWindow::buildMenus()
     };
     // Every entry has an underlined access letter and a shortcut, so each command can be
     // reached without the mouse.
-    masterMenu_ = build("masterMenu",
-                        {{"openMaster", "&Open", &MainWindow::openMaster, "Ctrl+Shift+O"},
-                         {nullptr, nullptr, nullptr},
-                         {"findInMaster", "&Find\u2026", &MainWindow::findInMaster, "Ctrl+F",
-                          false}});
-    editMenu_ =
-        build("editMenu",
-              {{"openEdit", "&Open", &MainWindow::openEdit, "Ctrl+O"},
-               {"saveEdit", "&Save", &MainWindow::saveEdit, "Ctrl+S"},
-               {"saveEditAs", "Save &As", &MainWindow::saveEditAs, "Ctrl+Shift+S"},
+    masterMenu_ =
+        build("masterMenu",
+              {{"openMaster", "&Open", &MainWindow::openMaster, "Ctrl+Shift+O"},
                {nullptr, nullptr, nullptr},
-               {"pasteFromMaster", "Paste from &Master File", &MainWindow::pasteFromMaster,
-                "Ctrl+M"},
-               {"pasteFromDataArea", "Paste From LIR &Data Area", &MainWindow::pasteFromDataArea,
-                "Ctrl+D"},
-               {nullptr, nullptr, nullptr},
-               // The data area's Graph takes Ctrl+G for the window; one key, one action.
-               {"showGraphFromEditGrid", "&Graph", &MainWindow::showGraph, "Ctrl+G", false},
-               {nullptr, nullptr, nullptr},
-               {"importCodes", "&Import Codes\u2026", &MainWindow::importCodes, "Ctrl+I"},
-               {"exportCodes", "&Export Codes\u2026", &MainWindow::exportCodes, "Ctrl+E"},
-               {nullptr, nullptr, nullptr},
-               {"newEdit", "&New", &MainWindow::newEdit, "Ctrl+N"},
-               // Delete clears a row only while the edit grid has the keyboard.
-               {"clearRows", "&Clear", &MainWindow::clearRows, "Delete", false},
-               {"findInEdit", "&Find\u2026", &MainWindow::findInEdit, "Ctrl+F", false}});
+               {"findInMaster", "&Find\u2026", &MainWindow::findInMaster, "Ctrl+F", false}});
+    editMenu_ = build(
+        "editMenu",
+        {{"openEdit", "&Open", &MainWindow::openEdit, "Ctrl+O"},
+         {"saveEdit", "&Save", &MainWindow::saveEdit, "Ctrl+S"},
+         {"saveEditAs", "Save &As", &MainWindow::saveEditAs, "Ctrl+Shift+S"},
+         {nullptr, nullptr, nullptr},
+         {"pasteFromMaster", "Paste from &Master File", &MainWindow::pasteFromMaster, "Ctrl+M"},
+         {"pasteFromDataArea", "Paste From LIR &Data Area", &MainWindow::pasteFromDataArea,
+          "Ctrl+D"},
+         {nullptr, nullptr, nullptr},
+         // The data area's Graph takes Ctrl+G for the window; one key, one action.
+         {"showGraphFromEditGrid", "&Graph", &MainWindow::showGraph, "Ctrl+G", false},
+         {nullptr, nullptr, nullptr},
+         {"importCodes", "&Import Codes\u2026", &MainWindow::importCodes, "Ctrl+I"},
+         {"exportCodes", "&Export Codes\u2026", &MainWindow::exportCodes, "Ctrl+E"},
+         {nullptr, nullptr, nullptr},
+         {"newEdit", "&New", &MainWindow::newEdit, "Ctrl+N"},
+         // Delete clears a row only while the edit grid has the keyboard.
+         {"clearRows", "&Clear", &MainWindow::clearRows, "Delete", false},
+         {"findInEdit", "&Find\u2026", &MainWindow::findInEdit, "Ctrl+F", false}});
     // Ctrl+F finds in the library grid that has the keyboard; Delete clears only there.
     for (const auto& [grid, name] :
          {std::pair{masterGrid_, "findInMaster"}, std::pair{editGrid_, "findInEdit"},

@@ -5,8 +5,13 @@
 #include "ui/CommandLine.h"
 #include "ui/WindowIcon.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
+#include <QFileDialog>
 #include <QIcon>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -245,6 +250,64 @@ TEST(FileDialog, isBuiltOnceAndEachQuestionStartsAfresh)
     EXPECT_EQ(seen[3].filter, "Ir Files (*.lir)");
     EXPECT_EQ(seen[3].mode, QFileDialog::AcceptOpen);
     EXPECT_EQ(seen[3].dialog->nameFilters(), (QStringList{"Ir Files (*.lir)", "All files (*)"}));
+}
+
+// Through the real dialog: Save As over an existing file asks Qt's own question, and No keeps
+// the file byte for byte; a name typed into the kept dialog leaves no completion list behind.
+TEST(FileDialog, replacingAFileAsksAndNoKeepsItWhole_andNothingStaysOnScreen)
+{
+    TempDir dir;
+    const std::string existing = dir.file("living-room.txt");
+    writeAll(existing, std::vector<std::uint8_t>(7700, 'x'));
+    ui::DesktopServices desktop;
+    ui::MainWindow window(desktop);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        QFileDialog* dialog = desktop.fileDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Save IR Data File");
+        dialog->setDirectory(QString::fromStdString(dir.path().string()));
+        dialog->selectFile(QStringLiteral("living-room.txt"));
+        QTimer::singleShot(0, [&, dialog] {
+            // The question is a box over the dialog; No leaves the dialog open.
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            asked = box != nullptr && box->text().contains("living-room.txt");
+            if (box != nullptr)
+                box->button(QMessageBox::No)->click();
+            QTimer::singleShot(0, dialog, &QDialog::reject);
+        });
+        QMetaObject::invokeMethod(dialog, "accept"); // as Enter does
+    });
+    window.findChild<QAction*>("saveEditAs")->trigger();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(readAll(existing), std::vector<std::uint8_t>(7700, 'x'));
+    EXPECT_EQ(window.editFileName(), "");
+
+    // A name typed and the dialog closed: its completion list closes with it.
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        QFileDialog* dialog = desktop.fileDialog();
+        auto* name = dialog->findChild<QLineEdit*>();
+        ASSERT_NE(name, nullptr);
+        dialog->setDirectory(QString::fromStdString(dir.path().string()));
+        name->setFocus();
+        QTest::keyClicks(name, "liv");
+        auto* completer = name->completer();
+        ASSERT_NE(completer, nullptr);
+        // The folder's listing arrives in the background; the list shows once it has.
+        shown = QTest::qWaitFor([completer] { return completer->popup()->isVisible(); }, 3000);
+        QTimer::singleShot(0, dialog, &QDialog::reject);
+    });
+    window.findChild<QAction*>("openEdit")->trigger();
+    ASSERT_TRUE(shown) << "the completion list never came up, so the test proves nothing";
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<QAbstractItemView*>(widget) != nullptr)
+            EXPECT_FALSE(widget->isVisible()) << "a list is left on screen";
+    for (auto* completer : desktop.fileDialog()->findChildren<QCompleter*>())
+        EXPECT_FALSE(completer->popup()->isVisible());
 }
 
 TEST(CommandLine, optionsAndFiles)
