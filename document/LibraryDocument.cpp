@@ -3,6 +3,7 @@
 #include "signal/Windows1252.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace tavrel {
 
@@ -132,6 +133,10 @@ std::optional<FileError> LibraryDocument::open(const std::string& path)
         return error;
     takeNamesFromRecords();
     markSaved();
+    std::error_code ignored;
+    const auto size = std::filesystem::file_size(path, ignored);
+    oddFileSize_ = !ignored && size != kLibraryFileSize ? size : 0;
+    savedSinceOpen_ = false;
     changed({0, kRecordCount});
     return std::nullopt;
 }
@@ -148,6 +153,7 @@ std::optional<FileError> LibraryDocument::saveAs(const std::string& path)
     if (auto error = saveFile(library_, path, recordNames()))
         return error;
     markSaved();
+    savedSinceOpen_ = true;
     return std::nullopt;
 }
 
@@ -156,6 +162,7 @@ void LibraryDocument::clearAll()
     library_ = CodeLibrary{};
     std::fill(names_.begin(), names_.end(), std::string());
     savedImage_ = Records{};
+    oddFileSize_ = 0;
     changed({0, kRecordCount});
 }
 

@@ -79,6 +79,13 @@ public:
     // An empty library without a file.
     void clearAll();
 
+    // The size of the file last opened when it was not that of a library (262,144 bytes), so
+    // the window can say so; 0 for a library's size or no file.
+    std::uint64_t oddFileSize() const { return oddFileSize_; }
+    // True until the first save over a file that was not a library's size: that save should
+    // ask before it replaces the file.
+    bool replacingAsks() const { return oddFileSize_ != 0 && !savedSinceOpen_; }
+
     // Called after every change with the rows it touched (all 1024 for open and new).
     void setListener(std::function<void(RowRange)> listener) { listener_ = std::move(listener); }
 
@@ -90,6 +97,8 @@ private:
     CodeLibrary library_;
     std::vector<std::string> names_; // kRecordCount UTF-8 names
     Records savedImage_;             // the file's bytes as last opened or saved
+    std::uint64_t oddFileSize_ = 0;
+    bool savedSinceOpen_ = false;
     std::function<void(RowRange)> listener_;
 };
 

@@ -6,6 +6,7 @@
 #include "signal/ProntoConverter.h"
 #include "ui/Ansi.h"
 #include "ui/DataArea.h"
+#include "ui/BackgroundWork.h"
 #include "ui/EditCommands.h"
 #include "ui/FindField.h"
 #include "ui/GraphWindow.h"
@@ -14,7 +15,9 @@
 
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -100,6 +103,14 @@ bool MainWindow::loadLibrary(LibraryDocument& library, const QString& fileName)
         showFileError(QStringLiteral("open"), *error);
         return false;
     }
+    if (const std::uint64_t size = library.oddFileSize(); size != 0)
+        services_.message(this, kAppTitle,
+                          QStringLiteral("\"%1\" is %2 bytes, not a library of 262,144 bytes: it "
+                                         "was read as one, %3.")
+                              .arg(fileName, QLocale::c().toString(static_cast<qulonglong>(size)),
+                                   size < kLibraryFileSize
+                                       ? QStringLiteral("the rest left empty")
+                                       : QStringLiteral("its first 262,144 bytes")));
     files_.remember(FileQuestions::Task::Open, fileName);
     return true;
 }
@@ -187,7 +198,18 @@ bool MainWindow::settleUnsavedChanges()
 
 bool MainWindow::saveEditLibraryToItsFile()
 {
-    return editFileName().empty() ? saveEditLibraryAs() : saveEditLibrary(editFileName());
+    if (editFileName().empty())
+        return saveEditLibraryAs();
+    if (edit_.replacingAsks() &&
+        services_.choose(this, kAppTitle,
+                         QStringLiteral("\"%1\" was not a library file (%2 bytes). Replace it "
+                                        "with the library's 262,144 bytes?")
+                             .arg(fromPath(editFileName()),
+                                  QLocale::c().toString(
+                                      static_cast<qulonglong>(edit_.oddFileSize()))),
+                         {QStringLiteral("Replace"), QStringLiteral("Cancel")}) != 0)
+        return false;
+    return saveEditLibrary(editFileName());
 }
 
 void MainWindow::saveEdit()
@@ -299,7 +321,12 @@ void MainWindow::importCodes()
 // that would overwrite rows that hold something.
 void MainWindow::importCodesFrom(const QString& fileName, std::size_t at)
 {
-    const ImportResult result = readCodesFile(toPath(fileName));
+    const auto read = runInBackground<ImportResult>(
+        this, QStringLiteral("Reading %1\u2026").arg(QFileInfo(fileName).fileName()),
+        [reader = codeReader_, path = toPath(fileName)] { return reader(path); });
+    if (!read)
+        return; // cancelled: nothing changes
+    const ImportResult& result = *read;
     if (result.fileError) {
         showFileError(QStringLiteral("import"), {toPath(fileName), *result.fileError});
         return;

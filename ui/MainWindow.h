@@ -4,6 +4,7 @@
 #pragma once
 
 #include "document/LibraryDocument.h"
+#include "formats/Import.h"
 #include "ui/FileQuestions.h"
 
 #include <QPointer>
@@ -53,6 +54,12 @@ public:
     // same way); false when it could not be opened.
     bool openMasterFile(const QString& fileName);
     bool openEditFile(const QString& fileName);
+
+    // How Import Codes reads a file (on a worker thread); tests put a slow reader here.
+    void setCodeReader(std::function<ImportResult(const std::string&)> reader)
+    {
+        codeReader_ = std::move(reader);
+    }
 
     // True when a save would change the edit library's file: a typed name, a paste, an
     // import since the last open or save.
@@ -110,6 +117,7 @@ private:
     LibraryDocument edit_;
     QPointer<GraphWindow> graphWindow_; // null once that window is gone
     FileQuestions files_;
+    std::function<ImportResult(const std::string&)> codeReader_ = readCodesFile;
     bool shown_ = false;
 
     QScrollArea* scrollBox_ = nullptr;
