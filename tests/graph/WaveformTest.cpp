@@ -384,8 +384,9 @@ TEST(WaveformPan, panToShowMovesTheStartAsLittleAsNeeded)
              {5, 3, 3},
          }) {
         Waveform w = zoomedWorkedExample();
-        while (w.startIndex() < c.from)
+        for (int i = 0; i < 5 && w.startIndex() < c.from; ++i)
             w.panRight();
+        ASSERT_EQ(w.startIndex(), c.from);
         w.panToShow(c.index);
         EXPECT_EQ(w.startIndex(), c.start) << c.from << " to show " << c.index;
     }

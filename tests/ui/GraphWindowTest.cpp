@@ -467,5 +467,74 @@ TEST_F(GraphWindowTest, returnLocatesTheCursorsElementAsAPressDoes)
     EXPECT_EQ(located.size(), 3);
 }
 
+TEST_F(GraphWindowTest, whereTheWindowFitsNothingScrolls)
+{
+    graph();
+    EXPECT_FALSE(scrollBox()->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scrollBox()->verticalScrollBar()->isVisible());
+    EXPECT_EQ(graphImage()->mapTo(graphWindow, QPoint(0, 0)), QPoint(32, 25));
+}
+
+// A 1366 x 768 screen at scale 2, 683 x 384 in the windows' pixels. The scale is fixed when the
+// application starts, so the test runs again in a process of its own on that screen.
+constexpr const char* kSmallScreen = "TAVREL_GRAPH_SMALL_SCREEN";
+
+TEST_F(GraphWindowTest, onASmallScreenAtScaleTwoAllOfThePictureCanBeReached)
+{
+    if (!qEnvironmentVariableIsSet(kSmallScreen)) {
+        const std::string config = dir.file("small-screen.json");
+        std::ofstream(config) << R"({"screens": [{"name": "small", "x": 0, "y": 0,
+            "width": 1366, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM",
+                           "offscreen:configfile=" + QString::fromStdString(config));
+        environment.insert("QT_SCALE_FACTOR", "2");
+        environment.insert(kSmallScreen, "1");
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const std::string output = child.readAll().toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+        return;
+    }
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_EQ(screen->availableGeometry(), QRect(0, 0, 683, 384));
+    ASSERT_EQ(screen->devicePixelRatio(), 2.0);
+    graph();
+    EXPECT_TRUE(screen->availableGeometry().contains(graphWindow->frameGeometry()));
+    EXPECT_EQ(graphImage()->size(), QSize(913, 120)); // the picture keeps its size
+    EXPECT_EQ(pictureDifference(), "");
+
+    // The image's right part lies past the window's right edge: the controls scroll.
+    QWidget* viewport = scrollBox()->viewport();
+    EXPECT_TRUE(scrollBox()->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scrollBox()->verticalScrollBar()->isVisible());
+    EXPECT_GE(graphImage()->mapTo(viewport, QPoint(865, 70)).x(), viewport->width());
+
+    // By keyboard: the view follows the cursor to element 5, whose trace ends at x = 865.
+    for (int i = 0; i < 5; ++i)
+        key(Qt::Key_Tab);
+    EXPECT_EQ(QToolTip::text(), " # 5 data: 27  time: 8ms");
+    EXPECT_TRUE(viewport->rect().contains(graphImage()->mapTo(viewport, QPoint(865, 78))));
+
+    // By the scroll bar: dragged to its end, the image's last column and the panel's right
+    // edge are on screen, and the trace's end is drawn there.
+    scrollBox()->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_TRUE(viewport->rect().contains(graphImage()->mapTo(viewport, QPoint(912, 119))));
+    auto* panel = graphWindow->findChild<QFrame*>("graphPanel");
+    EXPECT_TRUE(viewport->rect().contains(panel->mapTo(viewport, QPoint(panel->width() - 1, 0))));
+    const QImage shown = viewport->grab().toImage();
+    const QPoint end = graphImage()->mapTo(viewport, QPoint(865, 70)) * 2;
+    EXPECT_EQ(shown.pixel(end) & 0xFFFFFFu, 0x000000u);
+    EXPECT_EQ(shown.pixel(end + QPoint(2, 0)) & 0xFFFFFFu, 0xFFFFFFu);
+}
+
 } // namespace
 } // namespace tavrel::test
