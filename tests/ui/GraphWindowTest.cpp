@@ -429,6 +429,15 @@ TEST_F(GraphWindowTest, tabStepsAKeyboardCursorThatShowsItsHintAndTheViewFollows
         }
     }
     EXPECT_EQ(graphWindow->waveform().selectedIndex(), 1u); // stepping locates nothing
+
+    // A new graph has no cursor; the first Tab takes the first element in view.
+    pressImage(100); // element 3 in this view, where the next zoom starts
+    graph();
+    zoom("zoomIn");
+    ASSERT_EQ(start(), 3u);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(QToolTip::text(), " # 3 data: 8d  time: 3ms");
+    EXPECT_EQ(start(), 3u);
 }
 
 TEST_F(GraphWindowTest, returnLocatesTheCursorsElementAsAPressDoes)
