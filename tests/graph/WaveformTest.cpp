@@ -367,6 +367,14 @@ TEST(WaveformPan, stepsPassElementsThatDrawNothing)
         w.panLeft();
         EXPECT_EQ(w.startIndex(), start);
     }
+
+    // Zoomed in at the empty space, the picture starts with element 4: Right passes it.
+    w.locate(2);
+    w.zoomOut();
+    w.zoomIn();
+    ASSERT_EQ(w.startIndex(), 2u);
+    w.panRight();
+    EXPECT_EQ(w.startIndex(), 5u);
 }
 
 TEST(WaveformPan, panToShowMovesTheStartAsLittleAsNeeded)
@@ -390,6 +398,18 @@ TEST(WaveformPan, panToShowMovesTheStartAsLittleAsNeeded)
         w.panToShow(c.index);
         EXPECT_EQ(w.startIndex(), c.start) << c.from << " to show " << c.index;
     }
+}
+
+TEST(WaveformPan, anElementEndingOnTheImagesRightEdgeIsNotYetInView)
+{
+    Waveform w; // an image 830 pixels wide, where element 2 ends at scale 1
+    w.showGraph(kWorkedExample, 830);
+    w.zoomIn();
+    w.zoomIn();
+    ASSERT_EQ(w.scale(), 1u);
+    ASSERT_EQ(w.span(2), (ElementSpan{640, 830}));
+    w.panToShow(2); // its closing edge would be drawn at x = 830, just outside
+    EXPECT_EQ(w.startIndex(), 2u);
 }
 
 TEST(WaveformPan, theCodeEndsAtItsLastNonZeroElement)
