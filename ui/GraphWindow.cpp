@@ -14,9 +14,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolTip>
-#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -90,6 +90,10 @@ constexpr int kMarkerTop = kLowY + 6;
 constexpr int kMarkerHeight = 5;
 constexpr int kMarkerMinWidth = 3;
 
+// The controls' extent: where the window's client is smaller, they scroll.
+constexpr QSize kControlsExtent(kGraphPanelRect.right() + 1 + kGraphPanelRect.left(),
+                                kDecodeLineRect.bottom() + 1);
+
 QRect markerOver(ElementSpan span)
 {
     const int left = static_cast<int>(span.left);
@@ -162,30 +166,14 @@ GraphWindow::GraphWindow(QWidget* parent)
     // The window itself takes the keys: the trace, the cursor and the zoom all answer them.
     setFocusPolicy(Qt::StrongFocus);
 
-    // On a screen too small for the window (a large scale on a small screen) the controls
-    // scroll; where they fit, no scroll bar shows and nothing moves.
-    scrollBox_ = new QScrollArea(this);
-    scrollBox_->setObjectName(QStringLiteral("graphScrollBox"));
-    auto* fill = new QVBoxLayout(this);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(scrollBox_);
-    scrollBox_->setFrameShape(QFrame::NoFrame);
-    scrollBox_->setWidgetResizable(true);
-    scrollBox_->setFocusPolicy(Qt::NoFocus);
-    scrollBox_->installEventFilter(this);
-    auto* client = new QWidget;
-    client->setMinimumSize(kGraphPanelRect.right() + 1 + kGraphPanelRect.left(),
-                           kDecodeLineRect.bottom() + 1);
-    scrollBox_->setWidget(client);
-
-    panel_ = new QFrame(client);
+    panel_ = new QFrame(this);
     panel_->setObjectName(QStringLiteral("graphPanel"));
     panel_->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panel_->setGeometry(kGraphPanelRect);
     image_ = new GraphImage(panel_);
     image_->setGeometry(kGraphImageRect);
     image_->installEventFilter(this);
-    decodeLine_ = new QLabel(client);
+    decodeLine_ = new QLabel(this);
     decodeLine_->setObjectName(QStringLiteral("decodeLine"));
     decodeLine_->setGeometry(kDecodeLineRect);
     decodeLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -239,6 +227,38 @@ void GraphWindow::showGraph(const CellTexts& cells)
     // A selectable label lays its text out inside its first paint and then asks for another;
     // laid out now, it paints once.
     decodeLine_->sizeHint();
+}
+
+void GraphWindow::resizeEvent(QResizeEvent* event)
+{
+    if (scrollBox_ == nullptr && (event->size().width() < kControlsExtent.width() ||
+                                  event->size().height() < kControlsExtent.height()))
+        makeScrollable();
+    if (scrollBox_ != nullptr)
+        scrollBox_->setGeometry(rect());
+    QWidget::resizeEvent(event);
+}
+
+// On a screen too small for the window (a large scale on a small screen) the window is
+// fitted to the screen and its controls scroll. Where it fits, the controls sit straight on
+// the window, without the scroll area's cost at each first show.
+void GraphWindow::makeScrollable()
+{
+    scrollBox_ = new QScrollArea(this);
+    scrollBox_->setObjectName(QStringLiteral("graphScrollBox"));
+    scrollBox_->setFrameShape(QFrame::NoFrame);
+    scrollBox_->setWidgetResizable(true);
+    scrollBox_->setFocusPolicy(Qt::NoFocus);
+    scrollBox_->installEventFilter(this);
+    auto* client = new QWidget;
+    client->setMinimumSize(kControlsExtent);
+    for (QWidget* control : {static_cast<QWidget*>(panel_), static_cast<QWidget*>(decodeLine_)}) {
+        control->setParent(client); // keeps its place, hidden until shown again
+        control->show();
+    }
+    scrollBox_->setWidget(client);
+    scrollBox_->setGeometry(rect());
+    scrollBox_->show();
 }
 
 void GraphWindow::redraw(DrawSteps steps)
@@ -403,11 +423,13 @@ void GraphWindow::showCursorHint()
         return;
     // On a small screen the window's view follows the marker too.
     const QRect onImage = marker.intersected(image_->rect());
-    QWidget* client = scrollBox_->widget();
-    const QPoint right = image_->mapTo(client, onImage.bottomRight());
-    const QPoint left = image_->mapTo(client, onImage.bottomLeft());
-    scrollBox_->ensureVisible(right.x(), right.y(), kGraphImageRect.left(), 0);
-    scrollBox_->ensureVisible(left.x(), left.y(), kGraphImageRect.left(), 0);
+    if (scrollBox_ != nullptr) {
+        QWidget* client = scrollBox_->widget();
+        const QPoint right = image_->mapTo(client, onImage.bottomRight());
+        const QPoint left = image_->mapTo(client, onImage.bottomLeft());
+        scrollBox_->ensureVisible(right.x(), right.y(), kGraphImageRect.left(), 0);
+        scrollBox_->ensureVisible(left.x(), left.y(), kGraphImageRect.left(), 0);
+    }
 
     QToolTip::showText(image_->mapToGlobal(onImage.bottomLeft()),
                        fromLatin1(waveform_.describe(cursor_).hint), image_, {},

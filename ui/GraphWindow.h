@@ -64,6 +64,7 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -74,6 +75,7 @@ private slots:
     void locateElement(Qt::MouseButton button, int x);
 
 private:
+    void makeScrollable();
     // Draws a picture of the waveform with the keyboard cursor's marker over it.
     void redraw(DrawSteps steps);
     void locate(const HitResult& hit);
@@ -89,8 +91,8 @@ private:
     // moves it to the element pressed and hides the marker, Tab shows it again.
     std::uint32_t cursor_ = 0;
     bool cursorShown_ = false;
-    int wheelAngle_ = 0; // of a turn less than one notch, kept for the next
-    QScrollArea* scrollBox_ = nullptr;
+    int wheelAngle_ = 0;               // of a turn less than one notch, kept for the next
+    QScrollArea* scrollBox_ = nullptr; // made once the window is smaller than its controls
     QFrame* panel_ = nullptr;
     GraphImage* image_ = nullptr;
     QLabel* decodeLine_ = nullptr; // what the code is: its protocol and numbers

@@ -479,8 +479,8 @@ TEST_F(GraphWindowTest, returnLocatesTheCursorsElementAsAPressDoes)
 TEST_F(GraphWindowTest, whereTheWindowFitsNothingScrolls)
 {
     graph();
-    EXPECT_FALSE(scrollBox()->horizontalScrollBar()->isVisible());
-    EXPECT_FALSE(scrollBox()->verticalScrollBar()->isVisible());
+    for (const QScrollBar* bar : graphWindow->findChildren<QScrollBar*>())
+        EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(graphImage()->mapTo(graphWindow, QPoint(0, 0)), QPoint(32, 25));
 }
 
@@ -522,6 +522,7 @@ TEST_F(GraphWindowTest, onASmallScreenAtScaleTwoAllOfThePictureCanBeReached)
     EXPECT_EQ(pictureDifference(), "");
 
     // The image's right part lies past the window's right edge: the controls scroll.
+    ASSERT_NE(scrollBox(), nullptr);
     QWidget* viewport = scrollBox()->viewport();
     EXPECT_TRUE(scrollBox()->horizontalScrollBar()->isVisible());
     EXPECT_FALSE(scrollBox()->verticalScrollBar()->isVisible());
