@@ -111,10 +111,20 @@ HitResult Waveform::hitTest(int x)
     }
     if (i > kGraphEnd)
         i = kGraphEnd;
-    selectedIndex_ = i;
+    return locate(i);
+}
 
+HitResult Waveform::locate(std::uint32_t index)
+{
+    selectedIndex_ = std::min(index, kGraphEnd);
+    return describe(selectedIndex_);
+}
+
+HitResult Waveform::describe(std::uint32_t index) const
+{
+    const std::uint32_t i = std::min(index, kGraphEnd);
     std::uint32_t units = 0;
-    for (std::uint32_t k = 1; k < i && k < kBlockSize; ++k)
+    for (std::uint32_t k = 1; k < i; ++k)
         units += unitsOf(graphBytes_[k]);
     const std::uint32_t millis = units * kUnitMicros / 1000;
 
@@ -127,6 +137,104 @@ HitResult Waveform::hitTest(int x)
                   static_cast<unsigned>(graphBytes_[i]), millis);
     hit.hint = hint;
     return hit;
+}
+
+std::uint64_t Waveform::widthOf(std::uint32_t first, std::uint32_t last) const
+{
+    std::uint64_t pixels = 0;
+    for (std::uint32_t i = first; i <= last && i < kGraphEnd; ++i)
+        pixels += elementWidth(graphBytes_[i]);
+    return pixels;
+}
+
+std::uint32_t Waveform::lastElement() const
+{
+    for (std::uint32_t i = kGraphEnd - 1; i >= 1; --i)
+        if (graphBytes_[i] != 0)
+            return i;
+    return 0;
+}
+
+// The trace's last edge is drawn at its right end, so the end is in view only left of the
+// image's right edge: the full-size scale always leaves it there.
+std::uint32_t Waveform::endStart() const
+{
+    const std::uint32_t last = lastElement();
+    std::uint32_t start = last;
+    std::uint64_t pixels = 0;
+    for (std::uint32_t i = last; i >= 1; --i) {
+        pixels += elementWidth(graphBytes_[i]);
+        if (pixels >= static_cast<std::uint64_t>(imageWidth_))
+            break;
+        start = i;
+    }
+    return std::max<std::uint32_t>(start, 1);
+}
+
+bool Waveform::canPan() const
+{
+    return startIndex_ >= 1 && (startIndex_ > 1 || startIndex_ < endStart());
+}
+
+DrawSteps Waveform::panLeft()
+{
+    if (startIndex_ > 1) {
+        std::uint32_t start = startIndex_ - 1;
+        while (start > 1 && elementWidth(graphBytes_[start]) == 0)
+            --start;
+        startIndex_ = start;
+    }
+    return drawGraph();
+}
+
+DrawSteps Waveform::panRight()
+{
+    // Elements 0 pixels wide at the start draw nothing: the picture starts at the first one
+    // that shows, and the step passes it.
+    const std::uint32_t end = endStart();
+    auto shown = [this, end](std::uint32_t i) {
+        while (i < end && elementWidth(graphBytes_[i]) == 0)
+            ++i;
+        return i;
+    };
+    if (startIndex_ >= 1 && startIndex_ < end)
+        startIndex_ = shown(std::min(shown(startIndex_) + 1, end));
+    return drawGraph();
+}
+
+DrawSteps Waveform::panHome()
+{
+    startIndex_ = 1;
+    return drawGraph();
+}
+
+DrawSteps Waveform::panEnd()
+{
+    startIndex_ = endStart();
+    return drawGraph();
+}
+
+DrawSteps Waveform::panToShow(std::uint32_t index)
+{
+    const std::uint32_t target = std::clamp<std::uint32_t>(index, 1, kGraphEnd - 1);
+    if (target < startIndex_ || startIndex_ == 0) {
+        startIndex_ = target;
+    } else {
+        std::uint64_t right = widthOf(startIndex_, target);
+        while (startIndex_ < target && right >= static_cast<std::uint64_t>(imageWidth_)) {
+            right -= elementWidth(graphBytes_[startIndex_]);
+            ++startIndex_;
+        }
+    }
+    return drawGraph();
+}
+
+std::optional<ElementSpan> Waveform::span(std::uint32_t index) const
+{
+    if (startIndex_ == 0 || index < startIndex_ || index >= kGraphEnd)
+        return std::nullopt;
+    const auto left = static_cast<std::uint32_t>(widthOf(startIndex_, index - 1));
+    return ElementSpan{left, left + elementWidth(graphBytes_[index])};
 }
 
 } // namespace tavrel

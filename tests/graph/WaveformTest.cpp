@@ -283,5 +283,214 @@ TEST(Waveform, anyBytesAndAnyPresses_stayInsideTheirRanges)
     }
 }
 
+// The worked example zoomed in once from full size: scale 1, where its elements are
+// 640, 190, 120, 1260 and 390 pixels wide and only the last fits the image by itself.
+Waveform zoomedWorkedExample()
+{
+    Waveform w;
+    w.showGraph(kWorkedExample);
+    w.zoomIn();
+    return w;
+}
+
+TEST(WaveformPan, eachViewIsThePictureAZoomAtItsStartElementDraws)
+{
+    Waveform w = zoomedWorkedExample();
+    ASSERT_EQ(w.scale(), 1u);
+    ASSERT_TRUE(w.canPan());
+    struct Step {
+        const char* what;
+        DrawSteps (Waveform::*pan)();
+        std::uint32_t start;
+    };
+    for (const Step& step : std::vector<Step>{
+             {"right", &Waveform::panRight, 2},
+             {"right", &Waveform::panRight, 3},
+             {"right", &Waveform::panRight, 4},
+             {"right", &Waveform::panRight, 5}, // element 5 alone fits: the end is in view
+             {"right at the end", &Waveform::panRight, 5},
+             {"left", &Waveform::panLeft, 4},
+             {"home", &Waveform::panHome, 1},
+             {"left at the start", &Waveform::panLeft, 1},
+             {"end", &Waveform::panEnd, 5},
+         }) {
+        const DrawSteps panned = (w.*step.pan)();
+        EXPECT_EQ(w.startIndex(), step.start) << step.what;
+        EXPECT_EQ(w.scale(), 1u) << step.what;
+        EXPECT_EQ(w.selectedIndex(), 1u) << step.what; // panning is no press
+
+        // The same view reached the way a user zooms: a press inside the element, Zoom IN.
+        Waveform zoomed;
+        zoomed.showGraph(kWorkedExample);
+        const int inside[] = {0, 100, 250, 300, 500, 800};
+        zoomed.hitTest(inside[step.start]);
+        EXPECT_EQ(panned, zoomed.zoomIn()) << step.what;
+    }
+    // At the end only element 5, a space of 390 pixels, is drawn.
+    const std::vector<std::pair<int, int>> end = {{0, 70}, {390, 70}};
+    EXPECT_EQ(corners(w.drawGraph()), end);
+}
+
+TEST(WaveformPan, pressesAndZoomsFollowThePannedView)
+{
+    Waveform w = zoomedWorkedExample();
+    w.panRight(); // element 2 (190 pixels) at the left edge, then 3 (120), then 4
+    EXPECT_EQ(w.span(1), std::nullopt);
+    EXPECT_EQ(w.span(2), (ElementSpan{0, 190}));
+    EXPECT_EQ(w.span(3), (ElementSpan{190, 310}));
+    EXPECT_EQ(w.span(4), (ElementSpan{310, 1570}));
+    EXPECT_EQ(w.span(200), std::nullopt);
+
+    const HitResult hit = w.hitTest(250);
+    EXPECT_EQ(hit.index, 3u);
+    EXPECT_EQ(hit.hint, " # 3 data: 8d  time: 3ms");
+    w.panHome();
+    w.zoomOut(); // restarts at the element pressed, not at the panned start
+    EXPECT_EQ(w.startIndex(), 3u);
+    EXPECT_EQ(w.scale(), 2u);
+}
+
+TEST(WaveformPan, atFullSizeEverythingIsInViewAndNothingMoves)
+{
+    Waveform w;
+    w.showGraph(kWorkedExample);
+    const DrawSteps first = w.drawGraph();
+    EXPECT_FALSE(w.canPan());
+    EXPECT_EQ(w.panRight(), first);
+    EXPECT_EQ(w.panEnd(), first);
+    EXPECT_EQ(w.panLeft(), first);
+    EXPECT_EQ(w.startIndex(), 1u);
+
+    Waveform none; // before the first graph there is nothing to move
+    EXPECT_FALSE(none.canPan());
+}
+
+TEST(WaveformPan, stepsPassElementsThatDrawNothing)
+{
+    // Scale 2: 630, 0 (an empty space), 0 (an empty mark), 630, 630 pixels.
+    Waveform w;
+    w.showGraph(cellsOf({0x78, 0xFE, 0x00, 0x80, 0x7E, 0xFE}));
+    w.zoomIn();
+    ASSERT_EQ(w.scale(), 2u);
+    EXPECT_EQ(w.lastElement(), 5u);
+    const std::uint32_t right[] = {4, 5, 5};
+    for (std::uint32_t start : right) {
+        w.panRight();
+        EXPECT_EQ(w.startIndex(), start);
+    }
+    const std::uint32_t left[] = {4, 1, 1};
+    for (std::uint32_t start : left) {
+        w.panLeft();
+        EXPECT_EQ(w.startIndex(), start);
+    }
+
+    // Zoomed in at the empty space, the picture starts with element 4: Right passes it.
+    w.locate(2);
+    w.zoomOut();
+    w.zoomIn();
+    ASSERT_EQ(w.startIndex(), 2u);
+    w.panRight();
+    EXPECT_EQ(w.startIndex(), 5u);
+}
+
+TEST(WaveformPan, panToShowMovesTheStartAsLittleAsNeeded)
+{
+    struct Case {
+        std::uint32_t from, index, start;
+    };
+    for (const Case& c : std::vector<Case>{
+             {1, 2, 1}, // right edge 830: in view
+             {1, 3, 2}, // right edge 950 from 1, 310 from 2
+             {1, 4, 4}, // 1260 pixels: wider than the image, from the left edge
+             {1, 5, 5},
+             {2, 3, 2},
+             {4, 1, 1},
+             {5, 3, 3},
+         }) {
+        Waveform w = zoomedWorkedExample();
+        for (int i = 0; i < 5 && w.startIndex() < c.from; ++i)
+            w.panRight();
+        ASSERT_EQ(w.startIndex(), c.from);
+        w.panToShow(c.index);
+        EXPECT_EQ(w.startIndex(), c.start) << c.from << " to show " << c.index;
+    }
+}
+
+TEST(WaveformPan, anElementEndingOnTheImagesRightEdgeIsNotYetInView)
+{
+    Waveform w; // an image 830 pixels wide, where element 2 ends at scale 1
+    w.showGraph(kWorkedExample, 830);
+    w.zoomIn();
+    w.zoomIn();
+    ASSERT_EQ(w.scale(), 1u);
+    ASSERT_EQ(w.span(2), (ElementSpan{640, 830}));
+    w.panToShow(2); // its closing edge would be drawn at x = 830, just outside
+    EXPECT_EQ(w.startIndex(), 2u);
+}
+
+TEST(WaveformPan, theCodeEndsAtItsLastNonZeroElement)
+{
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t last;
+    };
+    std::vector<std::uint8_t> full(256, 0x81);
+    for (const Case& c : std::vector<Case>{
+             {{}, 0},
+             {{0x78}, 0},
+             {{0x78, 0x81, 0x00, 0x82}, 3},
+             {{0x78, 0xC1, 0x13, 0x8D, 0x7E, 0x27}, 5},
+             {full, 199}, // elements past 199 are not drawn
+         }) {
+        Waveform w;
+        w.showGraph(cellsOf(c.bytes));
+        EXPECT_EQ(w.lastElement(), c.last);
+    }
+}
+
+TEST(WaveformPan, anyCodeAtAnyZoom_stepsLandOnElementsThatShowFromHomeToEndAndBack)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        SignalBlock block{};
+        const auto length = static_cast<std::uint32_t>(1 + random() % 230);
+        for (std::uint32_t i = 1; i <= length && i < kBlockSize; ++i)
+            block[i] = static_cast<std::uint8_t>(random() % 7 == 0 ? 0 : random());
+        Waveform w;
+        w.showGraph(showBlock(block));
+        for (int zoom = static_cast<int>(random() % 4); zoom >= 0; --zoom)
+            w.zoomIn();
+        w.panHome();
+        auto shows = [&w](std::uint32_t i) { return w.elementWidth(w.graphBytes()[i]) > 0; };
+
+        for (int steps = 0;; ++steps) {
+            const std::uint32_t start = w.startIndex();
+            w.panRight();
+            if (w.startIndex() == start)
+                break;
+            ASSERT_GT(w.startIndex(), start) << round;
+            ASSERT_LE(steps, 199) << round;
+        }
+        // The end is in view: the last element's right edge lies inside the image, or that
+        // element alone is wider than the image and starts at its left edge.
+        const std::uint32_t end = w.startIndex();
+        const std::uint32_t last = w.lastElement();
+        if (last != 0) {
+            const std::optional<ElementSpan> lastSpan = w.span(last);
+            ASSERT_TRUE(lastSpan.has_value()) << round;
+            EXPECT_TRUE(lastSpan->right < kImageWidth || end == last) << round;
+        }
+        w.panEnd();
+        EXPECT_EQ(w.startIndex(), end) << round;
+
+        while (w.startIndex() > 1) {
+            const std::uint32_t start = w.startIndex();
+            w.panLeft();
+            ASSERT_LT(w.startIndex(), start) << round;
+            ASSERT_TRUE(w.startIndex() == 1 || shows(w.startIndex())) << round;
+        }
+    }
+}
+
 } // namespace
 } // namespace tavrel

@@ -10,9 +10,18 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolTip>
+#include <QWheelEvent>
+
+#include <fstream>
+#include <functional>
 
 namespace tavrel::test {
 namespace {
@@ -56,13 +65,16 @@ protected:
     }
 
     // Empty when the window's picture is the model's, else where the first difference is.
-    std::string pictureDifference()
+    std::string pictureDifference() { return differenceAbove(graphImage()->height()); }
+
+    // The same for the rows above `rows`: the trace without the keyboard cursor's marker.
+    std::string differenceAbove(int rows)
     {
         const QImage want = expectedPicture();
         const QImage& got = graphImage()->picture();
         if (got.size() != want.size())
             return "sizes differ";
-        for (int y = 0; y < want.height(); ++y)
+        for (int y = 0; y < rows; ++y)
             for (int x = 0; x < want.width(); ++x)
                 if ((want.pixel(x, y) & 0xFFFFFF) != (got.pixel(x, y) & 0xFFFFFF))
                     return "pixel " + std::to_string(x) + "," + std::to_string(y);
@@ -76,7 +88,32 @@ protected:
         const QModelIndex index = dataArea()->currentIndex();
         return {index.column(), index.row()};
     }
+
+    void key(int key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::keyClick(graphWindow, static_cast<Qt::Key>(key), modifiers);
+    }
+
+    // A wheel turn over the trace, through the window as the window system delivers it;
+    // 120 is one notch, positive away from the user.
+    void wheel(int angle)
+    {
+        const QPoint at = graphImage()->mapTo(graphWindow, QPoint(400, 60));
+        QWheelEvent event(at, graphWindow->mapToGlobal(at), QPoint(), QPoint(0, angle),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(graphWindow->windowHandle(), &event);
+    }
+
+    std::uint32_t start() { return graphWindow->waveform().startIndex(); }
+    QRgb highlight()
+    {
+        return graphImage()->palette().color(QPalette::Highlight).rgb() & 0xFFFFFFu;
+    }
+    QScrollArea* scrollBox() { return graphWindow->findChild<QScrollArea*>("graphScrollBox"); }
 };
+
+// The keyboard cursor's marker lies under the trace, from this row down.
+constexpr int kMarkerRow = 76;
 
 TEST_F(GraphWindowTest, isHiddenUntilGraphAndThenShowsTheCaptionAndTrace)
 {
@@ -245,6 +282,268 @@ TEST_F(GraphWindowTest, closingTheMainWindowEndsTheRunEvenWithTheGraphOpen)
     QTimer::singleShot(0, mainWindow.get(), [this] { mainWindow->close(); });
     QCoreApplication::exec();
     EXPECT_FALSE(timedOut);
+}
+
+TEST_F(GraphWindowTest, escapeClosesIt)
+{
+    graph();
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(graphWindow->isVisible());
+}
+
+TEST_F(GraphWindowTest, shiftF10AndTheMenuKeyOpenTheZoomMenu_atTheCursorWhichTheyLocate)
+{
+    struct Case {
+        const char* what;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Case& c : {Case{"Shift+F10", Qt::Key_F10, Qt::ShiftModifier},
+                          Case{"Menu", Qt::Key_Menu, Qt::NoModifier}}) {
+        graph();
+        key(c.key, c.modifiers); // no cursor yet: at the image's top left corner
+        ASSERT_TRUE(zoomMenu()->isVisible()) << c.what;
+        EXPECT_EQ(zoomMenu()->pos(), graphImage()->mapToGlobal(QPoint(0, 0))) << c.what;
+        zoomMenu()->close();
+
+        key(Qt::Key_Tab);
+        key(Qt::Key_Tab); // element 2, 213 to 276 pixels
+        QSignalSpy located(graphWindow, &ui::GraphWindow::elementLocated);
+        key(c.key, c.modifiers);
+        ASSERT_TRUE(zoomMenu()->isVisible()) << c.what;
+        EXPECT_EQ(zoomMenu()->pos(), graphImage()->mapToGlobal(QPoint(213, 80))) << c.what;
+        ASSERT_EQ(located.size(), 1) << c.what;
+        EXPECT_EQ(located[0], (QVariantList{0, 2})) << c.what;
+        zoomMenu()->close();
+        zoom("zoomIn"); // starts at the element the menu was opened on
+        EXPECT_EQ(start(), 2u) << c.what;
+        zoom("fullSize");
+    }
+}
+
+TEST_F(GraphWindowTest, afterZoomInKeysAndWheelPanTheTraceByWholeElements)
+{
+    graph();
+    key(Qt::Key_Right); // at full size all of the trace is in view: nothing moves
+    wheel(-120);
+    EXPECT_EQ(start(), 1u);
+
+    zoom("zoomIn"); // scale 1: 640, 190, 120, 1260 and 390 pixels
+    ASSERT_EQ(graphWindow->waveform().scale(), 1u);
+    struct Pixel {
+        int x, y;
+        QRgb color;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::uint32_t start;
+        std::vector<Pixel> pixels;
+    };
+    const QRgb black = 0x000000u, white = 0xFFFFFFu;
+    const std::vector<Case> cases = {
+        {"Right",
+         [this] { key(Qt::Key_Right); },
+         2,
+         {{100, 70, black},
+          {189, 70, black},
+          {190, 40, black},
+          {200, 10, black},
+          {310, 40, black},
+          {400, 70, black},
+          {400, 10, white}}},
+        {"End",
+         [this] { key(Qt::Key_End); },
+         5,
+         {{0, 40, black}, {389, 70, black}, {390, 70, white}, {100, 10, white}}},
+        {"Right at the end", [this] { key(Qt::Key_Right); }, 5, {{389, 70, black}}},
+        {"Left", [this] { key(Qt::Key_Left); }, 4, {{100, 70, black}, {912, 70, black}}},
+        {"Home",
+         [this] { key(Qt::Key_Home); },
+         1,
+         {{100, 10, black}, {639, 10, black}, {640, 40, black}, {700, 70, black}}},
+        {"Left at the start", [this] { key(Qt::Key_Left); }, 1, {{100, 10, black}}},
+        {"wheel towards the user", [this] { wheel(-120); }, 2, {{100, 70, black}}},
+        {"wheel away", [this] { wheel(120); }, 1, {{100, 10, black}}},
+        {"half a notch", [this] { wheel(-60); }, 1, {{100, 10, black}}},
+        {"another half", [this] { wheel(-60); }, 2, {{100, 70, black}}},
+        {"two notches", [this] { wheel(-240); }, 4, {{100, 70, black}}},
+    };
+    for (const Case& c : cases) {
+        c.act();
+        EXPECT_EQ(start(), c.start) << c.what;
+        EXPECT_EQ(pictureDifference(), "") << c.what;
+        for (const Pixel& p : c.pixels)
+            EXPECT_EQ(pixel(p.x, p.y), p.color) << c.what << " at " << p.x << "," << p.y;
+    }
+
+    // Presses and zooms follow what is drawn: from element 2, x = 250 is in element 3.
+    key(Qt::Key_Home);
+    key(Qt::Key_Right);
+    pressImage(250);
+    EXPECT_EQ(currentDataCell(), QPoint(3, 0));
+    EXPECT_EQ(graphImage()->toolTip(), " # 3 data: 8d  time: 3ms");
+    key(Qt::Key_Home);
+    zoom("zoomOut");
+    EXPECT_EQ(start(), 3u);
+    EXPECT_EQ(graphWindow->waveform().scale(), 2u);
+}
+
+TEST_F(GraphWindowTest, tabStepsAKeyboardCursorThatShowsItsHintAndTheViewFollows)
+{
+    graph();
+    graphWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(graphWindow));
+    zoom("zoomIn"); // scale 1: 640, 190, 120, 1260 and 390 pixels
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* hint;
+        std::uint32_t start;
+        int markerLeft, markerRight; // on the image, right edge excluded
+    };
+    for (const Case& c : std::vector<Case>{
+             {Qt::Key_Tab, {}, " # 1 data: c1  time: 0ms", 1, 0, 640},
+             {Qt::Key_Tab, {}, " # 2 data: 13  time: 2ms", 1, 640, 830},
+             {Qt::Key_Tab, {}, " # 3 data: 8d  time: 3ms", 2, 190, 310}, // 950: past the edge
+             {Qt::Key_Tab, {}, " # 4 data: 7e  time: 3ms", 4, 0, 913},   // wider than the image
+             {Qt::Key_Tab, {}, " # 5 data: 27  time: 8ms", 5, 0, 390},
+             {Qt::Key_Tab, {}, " # 5 data: 27  time: 8ms", 5, 0, 390}, // the code ends there
+             {Qt::Key_Tab, Qt::ShiftModifier, " # 4 data: 7e  time: 3ms", 4, 0, 913},
+             {Qt::Key_Backtab, {}, " # 3 data: 8d  time: 3ms", 3, 0, 120},
+         }) {
+        key(c.key, c.modifiers);
+        const std::string what = c.hint;
+        EXPECT_TRUE(QToolTip::isVisible()) << what;
+        EXPECT_EQ(QToolTip::text().toStdString(), c.hint);
+        EXPECT_EQ(start(), c.start) << what;
+        // The trace is the model's picture from the start; the marker lies under it.
+        EXPECT_EQ(differenceAbove(kMarkerRow), "") << what;
+        EXPECT_EQ(pixel(c.markerLeft, 78), highlight()) << what;
+        EXPECT_EQ(pixel(c.markerRight - 1, 78), highlight()) << what;
+        if (c.markerLeft > 0) {
+            EXPECT_EQ(pixel(c.markerLeft - 1, 78), 0xFFFFFFu) << what;
+        }
+        if (c.markerRight < 913) {
+            EXPECT_EQ(pixel(c.markerRight, 78), 0xFFFFFFu) << what;
+        }
+    }
+    EXPECT_EQ(graphWindow->waveform().selectedIndex(), 1u); // stepping locates nothing
+
+    // A new graph has no cursor; the first Tab takes the first element in view.
+    pressImage(100); // element 3 in this view, where the next zoom starts
+    graph();
+    zoom("zoomIn");
+    ASSERT_EQ(start(), 3u);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(QToolTip::text(), " # 3 data: 8d  time: 3ms");
+    EXPECT_EQ(start(), 3u);
+}
+
+TEST_F(GraphWindowTest, returnLocatesTheCursorsElementAsAPressDoes)
+{
+    graph();
+    QSignalSpy located(graphWindow, &ui::GraphWindow::elementLocated);
+    key(Qt::Key_Return); // no cursor yet
+    EXPECT_EQ(located.size(), 0);
+
+    for (int i = 0; i < 3; ++i)
+        key(Qt::Key_Tab);
+    key(Qt::Key_Return);
+    ASSERT_EQ(located.size(), 1);
+    EXPECT_EQ(located[0], (QVariantList{0, 3}));
+    EXPECT_EQ(currentDataCell(), QPoint(3, 0));
+    EXPECT_EQ(graphImage()->toolTip(), " # 3 data: 8d  time: 3ms");
+    EXPECT_EQ(graphWindow->waveform().selectedIndex(), 3u);
+    zoom("zoomIn");
+    EXPECT_EQ(start(), 3u);
+    zoom("fullSize");
+
+    // A press takes the cursor to the element pressed and leaves the trace alone; Tab goes on
+    // from there.
+    key(Qt::Key_Tab);
+    ASSERT_NE(differenceAbove(120), "");
+    pressImage(250);
+    EXPECT_EQ(pictureDifference(), "");
+    key(Qt::Key_Tab);
+    key(Qt::Key_Enter);
+    ASSERT_EQ(located.size(), 3);
+    EXPECT_EQ(located[2], (QVariantList{0, 3}));
+
+    graph(); // a fresh reading has no cursor
+    EXPECT_EQ(pictureDifference(), "");
+    key(Qt::Key_Return);
+    EXPECT_EQ(located.size(), 3);
+}
+
+TEST_F(GraphWindowTest, whereTheWindowFitsNothingScrolls)
+{
+    graph();
+    for (const QScrollBar* bar : graphWindow->findChildren<QScrollBar*>())
+        EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(graphImage()->mapTo(graphWindow, QPoint(0, 0)), QPoint(32, 25));
+}
+
+// A 1366 x 768 screen at scale 2, 683 x 384 in the windows' pixels. The scale is fixed when the
+// application starts, so the test runs again in a process of its own on that screen.
+constexpr const char* kSmallScreen = "TAVREL_GRAPH_SMALL_SCREEN";
+
+TEST_F(GraphWindowTest, onASmallScreenAtScaleTwoAllOfThePictureCanBeReached)
+{
+    if (!qEnvironmentVariableIsSet(kSmallScreen)) {
+        const std::string config = dir.file("small-screen.json");
+        std::ofstream(config) << R"({"screens": [{"name": "small", "x": 0, "y": 0,
+            "width": 1366, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM",
+                           "offscreen:configfile=" + QString::fromStdString(config));
+        environment.insert("QT_SCALE_FACTOR", "2");
+        environment.insert(kSmallScreen, "1");
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const std::string output = child.readAll().toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+        return;
+    }
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_EQ(screen->availableGeometry(), QRect(0, 0, 683, 384));
+    ASSERT_EQ(screen->devicePixelRatio(), 2.0);
+    graph();
+    EXPECT_TRUE(screen->availableGeometry().contains(graphWindow->frameGeometry()));
+    EXPECT_EQ(graphImage()->size(), QSize(913, 120)); // the picture keeps its size
+    EXPECT_EQ(pictureDifference(), "");
+
+    // The image's right part lies past the window's right edge: the controls scroll.
+    ASSERT_NE(scrollBox(), nullptr);
+    QWidget* viewport = scrollBox()->viewport();
+    EXPECT_TRUE(scrollBox()->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scrollBox()->verticalScrollBar()->isVisible());
+    EXPECT_GE(graphImage()->mapTo(viewport, QPoint(865, 70)).x(), viewport->width());
+
+    // By keyboard: the view follows the cursor to element 5, whose trace ends at x = 865.
+    for (int i = 0; i < 5; ++i)
+        key(Qt::Key_Tab);
+    EXPECT_EQ(QToolTip::text(), " # 5 data: 27  time: 8ms");
+    EXPECT_TRUE(viewport->rect().contains(graphImage()->mapTo(viewport, QPoint(865, 78))));
+
+    // By the scroll bar: dragged to its end, the image's last column and the panel's right
+    // edge are on screen, and the trace's end is drawn there.
+    scrollBox()->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_TRUE(viewport->rect().contains(graphImage()->mapTo(viewport, QPoint(912, 119))));
+    auto* panel = graphWindow->findChild<QFrame*>("graphPanel");
+    EXPECT_TRUE(viewport->rect().contains(panel->mapTo(viewport, QPoint(panel->width() - 1, 0))));
+    const QImage shown = viewport->grab().toImage();
+    const QPoint end = graphImage()->mapTo(viewport, QPoint(865, 70)) * 2;
+    EXPECT_EQ(shown.pixel(end) & 0xFFFFFFu, 0x000000u);
+    EXPECT_EQ(shown.pixel(end + QPoint(2, 0)) & 0xFFFFFFu, 0xFFFFFFu);
 }
 
 } // namespace
