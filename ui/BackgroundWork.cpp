@@ -24,6 +24,7 @@ bool waitInBackground(QWidget* parent, const QString& label, std::function<void(
     progress.setObjectName(QStringLiteral("progressLine"));
     progress.setWindowModality(Qt::WindowModal); // the window paints but takes no edits
     progress.setMinimumDuration(kShowAfterMs);
+    progress.setValue(0); // starts the clock after which it shows
     bool cancelled = false;
     QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] {
         cancelled = true;

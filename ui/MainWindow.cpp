@@ -5,8 +5,8 @@
 #include "signal/BlockText.h"
 #include "signal/ProntoConverter.h"
 #include "ui/Ansi.h"
-#include "ui/DataArea.h"
 #include "ui/BackgroundWork.h"
+#include "ui/DataArea.h"
 #include "ui/EditCommands.h"
 #include "ui/FindField.h"
 #include "ui/GraphWindow.h"
@@ -32,6 +32,14 @@ namespace tavrel::ui {
 namespace {
 
 constexpr std::size_t kExportChunk = 1 << 16;
+
+// 262,144: a size as a person reads it, in any locale.
+QString withThousands(std::uint64_t n)
+{
+    QLocale english = QLocale::c();
+    english.setNumberOptions(QLocale::DefaultNumberOptions);
+    return english.toString(static_cast<qulonglong>(n));
+}
 
 const QString kUnsavedQuestion =
     QStringLiteral("The edit library has changes that are not saved.\nSave them first?");
@@ -107,7 +115,7 @@ bool MainWindow::loadLibrary(LibraryDocument& library, const QString& fileName)
         services_.message(this, kAppTitle,
                           QStringLiteral("\"%1\" is %2 bytes, not a library of 262,144 bytes: it "
                                          "was read as one, %3.")
-                              .arg(fileName, QLocale::c().toString(static_cast<qulonglong>(size)),
+                              .arg(fileName, withThousands(size),
                                    size < kLibraryFileSize
                                        ? QStringLiteral("the rest left empty")
                                        : QStringLiteral("its first 262,144 bytes")));
@@ -204,9 +212,7 @@ bool MainWindow::saveEditLibraryToItsFile()
         services_.choose(this, kAppTitle,
                          QStringLiteral("\"%1\" was not a library file (%2 bytes). Replace it "
                                         "with the library's 262,144 bytes?")
-                             .arg(fromPath(editFileName()),
-                                  QLocale::c().toString(
-                                      static_cast<qulonglong>(edit_.oddFileSize()))),
+                             .arg(fromPath(editFileName()), withThousands(edit_.oddFileSize())),
                          {QStringLiteral("Replace"), QStringLiteral("Cancel")}) != 0)
         return false;
     return saveEditLibrary(editFileName());

@@ -5,9 +5,14 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 namespace tavrel::test {
 namespace {
@@ -264,6 +269,80 @@ TEST_F(Editing, aSaveOrAnExportSaysBrieflyWhereItWent)
     trigger("exportCodes");
     EXPECT_EQ(note->text(), "Exported to " + path("a.txt"));
     EXPECT_TRUE(QTest::qWaitFor([note] { return !note->isVisible(); }, 6000));
+}
+
+TEST_F(Editing, aSlowImportKeepsTheWindowPaintingAndCancelChangesNothing)
+{
+    std::atomic<bool> release{false};
+    mainWindow->setCodeReader([&release](const std::string&) {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ImportResult result;
+        result.codes.push_back({"Late", {}});
+        return result;
+    });
+    int ticks = 0;
+    QTimer clock; // fires only while the window's events go on
+    QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+    clock.start(20);
+    // A posted call, not a timer: timers go on inside it as they do for a user's click.
+    QMetaObject::invokeMethod(
+        mainWindow.get(),
+        [&] {
+            QWidget* progress = nullptr;
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    progress = mainWindow->findChild<QWidget*>("progressLine");
+                    return progress != nullptr && progress->isVisible();
+                },
+                3000));
+            EXPECT_GT(ticks, 10); // the window went on while the file was being read
+            if (auto* cancel = progress ? progress->findChild<QPushButton*>() : nullptr)
+                cancel->click();
+            else
+                release = true; // nothing to click: let the read end, and the test fail above
+        },
+        Qt::QueuedConnection);
+    services.fileAnswers.push_back(path("slow.txt"));
+    trigger("importCodes");
+    release = true;
+    EXPECT_EQ(cell(editGrid(), 0), "");
+    EXPECT_FALSE(mainWindow->hasUnsavedChanges());
+    EXPECT_TRUE(services.messages.isEmpty());
+
+    services.fileAnswers.push_back(path("fast.txt")); // a quick read shows no progress line
+    trigger("importCodes");
+    EXPECT_EQ(cell(editGrid(), 0), "Late");
+}
+
+TEST_F(Editing, aFileOfAnotherSizeOpensWithANoteAndItsFirstSaveAsks)
+{
+    const std::string notes = dir.file("notes.txt");
+    writeAll(notes, std::vector<std::uint8_t>(7712, 'n'));
+    services.fileAnswers.push_back(path("notes.txt"));
+    trigger("openEdit");
+    ASSERT_EQ(services.messages.size(), 1);
+    EXPECT_EQ(services.messages[0].toStdString(),
+              "\"" + dir.file("notes.txt") +
+                  "\" is 7,712 bytes, not a library of 262,144 bytes: it "
+                  "was read as one, the rest left empty.");
+    typeName(40, "Power");
+    trigger("saveEdit"); // no answer: Cancel
+    EXPECT_EQ(services.chooseButtons, (QStringList{"Replace", "Cancel"}));
+    EXPECT_EQ(readAll(notes), std::vector<std::uint8_t>(7712, 'n'));
+    EXPECT_TRUE(mainWindow->hasUnsavedChanges());
+
+    services.chooseAnswers.push_back(0);
+    trigger("saveEdit");
+    EXPECT_EQ(readAll(notes).size(), kLibraryFileSize);
+    const int asked = static_cast<int>(services.chooseQuestions.size());
+    typeName(41, "Mute");
+    trigger("saveEdit"); // now a library: no question
+    EXPECT_EQ(services.chooseQuestions.size(), asked);
+
+    services.fileAnswers.push_back(path("notes.txt")); // a library's size: no note
+    trigger("openEdit");
+    EXPECT_EQ(services.messages.size(), 1);
 }
 
 } // namespace
