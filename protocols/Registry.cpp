@@ -2,7 +2,7 @@
 
 namespace tavrel::protocols {
 
-// Each family's decoder, defined in the family's own file.
+// Each family's decoder and the timings of its lead-ins, defined in the family's own file.
 std::vector<Decode> decodeNec(const FrameList& frames);
 std::vector<Decode> decodeRc5(const FrameList& frames);
 std::vector<Decode> decodeRc6(const FrameList& frames);
@@ -11,18 +11,30 @@ std::vector<Decode> decodeJvc(const FrameList& frames);
 std::vector<Decode> decodeKaseikyo(const FrameList& frames);
 std::vector<Decode> decodeSharpDenon(const FrameList& frames);
 std::vector<Decode> decodeRca(const FrameList& frames);
+std::vector<Timing> necTimings();
+std::vector<Timing> rc6Timings();
+std::vector<Timing> sonyTimings();
+std::vector<Timing> jvcTimings();
+std::vector<Timing> kaseikyoTimings();
+std::vector<Timing> rcaTimings();
 
 std::span<const Family> families()
 {
     static const std::vector<Family> kFamilies = {
-        {"NEC", {"NEC1", "NEC2", "NECx1", "NECx2"}, decodeNec},  // Nec.cpp
-        {"RC5", {"RC5", "RC5x"}, decodeRc5},                     // Biphase.cpp
-        {"RC6", {"RC6", "RC6-6-32", "MCE"}, decodeRc6},          // Biphase.cpp
-        {"Sony", {"Sony12", "Sony15", "Sony20"}, decodeSony},    // Sony.cpp
-        {"JVC", {"JVC"}, decodeJvc},                             // PulseDistance.cpp
-        {"Kaseikyo", {"Kaseikyo", "Panasonic"}, decodeKaseikyo}, // PulseDistance.cpp
-        {"Sharp", {"Sharp", "Denon"}, decodeSharpDenon},         // PulseDistance.cpp
-        {"RCA", {"RCA", "RCA-38"}, decodeRca}, // PulseDistance.cpp; Decode.cpp names RCA-38
+        {"NEC", {"NEC1", "NEC2", "NECx1", "NECx2"}, decodeNec, necTimings()}, // Nec.cpp
+        {"RC5", {"RC5", "RC5x"}, decodeRc5, {}},                              // Biphase.cpp
+        {"RC6", {"RC6", "RC6-6-32", "MCE"}, decodeRc6, rc6Timings()},         // Biphase.cpp
+        {"Sony", {"Sony12", "Sony15", "Sony20"}, decodeSony, sonyTimings()},  // Sony.cpp
+        {"JVC", {"JVC"}, decodeJvc, jvcTimings()},                            // PulseDistance.cpp
+        {"Kaseikyo",
+         {"Kaseikyo", "Panasonic"},
+         decodeKaseikyo,
+         kaseikyoTimings()},                                 // PulseDistance.cpp
+        {"Sharp", {"Sharp", "Denon"}, decodeSharpDenon, {}}, // PulseDistance.cpp
+        {"RCA",
+         {"RCA", "RCA-38"},
+         decodeRca,
+         rcaTimings()}, // PulseDistance.cpp; Decode.cpp names RCA-38
     };
     return kFamilies;
 }

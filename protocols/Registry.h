@@ -16,6 +16,9 @@ struct Family {
     std::vector<std::string_view> protocols; // what its decodes are called: "NEC1", "NECx2"
     // Its decodes of a code's frames, if any.
     std::vector<Decode> (*decode)(const FrameList& frames) = nullptr;
+    // Its nominal timings, one for each lead-in its frames begin with; none when they have
+    // no lead-in (RC5, Sharp).
+    std::vector<Timing> timings;
 };
 
 // Every family, in the order the decoder tries them (and lists its decodes).

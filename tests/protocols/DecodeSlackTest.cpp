@@ -1,6 +1,9 @@
 // The slack of real learns: timings off by a fifth, repeats missing, extra or cut short by
-// the block's end; and what must not pass for a protocol.
+// the block's end; and what must not pass for a protocol: a cut frame, a frame nearer
+// another family's timing.
+#include "TestCodes.h"
 #include "protocols/Decode.h"
+#include "signal/ProntoConverter.h"
 
 #include <gtest/gtest.h>
 
@@ -9,20 +12,31 @@
 namespace tavrel {
 namespace {
 
+// A pulse-distance frame as NEC and JVC send one: a lead-in, the bytes least significant bit
+// first, each bit a pulse of one unit and a space of one (0) or three (1), a closing pulse;
+// then its gap.
+DurationList lsbFrame(std::uint32_t leadPulse, std::uint32_t leadSpace, double unit,
+                      const std::vector<std::uint32_t>& bytes)
+{
+    auto units = [unit](int n) { return static_cast<std::uint32_t>(n * unit); };
+    DurationList out = {leadPulse, leadSpace};
+    for (std::uint32_t byte : bytes)
+        for (int bit = 0; bit < 8; ++bit) {
+            out.push_back(units(1));
+            out.push_back(units((byte >> bit) & 1 ? 3 : 1));
+        }
+    out.push_back(units(1));
+    out.push_back(40000);
+    return out;
+}
+
 // One NEC-style frame of four bytes (D, S, F and ~F) at `scale` times the nominal timing,
 // and its gap.
 DurationList necFrame(std::array<std::uint32_t, 4> bytes, double scale, bool extended = false)
 {
     auto at = [scale](double micros) { return static_cast<std::uint32_t>(micros * scale); };
-    DurationList out = {at(extended ? 4512 : 9024), at(4512)};
-    for (std::uint32_t byte : bytes)
-        for (int bit = 0; bit < 8; ++bit) {
-            out.push_back(at(564));
-            out.push_back(at((byte >> bit) & 1 ? 1692 : 564));
-        }
-    out.push_back(at(564));
-    out.push_back(40000);
-    return out;
+    return lsbFrame(at(extended ? 4512 : 9024), at(4512), 564 * scale,
+                    {bytes.begin(), bytes.end()});
 }
 
 DurationList operator+(DurationList a, const DurationList& b)
@@ -51,9 +65,11 @@ TEST(DecodeSlack, repeatsTimingAndCutsAsLearnsHaveThem)
          necFrame({7, 7, 2, 253}, 1.0, true) + necFrame({7, 7, 2, 253}, 1.0, true),
          "NECx2  D=7  S=7  F=2"},
         {"20 % slow", necFrame({4, 251, 8, 247}, 1.2), "NEC1  D=4  F=8"},
-        {"20 % fast", necFrame({4, 251, 8, 247}, 0.8) + kDitto, "NEC1  D=4  F=8"},
-        {"lead-out cut by the block's end", DurationList(frame.begin(), frame.end() - 1),
-         "NEC1  D=4  F=8"},
+        {"3 % fast", necFrame({4, 251, 8, 247}, 0.97) + kDitto, "NEC1  D=4  F=8"},
+        // Nearer JVC's timing (8400/4200 at 525 us) than NEC's, and no JVC frame.
+        {"20 % fast", necFrame({4, 251, 8, 247}, 0.8) + kDitto, ""},
+        // Without the gap nothing shows the frame ended: it may be a longer one cut short.
+        {"lead-out cut by the block's end", DurationList(frame.begin(), frame.end() - 1), ""},
         {"second frame cut short", cut, "NEC1  D=4  F=8"},
         {"S shown when it is not 255 - D", necFrame({4, 5, 8, 247}, 1.0), "NEC1  D=4  S=5  F=8"},
         {"40 % slow", necFrame({4, 251, 8, 247}, 1.4), ""},
@@ -80,6 +96,43 @@ TEST(DecodeSlack, repeatsTimingAndCutsAsLearnsHaveThem)
         EXPECT_EQ(decodes.empty() ? std::string() : decodes[0].text(), c.decode) << c.what;
         EXPECT_LE(decodes.size(), 1u) << c.what;
     }
+}
+
+// Lead-ins that two families' tolerances both take: NEC's 9024/4512 at 564 us and JVC's
+// 8400/4200 at 525 us lie 7 % apart, NECx's 4512/4512 and RCA's 3680/3680 at 460 us 20 %. A
+// frame is read only by the family whose timing lies closest, and a cut frame by none.
+TEST(DecodeSlack, aFrameIsReadOnlyByTheFamilyWhoseTimingItIsClosestTo)
+{
+    struct Case {
+        const char* what;
+        DurationList durations;
+        std::string decode;
+    };
+    const std::vector<Case> cases = {
+        {"NEC's timing, NEC's 32 bits", lsbFrame(9000, 4500, 564, {4, 251, 8, 247}),
+         "NEC1  D=4  F=8"},
+        {"NEC's timing, JVC's 16 bits", lsbFrame(9000, 4500, 564, {4, 251}), ""},
+        {"JVC's timing, JVC's 16 bits", lsbFrame(8400, 4200, 525, {4, 251}), "JVC  D=4  F=251"},
+        {"JVC's timing, NEC's 32 bits", lsbFrame(8400, 4200, 525, {4, 251, 8, 247}), ""},
+        {"NECx's timing", necFrame({7, 7, 2, 253}, 1.0, true), "NECx1  D=7  S=7  F=2"},
+        {"NECx's frame at RCA's timing", necFrame({7, 7, 2, 253}, 0.8, true), ""},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Decode> decodes = decodeDurations(c.durations);
+        EXPECT_EQ(decodes.empty() ? std::string() : decodes[0].text(), c.decode) << c.what;
+        EXPECT_LE(decodes.size(), 1u) << c.what;
+    }
+    // An NEC code cut where a paste of its first 200 characters ends (inside the bit after
+    // the 16th, whose space then runs into the block's end) or 5 characters earlier (on that
+    // bit's pulse): JVC's 16 bits with NEC's timing, cut, so nothing.
+    const std::string_view nec = test::kNecCode;
+    const std::vector<std::pair<std::size_t, std::string>> pastes = {
+        {200, "no known protocol"},
+        {195, "no known protocol"},
+        {nec.size(), "NEC1  D=4  F=2"},
+    };
+    for (const auto& [length, decode] : pastes)
+        EXPECT_EQ(decodeText(*convertPronto(nec.substr(0, length))), decode) << length;
 }
 
 } // namespace
