@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::uint32_t kFrameGapMicros = 6000;
 constexpr std::uint32_t kSlackMicros = 100;
-constexpr std::uint32_t kMaxUnits = 4; // the longest duration after a lead-in: RCA's one
+constexpr std::uint32_t kMaxUnits = 4; // after a lead-in, as RCA's longest space
 
 } // namespace
 

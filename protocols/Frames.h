@@ -1,5 +1,6 @@
 // The pieces the protocol decoders share: frames split at long gaps, duration matching with
-// the slack of real learns, and bits read by pulse distance or as biphase half-bits.
+// the slack of real learns, how near a frame lies to a family's timing, and bits read by
+// pulse distance or as biphase half-bits.
 #pragma once
 
 #include "protocols/Decode.h"
@@ -75,9 +76,9 @@ private:
 std::optional<std::vector<bool>> halfBits(const Frame& frame, std::size_t at, std::uint32_t unit,
                                           int maxUnits);
 
-// The decode of a code sent as frames that repeat: the first frame that decodes (one broken
-// frame before it is passed over: a learn often starts late), with every later frame saying
-// the same, but a last one that does not decode at all (cut short by the block's end).
+// The decode of a code sent as frames that repeat: the first frame that decides and decodes
+// (one frame before it is passed over: a learn often starts late), with every later frame
+// saying the same, but a last one that does not decode at all (cut short by the block's end).
 // `read(frame, first)` reads one frame; `first` is true for the frame that decides.
 std::vector<Decode>
 agreeingFrames(const FrameList& frames,

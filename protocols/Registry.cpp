@@ -18,23 +18,19 @@ std::vector<Timing> jvcTimings();
 std::vector<Timing> kaseikyoTimings();
 std::vector<Timing> rcaTimings();
 
+// Nec.cpp holds NEC, Sony.cpp Sony, Biphase.cpp RC5 and RC6, PulseDistance.cpp the rest;
+// Decode.cpp names RCA-38.
 std::span<const Family> families()
 {
     static const std::vector<Family> kFamilies = {
-        {"NEC", {"NEC1", "NEC2", "NECx1", "NECx2"}, decodeNec, necTimings()}, // Nec.cpp
-        {"RC5", {"RC5", "RC5x"}, decodeRc5, {}},                              // Biphase.cpp
-        {"RC6", {"RC6", "RC6-6-32", "MCE"}, decodeRc6, rc6Timings()},         // Biphase.cpp
-        {"Sony", {"Sony12", "Sony15", "Sony20"}, decodeSony, sonyTimings()},  // Sony.cpp
-        {"JVC", {"JVC"}, decodeJvc, jvcTimings()},                            // PulseDistance.cpp
-        {"Kaseikyo",
-         {"Kaseikyo", "Panasonic"},
-         decodeKaseikyo,
-         kaseikyoTimings()},                                 // PulseDistance.cpp
-        {"Sharp", {"Sharp", "Denon"}, decodeSharpDenon, {}}, // PulseDistance.cpp
-        {"RCA",
-         {"RCA", "RCA-38"},
-         decodeRca,
-         rcaTimings()}, // PulseDistance.cpp; Decode.cpp names RCA-38
+        {"NEC", {"NEC1", "NEC2", "NECx1", "NECx2"}, decodeNec, necTimings()},
+        {"RC5", {"RC5", "RC5x"}, decodeRc5, {}},
+        {"RC6", {"RC6", "RC6-6-32", "MCE"}, decodeRc6, rc6Timings()},
+        {"Sony", {"Sony12", "Sony15", "Sony20"}, decodeSony, sonyTimings()},
+        {"JVC", {"JVC"}, decodeJvc, jvcTimings()},
+        {"Kaseikyo", {"Kaseikyo", "Panasonic"}, decodeKaseikyo, kaseikyoTimings()},
+        {"Sharp", {"Sharp", "Denon"}, decodeSharpDenon, {}},
+        {"RCA", {"RCA", "RCA-38"}, decodeRca, rcaTimings()},
     };
     return kFamilies;
 }
