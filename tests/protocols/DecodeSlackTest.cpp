@@ -122,9 +122,9 @@ TEST(DecodeSlack, aFrameIsReadOnlyByTheFamilyWhoseTimingItIsClosestTo)
         EXPECT_EQ(decodes.empty() ? std::string() : decodes[0].text(), c.decode) << c.what;
         EXPECT_LE(decodes.size(), 1u) << c.what;
     }
-    // An NEC code cut where a paste of its first 200 characters ends (inside the bit after
-    // the 16th, whose space then runs into the block's end) or 5 characters earlier (on that
-    // bit's pulse): JVC's 16 bits with NEC's timing, cut, so nothing.
+    // The first 200 characters of an NEC code hold its lead-in and 17 bits, 5 fewer end on
+    // the 17th bit's pulse: either reads as a JVC frame (16 bits, a closing pulse) with NEC's
+    // timing that runs into the block's end, so as nothing.
     const std::string_view nec = test::kNecCode;
     const std::vector<std::pair<std::size_t, std::string>> pastes = {
         {200, "no known protocol"},
