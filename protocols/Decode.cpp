@@ -9,23 +9,6 @@ namespace {
 
 constexpr std::uint32_t kRca38BelowHz = 48000;
 
-// The family whose lead-in timing lies closest to a frame of all those whose tolerances take
-// it (the first listed on a tie), or none.
-const protocols::Family* closestFamily(const protocols::Frame& frame)
-{
-    const protocols::Family* closest = nullptr;
-    double least = 0;
-    for (const protocols::Family& family : protocols::families())
-        for (const protocols::Timing& timing : family.timings) {
-            const auto error = protocols::timingError(frame, timing);
-            if (error && (closest == nullptr || *error < least)) {
-                closest = &family;
-                least = *error;
-            }
-        }
-    return closest;
-}
-
 } // namespace
 
 std::string Decode::text() const
@@ -39,16 +22,17 @@ std::string Decode::text() const
 std::vector<Decode> decodeDurations(const DurationList& durations)
 {
     const protocols::FrameList frames = protocols::splitFrames(durations);
-    std::vector<const protocols::Family*> closest;
+    // The tolerances of two families overlap (a 9000/4500 lead-in suits JVC's 8400/4200 as
+    // well as NEC's 9024/4512): a frame decides for one family at most, so a code never
+    // decodes as two protocols at once.
+    std::vector<const protocols::Family*> deciding;
     for (const protocols::Frame& frame : frames)
-        closest.push_back(closestFamily(frame));
+        deciding.push_back(protocols::decidingFamily(frame, protocols::families()));
     std::vector<Decode> decodes;
     for (const protocols::Family& family : protocols::families()) {
-        // The tolerances of two families overlap (a 9000/4500 lead-in suits JVC's 8400/4200
-        // as well as NEC's 9024/4512): a family decides only on the frames closest to it.
         protocols::FrameList mine = frames;
         for (std::size_t i = 0; i < mine.size(); ++i)
-            mine[i].decides = mine[i].decides && (closest[i] == nullptr || closest[i] == &family);
+            mine[i].decides = mine[i].decides && deciding[i] == &family;
         for (Decode& decode : family.decode(mine))
             decodes.push_back(std::move(decode));
     }

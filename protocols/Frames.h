@@ -17,7 +17,7 @@ namespace tavrel::protocols {
 struct Frame : DurationList {
     // Whether a decode may rest on this frame, not only find it repeated there: false for a
     // frame that ran into the block's end (it may be the start of a longer one) and, as the
-    // decoder hands frames to a family, for a frame whose timing lies closer to another's.
+    // decoder hands frames to a family, for a frame that decides for another family.
     bool decides = true;
 };
 

@@ -1,5 +1,8 @@
 #include "protocols/Registry.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace tavrel::protocols {
 
 // Each family's decoder and the timings of its lead-ins, defined in the family's own file.
@@ -33,6 +36,27 @@ std::span<const Family> families()
         {"RCA", {"RCA", "RCA-38"}, decodeRca, rcaTimings()},
     };
     return kFamilies;
+}
+
+const Family* decidingFamily(const Frame& frame, std::span<const Family> families)
+{
+    FrameList alone;
+    alone.push_back(frame); // a cut frame keeps `decides` false, so no family accepts it
+    const Family* closest = nullptr;
+    double least = 0;
+    for (const Family& family : families) {
+        if (family.decode(alone).empty())
+            continue;
+        double error = std::numeric_limits<double>::infinity();
+        for (const Timing& timing : family.timings)
+            if (const auto off = timingError(frame, timing))
+                error = std::min(error, *off);
+        if (closest == nullptr || error < least) {
+            closest = &family;
+            least = error;
+        }
+    }
+    return closest;
 }
 
 } // namespace tavrel::protocols
