@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::uint32_t kRc5Unit = 889;
 constexpr std::uint32_t kRc6Unit = 444;
+constexpr Timing kRc6{6 * kRc6Unit, 2 * kRc6Unit, kRc6Unit}; // the leader
 
 // Bits from half-bit pairs: (pulse, space) reads as `pulseFirst`, (space, pulse) as its
 // opposite; any other pair is no bit.
@@ -65,10 +66,8 @@ std::optional<Decode> rc5Frame(const Frame& frame)
 std::optional<Decode> rc6Frame(const Frame& frame)
 {
     Reader reader(frame);
-    if (!reader.take(6 * kRc6Unit))
-        return std::nullopt;
-    // The leader's space and the start bit's leading pulse.
-    if (frame.size() < 2 || !near(frame[1], 2 * kRc6Unit))
+    // The leader; the start bit's leading pulse follows its space.
+    if (!reader.take(kRc6.leadPulse) || !reader.take(kRc6.leadSpace))
         return std::nullopt;
     auto halves = halfBits(frame, 2, kRc6Unit, 3);
     if (!halves)
@@ -110,6 +109,11 @@ std::optional<Decode> rc6Frame(const Frame& frame)
 }
 
 } // namespace
+
+std::vector<Timing> rc6Timings()
+{
+    return {kRc6};
+}
 
 std::vector<Decode> decodeRc5(const FrameList& frames)
 {

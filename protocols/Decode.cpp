@@ -22,10 +22,20 @@ std::string Decode::text() const
 std::vector<Decode> decodeDurations(const DurationList& durations)
 {
     const protocols::FrameList frames = protocols::splitFrames(durations);
+    // The tolerances of two families overlap (a 9000/4500 lead-in suits JVC's 8400/4200 as
+    // well as NEC's 9024/4512): a frame decides for one family at most, so a code never
+    // decodes as two protocols at once.
+    std::vector<const protocols::Family*> deciding;
+    for (const protocols::Frame& frame : frames)
+        deciding.push_back(protocols::decidingFamily(frame, protocols::families()));
     std::vector<Decode> decodes;
-    for (const protocols::Family& family : protocols::families())
-        for (Decode& decode : family.decode(frames))
+    for (const protocols::Family& family : protocols::families()) {
+        protocols::FrameList mine = frames;
+        for (std::size_t i = 0; i < mine.size(); ++i)
+            mine[i].decides = mine[i].decides && deciding[i] == &family;
+        for (Decode& decode : family.decode(mine))
             decodes.push_back(std::move(decode));
+    }
     return decodes;
 }
 

@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::uint32_t kFrameGapMicros = 6000;
 constexpr std::uint32_t kSlackMicros = 100;
+constexpr std::uint32_t kMaxUnits = 4; // after a lead-in, as RCA's longest space
 
 } // namespace
 
@@ -29,6 +30,8 @@ FrameList splitFrames(const DurationList& durations)
     if (!frames.back().empty() && frames.back().size() % 2 == 0)
         frames.back().pop_back();
     frames.lastOpen = !frames.back().empty();
+    // Only a gap shows where a frame ends: one without it may be a longer frame cut short.
+    frames.back().decides = !frames.lastOpen;
     while (!frames.empty() && frames.back().empty())
         frames.pop_back();
     return frames;
@@ -38,6 +41,28 @@ bool near(std::uint32_t actual, std::uint32_t expected)
 {
     const std::uint32_t slack = std::max(expected / 4, kSlackMicros);
     return actual + slack >= expected && actual <= expected + slack;
+}
+
+std::optional<double> timingError(const Frame& frame, const Timing& timing)
+{
+    auto relative = [](double actual, double nominal) {
+        return std::abs(actual - nominal) / nominal;
+    };
+    if (frame.size() < 2 || !near(frame[0], timing.leadPulse) || !near(frame[1], timing.leadSpace))
+        return std::nullopt;
+    double error = relative(frame[0], timing.leadPulse) + relative(frame[1], timing.leadSpace);
+    std::uint64_t micros = 0;
+    std::uint64_t units = 0;
+    for (std::size_t at = 2; at < frame.size(); ++at) {
+        const std::uint32_t count = (frame[at] + timing.unit / 2) / timing.unit;
+        if (count == 0 || count > kMaxUnits || !near(frame[at], count * timing.unit))
+            return std::nullopt;
+        micros += frame[at];
+        units += count;
+    }
+    if (units != 0)
+        error += relative(static_cast<double>(micros) / static_cast<double>(units), timing.unit);
+    return error;
 }
 
 bool Reader::take(std::uint32_t expected)
@@ -91,7 +116,8 @@ agreeingFrames(const FrameList& frames,
     std::size_t at = 0;
     std::optional<Decode> first;
     for (; at < frames.size() && at < 2 && !first; ++at)
-        first = read(frames[at], true);
+        if (frames[at].decides)
+            first = read(frames[at], true);
     if (!first)
         return {};
     for (; at < frames.size(); ++at) {

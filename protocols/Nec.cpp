@@ -7,6 +7,8 @@ namespace tavrel::protocols {
 namespace {
 
 constexpr std::uint32_t kUnit = 564;
+constexpr Timing kNec{16 * kUnit, 8 * kUnit, kUnit};
+constexpr Timing kNecx{8 * kUnit, 8 * kUnit, kUnit};
 
 struct NecFrame {
     bool extended; // 8,-8 lead-in
@@ -17,8 +19,9 @@ struct NecFrame {
 std::optional<NecFrame> readFrame(const Frame& frame)
 {
     for (const bool extended : {false, true}) {
+        const Timing& lead = extended ? kNecx : kNec;
         Reader reader(frame);
-        if (!reader.take(extended ? 8 * kUnit : 16 * kUnit) || !reader.take(8 * kUnit))
+        if (!reader.take(lead.leadPulse) || !reader.take(lead.leadSpace))
             continue;
         const auto bits = reader.pulseDistance(32, kUnit, kUnit, 3 * kUnit, true);
         if (!bits || !reader.endsWith(kUnit))
@@ -37,16 +40,21 @@ bool isDitto(const Frame& frame, bool extended)
 {
     Reader reader(frame);
     if (!extended)
-        return reader.take(16 * kUnit) && reader.take(4 * kUnit) && reader.endsWith(kUnit);
-    return reader.take(8 * kUnit) && reader.take(8 * kUnit) &&
+        return reader.take(kNec.leadPulse) && reader.take(4 * kUnit) && reader.endsWith(kUnit);
+    return reader.take(kNecx.leadPulse) && reader.take(kNecx.leadSpace) &&
            reader.pulseDistance(1, kUnit, kUnit, 3 * kUnit, true) && reader.endsWith(kUnit);
 }
 
 } // namespace
 
+std::vector<Timing> necTimings()
+{
+    return {kNec, kNecx};
+}
+
 std::vector<Decode> decodeNec(const FrameList& frames)
 {
-    if (frames.empty())
+    if (frames.empty() || !frames[0].decides)
         return {};
     const auto first = readFrame(frames[0]);
     if (!first)

@@ -5,12 +5,16 @@ namespace tavrel::protocols {
 
 namespace {
 
+constexpr Timing kJvc{16 * 525, 8 * 525, 525};
+constexpr Timing kKaseikyo{8 * 432, 4 * 432, 432};
+constexpr Timing kRca{8 * 460, 8 * 460, 460};
+
 // JVC {38k,525}<1,-1|1,-3>(16,-8,(D:8,F:8,1,-45)+): the lead-in only before the first frame.
 std::optional<Decode> jvcFrame(const Frame& frame, bool first)
 {
-    constexpr std::uint32_t kUnit = 525;
+    constexpr std::uint32_t kUnit = kJvc.unit;
     Reader probe(frame);
-    const bool leadIn = probe.take(16 * kUnit) && probe.take(8 * kUnit);
+    const bool leadIn = probe.take(kJvc.leadPulse) && probe.take(kJvc.leadSpace);
     Reader reader(frame, leadIn ? 2 : 0);
     const auto bits = reader.pulseDistance(16, kUnit, kUnit, 3 * kUnit, true);
     if (!bits || !reader.endsWith(kUnit))
@@ -26,9 +30,9 @@ std::optional<Decode> jvcFrame(const Frame& frame, bool first)
 // the maker code M=2, N=32 with D:8 and G = D^S^F.
 std::optional<Decode> kaseikyoFrame(const Frame& frame, bool)
 {
-    constexpr std::uint32_t kUnit = 432;
+    constexpr std::uint32_t kUnit = kKaseikyo.unit;
     Reader reader(frame);
-    if (!reader.take(8 * kUnit) || !reader.take(4 * kUnit))
+    if (!reader.take(kKaseikyo.leadPulse) || !reader.take(kKaseikyo.leadSpace))
         return std::nullopt;
     const auto bits = reader.pulseDistance(48, kUnit, kUnit, 3 * kUnit, true);
     if (!bits || !reader.endsWith(kUnit))
@@ -68,9 +72,9 @@ std::optional<Decode> sharpDenonFrame(const Frame& frame, bool)
 // RCA {58k,460,msb}<1,-2|1,-4>(8,-8,D:4,F:8,~D:4,~F:8,1,-16)
 std::optional<Decode> rcaFrame(const Frame& frame, bool)
 {
-    constexpr std::uint32_t kUnit = 460;
+    constexpr std::uint32_t kUnit = kRca.unit;
     Reader reader(frame);
-    if (!reader.take(8 * kUnit) || !reader.take(8 * kUnit))
+    if (!reader.take(kRca.leadPulse) || !reader.take(kRca.leadSpace))
         return std::nullopt;
     const auto bits = reader.pulseDistance(24, kUnit, 2 * kUnit, 4 * kUnit, false);
     if (!bits || !reader.endsWith(kUnit))
@@ -83,6 +87,21 @@ std::optional<Decode> rcaFrame(const Frame& frame, bool)
 }
 
 } // namespace
+
+std::vector<Timing> jvcTimings()
+{
+    return {kJvc};
+}
+
+std::vector<Timing> kaseikyoTimings()
+{
+    return {kKaseikyo};
+}
+
+std::vector<Timing> rcaTimings()
+{
+    return {kRca};
+}
 
 std::vector<Decode> decodeJvc(const FrameList& frames)
 {

@@ -1,8 +1,11 @@
 #include "protocols/Registry.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace tavrel::protocols {
 
-// Each family's decoder, defined in the family's own file.
+// Each family's decoder and the timings of its lead-ins, defined in the family's own file.
 std::vector<Decode> decodeNec(const FrameList& frames);
 std::vector<Decode> decodeRc5(const FrameList& frames);
 std::vector<Decode> decodeRc6(const FrameList& frames);
@@ -11,20 +14,49 @@ std::vector<Decode> decodeJvc(const FrameList& frames);
 std::vector<Decode> decodeKaseikyo(const FrameList& frames);
 std::vector<Decode> decodeSharpDenon(const FrameList& frames);
 std::vector<Decode> decodeRca(const FrameList& frames);
+std::vector<Timing> necTimings();
+std::vector<Timing> rc6Timings();
+std::vector<Timing> sonyTimings();
+std::vector<Timing> jvcTimings();
+std::vector<Timing> kaseikyoTimings();
+std::vector<Timing> rcaTimings();
 
+// Nec.cpp holds NEC, Sony.cpp Sony, Biphase.cpp RC5 and RC6, PulseDistance.cpp the rest;
+// Decode.cpp names RCA-38.
 std::span<const Family> families()
 {
     static const std::vector<Family> kFamilies = {
-        {"NEC", {"NEC1", "NEC2", "NECx1", "NECx2"}, decodeNec},  // Nec.cpp
-        {"RC5", {"RC5", "RC5x"}, decodeRc5},                     // Biphase.cpp
-        {"RC6", {"RC6", "RC6-6-32", "MCE"}, decodeRc6},          // Biphase.cpp
-        {"Sony", {"Sony12", "Sony15", "Sony20"}, decodeSony},    // Sony.cpp
-        {"JVC", {"JVC"}, decodeJvc},                             // PulseDistance.cpp
-        {"Kaseikyo", {"Kaseikyo", "Panasonic"}, decodeKaseikyo}, // PulseDistance.cpp
-        {"Sharp", {"Sharp", "Denon"}, decodeSharpDenon},         // PulseDistance.cpp
-        {"RCA", {"RCA", "RCA-38"}, decodeRca}, // PulseDistance.cpp; Decode.cpp names RCA-38
+        {"NEC", {"NEC1", "NEC2", "NECx1", "NECx2"}, decodeNec, necTimings()},
+        {"RC5", {"RC5", "RC5x"}, decodeRc5, {}},
+        {"RC6", {"RC6", "RC6-6-32", "MCE"}, decodeRc6, rc6Timings()},
+        {"Sony", {"Sony12", "Sony15", "Sony20"}, decodeSony, sonyTimings()},
+        {"JVC", {"JVC"}, decodeJvc, jvcTimings()},
+        {"Kaseikyo", {"Kaseikyo", "Panasonic"}, decodeKaseikyo, kaseikyoTimings()},
+        {"Sharp", {"Sharp", "Denon"}, decodeSharpDenon, {}},
+        {"RCA", {"RCA", "RCA-38"}, decodeRca, rcaTimings()},
     };
     return kFamilies;
+}
+
+const Family* decidingFamily(const Frame& frame, std::span<const Family> families)
+{
+    FrameList alone;
+    alone.push_back(frame); // a cut frame keeps `decides` false, so no family accepts it
+    const Family* closest = nullptr;
+    double least = 0;
+    for (const Family& family : families) {
+        if (family.decode(alone).empty())
+            continue;
+        double error = std::numeric_limits<double>::infinity();
+        for (const Timing& timing : family.timings)
+            if (const auto off = timingError(frame, timing))
+                error = std::min(error, *off);
+        if (closest == nullptr || error < least) {
+            closest = &family;
+            least = error;
+        }
+    }
+    return closest;
 }
 
 } // namespace tavrel::protocols

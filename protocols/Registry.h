@@ -1,6 +1,7 @@
 // The protocol families the decoder knows, in one list: each family's name, the protocol
-// names its decodes carry, and the function that reads them from a code's frames. The decoder
-// walks this list, so a new family is its own file and one entry in Registry.cpp.
+// names its decodes carry, the function that reads them from a code's frames and its timings.
+// The decoder walks this list, so a new family is its own file and one entry in Registry.cpp;
+// when two families accept the same frame, their timings say which one it is.
 #pragma once
 
 #include "protocols/Frames.h"
@@ -16,9 +17,19 @@ struct Family {
     std::vector<std::string_view> protocols; // what its decodes are called: "NEC1", "NECx2"
     // Its decodes of a code's frames, if any.
     std::vector<Decode> (*decode)(const FrameList& frames) = nullptr;
+    // Its nominal timings, one for each lead-in its frames begin with; none when they have
+    // no lead-in (RC5, Sharp).
+    std::vector<Timing> timings;
 };
 
 // Every family, in the order the decoder tries them (and lists its decodes).
 std::span<const Family> families();
+
+// The family a frame decides for: of those whose decoders accept it as a whole frame (its
+// bits, its closing pulse, its checks), the one whose timing lies closest to it by
+// timingError; an accepting family none of whose timings takes the frame counts as farthest,
+// and the first listed wins a tie. None when no family accepts it, as for a frame that ran
+// into the block's end.
+const Family* decidingFamily(const Frame& frame, std::span<const Family> families);
 
 } // namespace tavrel::protocols

@@ -7,11 +7,12 @@ namespace tavrel::protocols {
 namespace {
 
 constexpr std::uint32_t kUnit = 600;
+constexpr Timing kSony{4 * kUnit, kUnit, kUnit};
 
 std::optional<Decode> sonyFrame(const Frame& frame)
 {
     Reader reader(frame);
-    if (!reader.take(4 * kUnit) || !reader.take(kUnit))
+    if (!reader.take(kSony.leadPulse) || !reader.take(kSony.leadSpace))
         return std::nullopt;
     std::vector<bool> bits;
     for (std::size_t i = 2; i < frame.size(); i += 2) {
@@ -40,6 +41,11 @@ std::optional<Decode> sonyFrame(const Frame& frame)
 }
 
 } // namespace
+
+std::vector<Timing> sonyTimings()
+{
+    return {kSony};
+}
 
 std::vector<Decode> decodeSony(const FrameList& frames)
 {

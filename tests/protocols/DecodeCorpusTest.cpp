@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
+#include <set>
 
 namespace tavrel {
 namespace {
@@ -78,6 +80,47 @@ TEST(DecodeCorpus, namedCodesDecodeToTheirNumbers_unknownOnesToNothing)
         EXPECT_EQ(decoded, want) << code.description;
     }
     EXPECT_EQ(named, expected.size()); // every entry above met its code
+}
+
+// A code cut short, as a paste cut at any character or a block ended at any element, is
+// either not recognised or recognised as the whole code is: a cut never turns one protocol
+// into another or changes its numbers.
+TEST(DecodeCorpus, everyCutDecodesToNothingOrToTheWholeCode)
+{
+    // A code that holds two different codes is none whole; cut inside the second, it holds
+    // only the first. (Its first frame's bytes are 18, 52, 33 and 222.)
+    const std::map<std::string, std::string> firstOfTwo = {
+        {"two different NEC-style frames", "NEC1  D=18  S=52  F=33"},
+    };
+    int cuts = 0;
+    int decoded = 0;
+    for (const test::CorpusCode& code : test::readCorpus()) {
+        const auto whole = convertPronto(code.pronto);
+        if (!whole)
+            continue;
+        std::set<std::string> allowed = {"no known protocol", decodeText(*whole)};
+        for (const auto& [start, text] : firstOfTwo)
+            if (code.description.rfind(start, 0) == 0)
+                allowed.insert(text);
+        auto check = [&](const SignalBlock& block, const std::string& how) {
+            const std::string got = decodeText(block);
+            ++cuts;
+            decoded += got != "no known protocol";
+            if (allowed.count(got) == 0)
+                ADD_FAILURE() << code.description << ", " << how << ": " << got << " instead of "
+                              << decodeText(*whole);
+        };
+        for (std::size_t length = 1; length < code.pronto.size(); ++length)
+            if (const auto block = convertPronto(code.pronto.substr(0, length)))
+                check(*block, "its first " + std::to_string(length) + " characters");
+        for (std::size_t end = 2; end < whole->size() && (*whole)[end - 1] != 0; ++end) {
+            SignalBlock block = *whole;
+            std::fill(block.begin() + static_cast<std::ptrdiff_t>(end), block.end(), 0);
+            check(block, "its elements 1 to " + std::to_string(end - 1));
+        }
+    }
+    EXPECT_GT(cuts, 30000);
+    EXPECT_GT(decoded, 3000); // cuts in a code's repeats keep its whole first frame
 }
 
 TEST(DecodeCorpus, randomBlocksDecodeToNothing)

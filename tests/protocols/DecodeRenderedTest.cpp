@@ -264,16 +264,10 @@ std::vector<Protocol> protocols()
          {{"D", 32}, {"F", 128}, {"T", 2}},
          {},
          "~F:1:6,T:1,D:5,F:6"},
-        // RC6: the leader is the header, the mask doubles the trailer bit (the fifth sent).
-        {"RC6",
-         rc6 + "  rc6_mask 0x10000\n",
-         36000,
-         true,
-         {{"D", 256}, {"F", 256}, {"T", 2}},
-         {},
-         "1:1,0:3,T:1,D:8,F:8"},
+        // RC6: the leader is the header; remote() marks the trailer bit for doubling.
+        {"RC6", rc6, 36000, true, {{"D", 256}, {"F", 256}, {"T", 2}}, {}, "1:1,0:3,T:1,D:8,F:8"},
         {"RC6-6-32",
-         rc6 + "  rc6_mask 0x100000000\n",
+         rc6,
          36000,
          true,
          {{"D", 256}, {"S", 256}, {"F", 65536}, {"T", 2}},
@@ -281,7 +275,7 @@ std::vector<Protocol> protocols()
          "1:1,6:3,T:1,D:8,S:8,F:16",
          [](const Values& v) { return v.at("D") == 128; }}, // MCE
         {"MCE",
-         rc6 + "  rc6_mask 0x100000000\n",
+         rc6,
          36000,
          true,
          {{"D", 128}, {"S", 256}, {"F", 256}, {"T", 2}},
@@ -322,37 +316,56 @@ TEST(DecodeRendered, theDefinitionsGiveWellKnownCodes)
     }
 }
 
+// The blocks of codes of `bits` bits each (LIRC's code numbers: the first bit sent highest)
+// as irsimsend sends them from a remote of the protocol's timing, encoded as the converter
+// encodes.
+std::vector<SignalBlock> sendAll(const test::TempDir& dir, const Protocol& protocol, int bits,
+                                 const std::vector<std::uint64_t>& codes)
+{
+    char number[64];
+    std::string conf = "begin remote\n  name TEST\n  bits " + std::to_string(bits) + "\n" +
+                       protocol.timing + "  gap 100000\n  frequency " +
+                       std::to_string(protocol.hz) + "\n";
+    // LIRC's RC6 remotes write each bit inverted (a 1 is a space then a pulse), and a mask
+    // marks the trailer bit, the fifth sent, as one of double length.
+    const bool rc6 = protocol.timing.find("RC6") != std::string::npos;
+    if (rc6) {
+        std::snprintf(number, sizeof number, "  rc6_mask 0x%llX\n", 1ull << (bits - 5));
+        conf += number;
+    }
+    conf += "  begin codes\n";
+    const std::uint64_t allBits = (std::uint64_t{1} << bits) - 1;
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+        std::snprintf(number, sizeof number, "    K%zu 0x%llX\n", k,
+                      static_cast<unsigned long long>(rc6 ? codes[k] ^ allBits : codes[k]));
+        conf += number;
+    }
+    conf += "  end codes\nend remote\n";
+
+    std::vector<SignalBlock> blocks;
+    for (const DurationList& durations : test::irsimsend(dir, conf, 90000))
+        blocks.push_back(
+            encodeBlock(carrierByteForHz(protocol.hz), test::pairsOf(durations)).block);
+    EXPECT_EQ(blocks.size(), codes.size()) << protocol.name;
+    return blocks;
+}
+
 TEST(DecodeRendered, everyProtocolDecodesBackToTheNumbersItWasMadeFrom)
 {
     test::TempDir dir;
     std::mt19937 random(2026);
     for (const Protocol& protocol : protocols()) {
         std::vector<Rendered> made;
-        for (int k = 0; k < kCodes; ++k)
+        std::vector<std::uint64_t> codes;
+        for (int k = 0; k < kCodes; ++k) {
             made.push_back(draw(protocol, random));
-        const int bits = made[0].bits;
-        std::string conf = "begin remote\n  name TEST\n  bits " + std::to_string(bits) + "\n" +
-                           protocol.timing + "  gap 100000\n  frequency " +
-                           std::to_string(protocol.hz) + "\n  begin codes\n";
-        // LIRC's RC6 remotes write each bit inverted (a 1 is a space then a pulse).
-        const bool inverted = protocol.timing.find("RC6") != std::string::npos;
-        const std::uint64_t allBits = (std::uint64_t{1} << bits) - 1;
-        for (std::size_t k = 0; k < made.size(); ++k) {
-            char line[64];
-            std::snprintf(
-                line, sizeof line, "    K%zu 0x%llX\n", k,
-                static_cast<unsigned long long>(inverted ? made[k].code ^ allBits : made[k].code));
-            conf += line;
+            codes.push_back(made.back().code);
         }
-        conf += "  end codes\nend remote\n";
-
-        const std::vector<DurationList> sent = test::irsimsend(dir, conf, 90000);
+        const std::vector<SignalBlock> sent = sendAll(dir, protocol, made[0].bits, codes);
         ASSERT_EQ(sent.size(), made.size()) << protocol.name;
         int wrong = 0;
         for (std::size_t k = 0; k < sent.size(); ++k) {
-            const EncodedBlock block =
-                encodeBlock(carrierByteForHz(protocol.hz), test::pairsOf(sent[k]));
-            const std::vector<Decode> decodes = decodeBlock(block.block);
+            const std::vector<Decode> decodes = decodeBlock(sent[k]);
             if (decodes != std::vector<Decode>{made[k].decode} && wrong++ < 3)
                 ADD_FAILURE() << protocol.name << " code " << k << ": want "
                               << made[k].decode.text() << ", got "
@@ -360,6 +373,33 @@ TEST(DecodeRendered, everyProtocolDecodesBackToTheNumbersItWasMadeFrom)
         }
         EXPECT_EQ(wrong, 0) << protocol.name;
     }
+}
+
+// A frame one bit longer or shorter than its protocol's, followed by its gap, is that
+// protocol's no more, nor any other's: the codes above with a bit added after the last (a
+// random one) or the last bit left out.
+TEST(DecodeRendered, aFrameWithABitTooManyOrTooFewIsNoProtocol)
+{
+    test::TempDir dir;
+    std::mt19937 random(7);
+    for (const Protocol& protocol : protocols())
+        for (const int extra : {1, -1}) {
+            std::vector<std::uint64_t> codes;
+            int bits = 0;
+            for (int k = 0; k < kCodes / 4; ++k) {
+                const Rendered made = draw(protocol, random);
+                codes.push_back(extra > 0 ? made.code << 1 | (random() & 1u) : made.code >> 1);
+                bits = made.bits + extra;
+            }
+            int decoded = 0;
+            for (const SignalBlock& block : sendAll(dir, protocol, bits, codes)) {
+                const std::vector<Decode> decodes = decodeBlock(block);
+                if (!decodes.empty() && decoded++ < 3)
+                    ADD_FAILURE() << protocol.name << " with " << bits
+                                  << " bits: " << decodes[0].text();
+            }
+            EXPECT_EQ(decoded, 0) << protocol.name << " with " << bits << " bits";
+        }
 }
 
 } // namespace

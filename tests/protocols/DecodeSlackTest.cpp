@@ -1,6 +1,10 @@
 // The slack of real learns: timings off by a fifth, repeats missing, extra or cut short by
-// the block's end; and what must not pass for a protocol.
+// the block's end; what must not pass for a protocol: a cut frame; and which family a frame
+// is when two accept it: the one whose timing lies closest.
+#include "TestCodes.h"
 #include "protocols/Decode.h"
+#include "protocols/Registry.h"
+#include "signal/ProntoConverter.h"
 
 #include <gtest/gtest.h>
 
@@ -9,20 +13,31 @@
 namespace tavrel {
 namespace {
 
+// A pulse-distance frame as NEC and JVC send one: a lead-in, the bytes least significant bit
+// first, each bit a pulse of one unit and a space of one (0) or three (1), a closing pulse;
+// then its gap.
+DurationList lsbFrame(std::uint32_t leadPulse, std::uint32_t leadSpace, double unit,
+                      const std::vector<std::uint32_t>& bytes)
+{
+    auto units = [unit](int n) { return static_cast<std::uint32_t>(n * unit); };
+    DurationList out = {leadPulse, leadSpace};
+    for (std::uint32_t byte : bytes)
+        for (int bit = 0; bit < 8; ++bit) {
+            out.push_back(units(1));
+            out.push_back(units((byte >> bit) & 1 ? 3 : 1));
+        }
+    out.push_back(units(1));
+    out.push_back(40000);
+    return out;
+}
+
 // One NEC-style frame of four bytes (D, S, F and ~F) at `scale` times the nominal timing,
 // and its gap.
 DurationList necFrame(std::array<std::uint32_t, 4> bytes, double scale, bool extended = false)
 {
     auto at = [scale](double micros) { return static_cast<std::uint32_t>(micros * scale); };
-    DurationList out = {at(extended ? 4512 : 9024), at(4512)};
-    for (std::uint32_t byte : bytes)
-        for (int bit = 0; bit < 8; ++bit) {
-            out.push_back(at(564));
-            out.push_back(at((byte >> bit) & 1 ? 1692 : 564));
-        }
-    out.push_back(at(564));
-    out.push_back(40000);
-    return out;
+    return lsbFrame(at(extended ? 4512 : 9024), at(4512), 564 * scale,
+                    {bytes.begin(), bytes.end()});
 }
 
 DurationList operator+(DurationList a, const DurationList& b)
@@ -51,9 +66,11 @@ TEST(DecodeSlack, repeatsTimingAndCutsAsLearnsHaveThem)
          necFrame({7, 7, 2, 253}, 1.0, true) + necFrame({7, 7, 2, 253}, 1.0, true),
          "NECx2  D=7  S=7  F=2"},
         {"20 % slow", necFrame({4, 251, 8, 247}, 1.2), "NEC1  D=4  F=8"},
+        {"3 % fast", necFrame({4, 251, 8, 247}, 0.97) + kDitto, "NEC1  D=4  F=8"},
+        // Nearer JVC's timing (8400/4200 at 525 us) than NEC's, but only NEC takes 32 bits.
         {"20 % fast", necFrame({4, 251, 8, 247}, 0.8) + kDitto, "NEC1  D=4  F=8"},
-        {"lead-out cut by the block's end", DurationList(frame.begin(), frame.end() - 1),
-         "NEC1  D=4  F=8"},
+        // Without the gap nothing shows the frame ended: it may be a longer one cut short.
+        {"lead-out cut by the block's end", DurationList(frame.begin(), frame.end() - 1), ""},
         {"second frame cut short", cut, "NEC1  D=4  F=8"},
         {"S shown when it is not 255 - D", necFrame({4, 5, 8, 247}, 1.0), "NEC1  D=4  S=5  F=8"},
         {"40 % slow", necFrame({4, 251, 8, 247}, 1.4), ""},
@@ -79,6 +96,136 @@ TEST(DecodeSlack, repeatsTimingAndCutsAsLearnsHaveThem)
         const std::vector<Decode> decodes = decodeDurations(c.durations);
         EXPECT_EQ(decodes.empty() ? std::string() : decodes[0].text(), c.decode) << c.what;
         EXPECT_LE(decodes.size(), 1u) << c.what;
+    }
+}
+
+// Frames of each family sent at its own timing and at the timing of the family whose lead-in
+// overlaps: NEC's 9024/4512 at 564 us and JVC's 8400/4200 at 525 lie 7 % apart, NECx's
+// 4512/4512 and RCA's 3680/3680 at 460 20 %. Each family's tolerances take the other's lead-in,
+// but only one family accepts the frame's bits, so the frame is that family's; a cut frame is
+// no family's.
+TEST(DecodeSlack, aFrameIsTheFamilysWhoseDecoderAcceptsIt)
+{
+    struct Case {
+        const char* what;
+        DurationList durations;
+        std::string decode;
+    };
+    // RCA's frame: D:4, F:8, ~D:4, ~F:8 most significant bit first, as spaces of 2 and 4
+    // units, at `unit` with a lead-in of 8, -8.
+    auto rcaFrame = [](double unit) {
+        auto units = [unit](int n) { return static_cast<std::uint32_t>(n * unit); };
+        DurationList out = {units(8), units(8)};
+        for (int bit = 23; bit >= 0; --bit) {
+            out.push_back(units(1));
+            out.push_back(units((0x5A3A5C >> bit) & 1 ? 4 : 2)); // D=5, F=163
+        }
+        out.push_back(units(1));
+        out.push_back(40000);
+        return out;
+    };
+    const std::vector<Case> cases = {
+        {"NEC's timing, NEC's 32 bits", lsbFrame(9000, 4500, 564, {4, 251, 8, 247}),
+         "NEC1  D=4  F=8"},
+        {"NEC's timing, JVC's 16 bits", lsbFrame(9000, 4500, 564, {4, 251}), "JVC  D=4  F=251"},
+        {"JVC's timing, JVC's 16 bits", lsbFrame(8400, 4200, 525, {4, 251}), "JVC  D=4  F=251"},
+        {"JVC's timing, NEC's 32 bits", lsbFrame(8400, 4200, 525, {4, 251, 8, 247}),
+         "NEC1  D=4  F=8"},
+        {"NECx's timing", necFrame({7, 7, 2, 253}, 1.0, true), "NECx1  D=7  S=7  F=2"},
+        {"NECx's frame at RCA's timing", necFrame({7, 7, 2, 253}, 0.8, true),
+         "NECx1  D=7  S=7  F=2"},
+        {"RCA's timing", rcaFrame(460), "RCA  D=5  F=163"},
+        {"RCA's frame at NECx's timing", rcaFrame(564), "RCA  D=5  F=163"},
+        {"JVC's 16 bits at NEC's timing, cut before its gap",
+         [] {
+             DurationList d = lsbFrame(9000, 4500, 564, {4, 251});
+             d.pop_back();
+             return d;
+         }(),
+         ""},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Decode> decodes = decodeDurations(c.durations);
+        EXPECT_EQ(decodes.empty() ? std::string() : decodes[0].text(), c.decode) << c.what;
+        EXPECT_LE(decodes.size(), 1u) << c.what;
+    }
+    // The first 200 characters of an NEC code hold its lead-in and 17 bits, 5 fewer end on
+    // the 17th bit's pulse: either reads as a JVC frame (16 bits, a closing pulse) that runs
+    // into the block's end, so as nothing.
+    const std::string_view nec = test::kNecCode;
+    const std::vector<std::pair<std::size_t, std::string>> pastes = {
+        {200, "no known protocol"},
+        {195, "no known protocol"},
+        {nec.size(), "NEC1  D=4  F=2"},
+    };
+    for (const auto& [length, decode] : pastes)
+        EXPECT_EQ(decodeText(*convertPronto(nec.substr(0, length))), decode) << length;
+}
+
+// No two of the registry's families accept the same whole frame (their bit counts, space
+// lengths or lead-in spaces differ by more than the tolerances), so the choice between two
+// that do is shown with families made here: ones that accept every frame or none, at NEC's
+// and JVC's timings.
+TEST(DecodeSlack, ofTheFamiliesThatAcceptAFrameTheClosestTimingWins)
+{
+    using protocols::Family;
+    using protocols::FrameList;
+    using protocols::Timing;
+    auto accepts = +[](const FrameList& frames) {
+        return frames[0].decides ? std::vector<Decode>{Decode{"yes", {}}} : std::vector<Decode>{};
+    };
+    auto refuses = +[](const FrameList&) { return std::vector<Decode>{}; };
+    const Timing nec{9024, 4512, 564};
+    const Timing jvc{8400, 4200, 525};
+    const Family necLike{"NEC-like", {"yes"}, accepts, {nec}};
+    const Family jvcLike{"JVC-like", {"yes"}, accepts, {jvc}};
+    const Family necTwin{"NEC twin", {"yes"}, accepts, {nec}};
+    const Family noLeadIn{"no lead-in", {"yes"}, accepts, {}};
+    const Family refusesAll{"refuses", {"yes"}, refuses, {nec, jvc}};
+    auto frame = [](std::uint32_t leadPulse, std::uint32_t leadSpace, std::uint32_t unit,
+                    bool whole = true) {
+        protocols::Frame f;
+        f.assign({leadPulse, leadSpace, unit, unit, unit, 3 * unit, unit});
+        f.decides = whole;
+        return f;
+    };
+    struct Case {
+        const char* what;
+        protocols::Frame frame;
+        std::vector<Family> families;
+        const char* wins; // nullptr: none
+    };
+    const std::vector<Case> cases = {
+        {"NEC's timing", frame(9000, 4500, 564), {jvcLike, necLike}, "NEC-like"},
+        {"JVC's timing", frame(8400, 4200, 525), {necLike, jvcLike}, "JVC-like"},
+        // 4 % fast, its lead-in and unit together lie nearer JVC's timing; 3 % fast, NEC's.
+        {"NEC's timing 4 % fast", frame(8663, 4332, 541), {necLike, jvcLike}, "JVC-like"},
+        {"NEC's timing 3 % fast", frame(8753, 4377, 547), {necLike, jvcLike}, "NEC-like"},
+        // JVC's lead-in, NEC's unit: 6.9 % + 6.9 % from NEC, 7.4 % from JVC.
+        {"the lead-in and the unit add up", frame(8400, 4200, 564), {necLike, jvcLike}, "JVC-like"},
+        {"a tie goes to the first listed", frame(9000, 4500, 564), {necLike, necTwin}, "NEC-like"},
+        {"a tie, listed the other way", frame(9000, 4500, 564), {necTwin, necLike}, "NEC twin"},
+        {"the closest timing does not accept",
+         frame(9024, 4512, 564),
+         {refusesAll, jvcLike},
+         "JVC-like"},
+        {"one accepts", frame(9000, 4500, 564), {jvcLike}, "JVC-like"},
+        {"a timing that takes the frame beats none",
+         frame(9000, 4500, 564),
+         {noLeadIn, jvcLike},
+         "JVC-like"},
+        {"no timing takes it: the first listed",
+         frame(2000, 2000, 300),
+         {noLeadIn, necLike},
+         "no lead-in"},
+        {"none accepts", frame(9000, 4500, 564), {refusesAll}, nullptr},
+        {"a cut frame", frame(9000, 4500, 564, false), {necLike, jvcLike}, nullptr},
+    };
+    for (const Case& c : cases) {
+        const Family* winner = protocols::decidingFamily(c.frame, c.families);
+        EXPECT_EQ(winner == nullptr ? std::string_view("none") : winner->name,
+                  c.wins == nullptr ? std::string_view("none") : std::string_view(c.wins))
+            << c.what;
     }
 }
 
