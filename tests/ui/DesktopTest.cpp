@@ -303,9 +303,11 @@ TEST(FileDialog, replacingAFileAsksAndNoKeepsItWhole_andNothingStaysOnScreen)
     });
     window.findChild<QAction*>("openEdit")->trigger();
     ASSERT_TRUE(shown) << "the completion list never came up, so the test proves nothing";
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (qobject_cast<QAbstractItemView*>(widget) != nullptr)
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QAbstractItemView*>(widget) != nullptr) {
             EXPECT_FALSE(widget->isVisible()) << "a list is left on screen";
+        }
+    }
     for (auto* completer : desktop.fileDialog()->findChildren<QCompleter*>())
         EXPECT_FALSE(completer->popup()->isVisible());
 }
