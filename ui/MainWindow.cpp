@@ -396,6 +396,14 @@ void MainWindow::findInEdit()
     findField_->open(editGrid_, editCaption_);
 }
 
+void MainWindow::findInFocusedLibrary()
+{
+    if (masterGrid_->hasFocus())
+        findInMaster();
+    else
+        findInEdit();
+}
+
 void MainWindow::findNext()
 {
     if (findField_->grid() == nullptr)

@@ -90,6 +90,7 @@ private slots:
     void showModified();
     void findInMaster();
     void findInEdit();
+    void findInFocusedLibrary();
     void findNext();
     void findPrevious();
 

@@ -267,15 +267,12 @@ void MainWindow::buildMenus()
          {"newEdit", "&New", &MainWindow::newEdit, "Ctrl+N"},
          // Delete clears a row only while the edit grid has the keyboard.
          {"clearRows", "&Clear", &MainWindow::clearRows, "Delete", false},
-         {"findInEdit", "&Find\u2026", &MainWindow::findInEdit, "Ctrl+F", false}});
-    // Ctrl+F finds in the library grid that has the keyboard; Delete clears only there.
-    for (const auto& [grid, name] :
-         {std::pair{masterGrid_, "findInMaster"}, std::pair{editGrid_, "findInEdit"},
-          std::pair{editGrid_, "clearRows"}}) {
-        QAction* action = findChild<QAction*>(QString::fromLatin1(name));
-        action->setShortcutContext(Qt::WidgetShortcut);
-        grid->addAction(action);
-    }
+         // Ctrl+F anywhere in the window: the master grid when it has the keyboard, else
+         // the edit grid.
+         {"findInEdit", "&Find\u2026", &MainWindow::findInFocusedLibrary, "Ctrl+F"}});
+    QAction* clear = findChild<QAction*>(QStringLiteral("clearRows"));
+    clear->setShortcutContext(Qt::WidgetShortcut);
+    editGrid_->addAction(clear);
     dataMenu_ = build("dataMenu", {{"showGraph", "&Graph", &MainWindow::showGraph, "Ctrl+G"},
                                    {"copyDataArea", "&Copy as Text to Clipboard",
                                     &MainWindow::copyDataArea, "Ctrl+Shift+C"},

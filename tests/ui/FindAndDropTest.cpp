@@ -69,8 +69,14 @@ TEST_F(FindAndDrop, ctrlFFindsNamesInAnyCaseAndF3GoesOnRoundTheEnds)
     EXPECT_TRUE(editGrid()->hasFocus());
 }
 
-TEST_F(FindAndDrop, ctrlFOnTheMasterGridSearchesTheMaster)
+TEST_F(FindAndDrop, ctrlFSearchesTheMasterWhenItHasTheKeyboardElseTheEditLibrary)
 {
+    convertButton()->setFocus(); // where the keyboard is when the window opens
+    QTest::keyClick(convertButton(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(findField()->isVisible());
+    EXPECT_EQ(findField()->geometry(), captionBar("editCaption")->geometry());
+    QTest::keyClick(findField(), Qt::Key_Escape);
+
     services.fileAnswers.push_back(QString::fromStdString(writeLibrary("m.lir", "Volume +")));
     trigger("openMaster");
     typeName(0, "Volume in the edit library");
