@@ -262,7 +262,7 @@ void MainWindow::pasteFromMaster()
 {
     const auto [top, bottom] = masterGrid_->selectedRows();
     const std::size_t dest = currentEditRow();
-    const std::size_t count = static_cast<std::size_t>(bottom - top + 1);
+    const std::size_t count = static_cast<std::size_t>(bottom) - static_cast<std::size_t>(top) + 1;
     RowsSnapshot before = edit_.snapshot({dest, std::min(count, kRecordCount - dest)});
     edit_.pasteFromMaster(master_.library(), static_cast<std::size_t>(top),
                           static_cast<std::size_t>(bottom), dest);
