@@ -600,22 +600,34 @@ TEST_F(Cli, anOutputThatIsNoRegularFile_isWrittenInPlace)
     EXPECT_EQ(dash.out, exported);
     EXPECT_EQ(run({"plot", "l.lir", "0", "-o", "-"}).out.rfind("<?xml", 0), 0u);
 
-    for (const std::string device : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    // A shell opens the log to append; the path names that descriptor, or the log itself.
+    const std::string exportTo = std::string(TAVREL_CLI) + " export l.lir -f pronto -o ";
+    const auto inode = [&](const std::string& name) {
+        struct stat st {};
+        return ::stat(dir.file(name).c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    for (const std::string& line :
+         {exportTo + "/dev/stdout >> log", exportTo + "/dev/fd/1 >> log",
+          exportTo + "/proc/self/fd/1 >> log", exportTo + "log >> log",
+          exportTo + "/dev/stderr 2>> log", exportTo + "/dev/fd/3 3>> log"}) {
         writeFile("log", "what the log held\n");
-        const auto inode = std::filesystem::status(dir.file("log")).type();
-        const Outcome appended =
-            runProgram(TAVREL_CLI, {"export", "l.lir", "-f", "pronto", "-o", device}, "",
-                       Streams::appendingTo(dir.file("log")));
-        EXPECT_EQ(appended.status, 0) << device << appended.err;
-        EXPECT_EQ(slurp(dir.file("log")), "what the log held\n" + exported) << device;
-        EXPECT_EQ(std::filesystem::status(dir.file("log")).type(), inode);
+        const ino_t before = inode("log");
+        const Outcome appended = runProgram("sh", {"-c", line});
+        EXPECT_EQ(appended.status, 0) << line << "\n" << appended.err;
+        EXPECT_EQ(slurp(dir.file("log")), "what the log held\n" + exported) << line;
+        EXPECT_EQ(inode("log"), before) << line << ": the log was replaced";
     }
 
+    // The reader gets the text through the FIFO; should nothing come, opening the FIFO's
+    // other end lets the reader go, so the test fails rather than waits.
     const std::string fifo = dir.file("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     std::string received;
     std::thread reader([&] { received = slurp(fifo); });
     const Outcome piped = run({"export", "l.lir", "-f", "pronto", "-o", "pipe"});
+    const int release = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (release >= 0)
+        ::close(release);
     reader.join();
     EXPECT_EQ(piped.status, 0) << piped.err;
     EXPECT_EQ(received, exported);
