@@ -68,7 +68,7 @@ constexpr Option kOptions[] = {
     {.longName = "--output",
      .shortName = "-o",
      .valueName = "FILE.svg",
-     .help = "the picture to write (\"-\" for standard output)",
+     .help = "the picture to write, \"-\" for standard output",
      .required = true},
 };
 
