@@ -645,6 +645,10 @@ TEST_F(Cli, anOutputThatIsNoRegularFile_isWrittenInPlace)
         runProgram(TAVREL_CLI, {"list", "l.lir"}, "", Streams::appendingTo("/dev/full"));
     EXPECT_EQ(listed.status, 1);
     EXPECT_EQ(listed.err, "tavrel-cli: list: standard output: No space left on device\n");
+    const Outcome exportedToFull = runProgram(TAVREL_CLI, {"export", "l.lir", "-f", "lirc"}, "",
+                                              Streams::appendingTo("/dev/full"));
+    EXPECT_EQ(exportedToFull.status, 1);
+    EXPECT_EQ(exportedToFull.err, "tavrel-cli: export: standard output: No space left on device\n");
 }
 
 // An import in which a file holds no code saves nothing: an existing library keeps its bytes
