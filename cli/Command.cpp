@@ -124,9 +124,10 @@ int runCommand(const Command& command, const Args& args)
             return usageError(command, options[i].longName, "required");
     const Invocation run(command, std::move(arguments), std::move(values));
     const int status = command.run(run);
-    // Output that never reached its place (a full disk, a closed pipe) is a failure too.
+    // Output that never reached its place (a full disk) is a failure too; a command that
+    // failed has said so already.
     errno = 0;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)
+    if (status == kExitOk && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0))
         return run.fail("standard output", errno != 0 ? std::strerror(errno) : "write failed");
     return status;
 }
