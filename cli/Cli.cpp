@@ -5,19 +5,49 @@
 #include "signal/Durations.h"
 #include "signal/ProntoConverter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <iostream>
-#include <iterator>
+#include <string_view>
 
 namespace tavrel::cli {
+
+namespace {
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+bool standardOutputIs(const std::string& path)
+{
+    struct stat out {};
+    struct stat file {};
+    return ::fstat(STDOUT_FILENO, &out) == 0 && ::stat(path.c_str(), &file) == 0 &&
+           sameFile(out, file);
+}
+
+std::string isTheLibrary(const std::string& target, const std::string& library)
+{
+    return target == library ? "is the library itself" : "is the library " + library + " itself";
+}
 
 std::unique_ptr<CodeLibrary> openLibrary(const Invocation& run, const std::string& path)
 {
     auto library = std::make_unique<CodeLibrary>();
-    if (auto error = loadFile(*library, path)) {
+    if (auto error = loadFile(*library, path, FileSize::Exact)) {
         run.fail(error->path, error->reason);
+        return nullptr;
+    }
+    if (standardOutputIs(path)) {
+        run.fail("standard output", isTheLibrary("standard output", path));
         return nullptr;
     }
     return library;
@@ -46,25 +76,115 @@ std::optional<LibraryRow> openLibraryRow(const Invocation& run, const std::strin
     return LibraryRow{std::move(library), *parsed};
 }
 
-std::string readStandardInput()
-{
-    return {std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-}
-
-TextInput textArgumentOrStandardInput(const Invocation& run)
+std::optional<TextInput> textArgumentOrStandardInput(const Invocation& run)
 {
     const Args& args = run.arguments();
-    if (args.empty() || args[0] == "-")
-        return {readStandardInput(), "standard input"};
-    return {args[0], "TEXT"};
+    if (!args.empty() && args[0] != "-")
+        return TextInput{args[0], "TEXT"};
+    const std::string origin = "standard input";
+    // One byte more than the bound tells a text at the bound from a longer one.
+    std::string text(kMaxInputBytes + 1, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(STDIN_FILENO, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            run.fail(origin, systemReason(errno));
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got > kMaxInputBytes) {
+        run.fail(origin, "more than 1 MiB, longer than any code");
+        return std::nullopt;
+    }
+    text.resize(got);
+    return TextInput{std::move(text), origin};
 }
 
-int writeOutput(const Invocation& run, const std::string& text,
-                const std::optional<std::string>& path)
+namespace {
+
+// The descriptor a path names by convention, as shells and awk read these names; -1 for any
+// other path.
+int descriptorNamed(const std::string& path)
 {
-    if (!path) {
+    if (path == "/dev/stdout")
+        return STDOUT_FILENO;
+    if (path == "/dev/stderr")
+        return STDERR_FILENO;
+    for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (!path.starts_with(prefix))
+            continue;
+        int fd = -1;
+        const char* digits = path.data() + prefix.size();
+        const auto [end, error] = std::from_chars(digits, path.data() + path.size(), fd);
+        if (error == std::errc() && end == path.data() + path.size() && end != digits)
+            return fd;
+    }
+    return -1;
+}
+
+bool writeAll(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+} // namespace
+
+int writeOutput(const Invocation& run, const std::string& text,
+                const std::optional<std::string>& path, const std::string& library)
+{
+    const bool toStandardOutput = !path || *path == "-";
+    const std::string where = toStandardOutput ? "standard output" : *path;
+    int fd = toStandardOutput ? STDOUT_FILENO : descriptorNamed(*path);
+    struct stat target {};
+    const bool exists = fd >= 0 ? ::fstat(fd, &target) == 0 : ::stat(path->c_str(), &target) == 0;
+    if (fd >= 0 && !exists)
+        return run.fail(where, systemReason(errno)); // a descriptor that is not open
+
+    struct stat source {};
+    if (exists && !library.empty() && ::stat(library.c_str(), &source) == 0 &&
+        sameFile(target, source))
+        return run.fail(where, isTheLibrary(where, library));
+
+    bool opened = false;
+    if (fd < 0 && exists) {
+        struct stat out {};
+        if (::fstat(STDOUT_FILENO, &out) == 0 && sameFile(target, out)) {
+            fd = STDOUT_FILENO;
+        } else if (S_ISCHR(target.st_mode) || S_ISFIFO(target.st_mode)) {
+            fd = ::open(path->c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0)
+                return run.fail(where, systemReason(errno));
+            opened = true;
+        }
+    }
+    if (fd == STDOUT_FILENO) {
         std::fwrite(text.data(), 1, text.size(), stdout);
-        return std::fflush(stdout) == 0 ? kExitOk : run.fail("standard output", "write failed");
+        return std::fflush(stdout) == 0 ? kExitOk : run.fail(where, systemReason(errno));
+    }
+    if (fd >= 0) {
+        bool written = writeAll(fd, text);
+        int error = errno;
+        if (opened && ::close(fd) != 0 && written) {
+            written = false;
+            error = errno;
+        }
+        return written ? kExitOk : run.fail(where, systemReason(error));
     }
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     if (auto error = writeFileAtomically(*path, {bytes, text.size()}, 1 << 16))

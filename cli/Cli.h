@@ -13,8 +13,14 @@
 
 namespace tavrel::cli {
 
-// A library file, or std::nullopt after reporting why it could not be read.
+// A library file (exactly 262,144 bytes), or nullptr after reporting why not. A file of
+// another size is refused with its size, and so is a library that standard output goes into
+// (`>> LIB.lir`): the command's text would make it no library.
 std::unique_ptr<CodeLibrary> openLibrary(const Invocation& run, const std::string& path);
+// True when standard output goes into the file at `path` (through whatever links).
+bool standardOutputIs(const std::string& path);
+// Why standard output may not be written when it goes into the library at `path`.
+std::string isTheLibrary(const std::string& target, const std::string& library);
 // A row number 0..1023, or std::nullopt after reporting it.
 std::optional<std::size_t> parseRow(const Invocation& run, const std::string& text);
 
@@ -31,18 +37,30 @@ struct LibraryRow {
 std::optional<LibraryRow> openLibraryRow(const Invocation& run, const std::string& path,
                                          const std::string& row);
 
-// The whole of standard input.
-std::string readStandardInput();
+// The most of standard input a command reads: far more than the longest code's text (1000
+// words), so that an endless source (`< /dev/zero`, a pipe that never ends) ends at once.
+inline constexpr std::size_t kMaxInputBytes = 1 << 20;
+
 // A code given as the first argument, or on standard input when there is none or it is "-";
-// `origin` names where it came from in messages.
+// `origin` names where it came from in messages. std::nullopt after reporting standard input
+// that holds more than kMaxInputBytes or cannot be read.
 struct TextInput {
     std::string text;
     std::string origin;
 };
-TextInput textArgumentOrStandardInput(const Invocation& run);
-// `text` to standard output, or written whole (atomically) to `path` when one is given.
+std::optional<TextInput> textArgumentOrStandardInput(const Invocation& run);
+
+// Writes `text` to standard output (no `path`, or "-") or to `path`:
+// - /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N are the descriptors they name, and
+//   a path to the file standard output goes into is standard output: written where they stand,
+//   so `-o /dev/stdout >> log` adds to the log;
+// - a character device or a FIFO (a terminal, /dev/null, a named pipe) is written, never
+//   replaced;
+// - any other path is made, or replaced whole in one step (library/AtomicFile.h).
+// `library`, when given, is the library the text was made from: a target that is that file,
+// through whatever links, is refused and nothing is written.
 int writeOutput(const Invocation& run, const std::string& text,
-                const std::optional<std::string>& path);
+                const std::optional<std::string>& path, const std::string& library = {});
 
 // Why a text is no Pronto code: the window's message without its blanks.
 std::string invalidProntoReason();

@@ -1,9 +1,12 @@
 #include "cli/Command.h"
 
 #include "cli/Help.h"
+#include "cli/Shown.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace tavrel::cli {
@@ -13,7 +16,7 @@ void report(std::string_view command, std::string_view what, std::string_view wh
     std::string line = "tavrel-cli: ";
     if (!command.empty())
         line.append(command).append(": ");
-    line.append(what).append(": ").append(why).append("\n");
+    line.append(shown(what)).append(": ").append(shown(why)).append("\n");
     std::fputs(line.c_str(), stderr);
 }
 
@@ -119,7 +122,14 @@ int runCommand(const Command& command, const Args& args)
     for (std::size_t i = 0; i < options.size(); ++i)
         if (options[i].required && !values[i])
             return usageError(command, options[i].longName, "required");
-    return command.run(Invocation(command, std::move(arguments), std::move(values)));
+    const Invocation run(command, std::move(arguments), std::move(values));
+    const int status = command.run(run);
+    // Output that never reached its place (a full disk) is a failure too; a command that
+    // failed has said so already.
+    errno = 0;
+    if (status == kExitOk && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0))
+        return run.fail("standard output", errno != 0 ? std::strerror(errno) : "write failed");
+    return status;
 }
 
 } // namespace tavrel::cli

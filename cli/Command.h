@@ -44,7 +44,8 @@ inline constexpr std::string_view kHelpLong = "--help";
 inline constexpr std::string_view kHelpShort = "-h";
 
 // The one way tavrel-cli tells of a problem: "tavrel-cli: COMMAND: WHAT: WHY" on standard
-// error, or "tavrel-cli: WHAT: WHY" when no command is chosen yet (`command` empty).
+// error, or "tavrel-cli: WHAT: WHY" when no command is chosen yet (`command` empty). Control
+// characters in WHAT and WHY are shown escaped (cli/Shown.h), so the message is one line.
 void report(std::string_view command, std::string_view what, std::string_view why);
 
 // One run of a command: the arguments the user gave it, options taken out, and its name for

@@ -12,12 +12,14 @@ int runConvert(const Invocation& run)
 {
     if (run.arguments().size() > 1)
         return run.wrongArguments("one TEXT (quote it)");
-    const TextInput input = textArgumentOrStandardInput(run);
-    const auto code = convertProntoCode(input.text);
+    const auto input = textArgumentOrStandardInput(run);
+    if (!input)
+        return kExitFailed;
+    const auto code = convertProntoCode(input->text);
     if (!code)
-        return run.fail(input.origin, invalidProntoReason());
+        return run.fail(input->origin, invalidProntoReason());
     if (code->cut())
-        run.note(input.origin, code->cutNote());
+        run.note(input->origin, code->cutNote());
     std::fputs(hexLines(code->block).c_str(), stdout);
     return kExitOk;
 }

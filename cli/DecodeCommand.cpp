@@ -21,10 +21,12 @@ int runDecode(const Invocation& run)
         std::printf("%s\n", decodeText(record->signal()).c_str());
         return kExitOk;
     }
-    const TextInput input = textArgumentOrStandardInput(run);
-    const auto block = convertPronto(input.text);
+    const auto input = textArgumentOrStandardInput(run);
+    if (!input)
+        return kExitFailed;
+    const auto block = convertPronto(input->text);
     if (!block)
-        return run.fail(input.origin, invalidProntoReason());
+        return run.fail(input->origin, invalidProntoReason());
     std::printf("%s\n", decodeText(*block).c_str());
     return kExitOk;
 }

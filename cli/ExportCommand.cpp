@@ -23,11 +23,12 @@ int runExport(const Invocation& run)
         return run.usageError("--format " + formatName, choice.error);
     if (run.arguments().size() != 1)
         return run.wrongArguments("one library file");
-    const auto library = openLibrary(run, run.arguments()[0]);
+    const std::string& path = run.arguments()[0];
+    const auto library = openLibrary(run, path);
     if (!library)
         return kExitFailed;
     return writeOutput(run, choice.format->write(*library, recordNames(*library)),
-                       run.option("--output"));
+                       run.option("--output"), path);
 }
 
 constexpr std::string_view kForms[] = {"LIB.lir --format FORMAT [-o FILE]"};
@@ -42,7 +43,7 @@ constexpr Option kOptions[] = {
     {.longName = "--output",
      .shortName = "-o",
      .valueName = "FILE",
-     .help = "the file to write (standard output when not given)"},
+     .help = "the file to write (standard output when not given or \"-\")"},
 };
 
 } // namespace
@@ -53,7 +54,8 @@ constinit const Command exportCommand{
     .summary = "a library's codes as text",
     .description =
         "Writes every record that holds a code, with its name, in FORMAT (a named Pronto list or\n"
-        "a LIRC remote with raw codes), to standard output or to FILE.",
+        "a LIRC remote with raw codes), to standard output or to FILE. FILE may not be the\n"
+        "library itself; a terminal, a pipe or /dev/stdout is written to, never replaced.",
     .options = kOptions,
     .run = runExport,
 };

@@ -1,21 +1,71 @@
 #include "cli/Cli.h"
 #include "cli/Commands.h"
+#include "cli/Shown.h"
 #include "document/LibraryDocument.h"
 #include "formats/Import.h"
+#include "library/SaveLock.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 
 namespace tavrel::cli {
 
 namespace {
 
+// How long an import waits for another save into the library's folder to end.
+constexpr std::chrono::milliseconds kLockPatience{2000};
+
+// What a file that holds no code is told; the same words as a reader's own.
+constexpr const char* kNoCodes = "no named Pronto codes or LIRC remotes found";
+
 bool exists(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+// The library at `path`, or a new one where there is no file; nullptr after reporting.
+std::unique_ptr<LibraryDocument> openOrNew(const Invocation& run, const std::string& path)
+{
+    auto library = std::make_unique<LibraryDocument>();
+    if (exists(path)) {
+        if (auto error = library->open(path, FileSize::Exact)) {
+            run.fail(error->path, error->reason);
+            return nullptr;
+        }
+    }
+    return library;
+}
+
+// Every file read whole before the library is touched; std::nullopt after reporting the first
+// that cannot be read or holds no code.
+std::optional<std::vector<ImportResult>> readAllFiles(const Invocation& run)
+{
+    std::vector<ImportResult> results;
+    const Args& args = run.arguments();
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        ImportResult result = readCodesFile(args[i]);
+        if (result.fileError) {
+            run.fail(args[i], *result.fileError);
+            return std::nullopt;
+        }
+        if (result.codes.empty()) {
+            // The notes say why each line was no code, then the failure.
+            const std::string summary = importSummary(result, {});
+            for (std::size_t at = summary.find('\n'); at != std::string::npos;) {
+                const std::size_t end = summary.find('\n', at + 1);
+                run.note(args[i], summary.substr(at + 1, end - at - 1));
+                at = end;
+            }
+            run.fail(args[i], kNoCodes);
+            return std::nullopt;
+        }
+        results.push_back(std::move(result));
+    }
+    return results;
 }
 
 int runImport(const Invocation& run)
@@ -32,24 +82,34 @@ int runImport(const Invocation& run)
         row = *parsed;
     }
     const std::string& path = args[0];
-    auto library = std::make_unique<LibraryDocument>();
-    if (exists(path)) {
-        if (auto error = library->open(path))
-            return run.fail(error->path, error->reason);
-    }
+    if (standardOutputIs(path))
+        return run.fail("standard output", isTheLibrary("standard output", path));
+    // A file given in the library's place (the arguments swapped) is refused before anything
+    // else is read.
+    if (!openOrNew(run, path))
+        return kExitFailed;
+    const auto results = readAllFiles(run);
+    if (!results)
+        return kExitFailed;
 
+    // From reading the library to its save no other import may save into its folder: both
+    // imports' codes then land, the second on top of the first.
+    const SaveLock lock(path, kLockPatience);
+    if (!lock.failure().empty())
+        return run.fail(path, lock.failure());
+    const auto library = openOrNew(run, path);
+    if (!library)
+        return kExitFailed;
     std::string report;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const ImportResult result = readCodesFile(args[i]);
-        if (result.fileError)
-            return run.fail(args[i], *result.fileError);
+    for (std::size_t i = 0; i < results->size(); ++i) {
+        const ImportResult& result = (*results)[i];
         const PlacedRows placed = library->placeCodes(row, result.codes);
-        report += args[i] + ": " + importSummary(result, placed) + "\n";
+        report += args[i + 1] + ": " + importSummary(result, placed) + "\n";
         row += placed.count;
     }
     if (auto error = library->saveAs(path))
         return run.fail(error->path, error->reason);
-    std::fputs(report.c_str(), stdout);
+    std::fputs(shownLines(report).c_str(), stdout);
     return kExitOk;
 }
 
@@ -71,8 +131,9 @@ constinit const Command importCommand{
     .description =
         "Reads named Pronto lists and LIRC remote files (told apart by their content) and stores\n"
         "their codes and names in LIB.lir from ROW (0 by default) down, as the window's import\n"
-        "does; LIB.lir is made when it does not exist. The library is saved in one step: a file\n"
-        "that cannot be read leaves it untouched.",
+        "does; LIB.lir is made when it does not exist, and must otherwise be a library (262,144\n"
+        "bytes). The library is saved in one step: a file that cannot be read or holds no code\n"
+        "leaves it untouched. A second import into the same folder waits for the first.",
     .options = kOptions,
     .run = runImport,
 };

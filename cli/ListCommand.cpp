@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 #include "cli/Commands.h"
+#include "cli/Shown.h"
 #include "formats/NamedCode.h"
 #include "protocols/Decode.h"
 #include "signal/Durations.h"
@@ -29,7 +30,7 @@ int runList(const Invocation& run)
         double micros = 0;
         for (const Stretch& stretch : blockRuns(signal))
             micros += stretch.micros;
-        const std::string name = utf8FromAnsi(recordName(*library, row));
+        const std::string name = shown(utf8FromAnsi(recordName(*library, row)));
         std::printf("%4zu  %-31s  %5.1f kHz  %3zu elements  %7.1f ms  %s\n", row, name.c_str(),
                     carrierKhz(record[0]), elements, micros / 1000, decodeText(signal).c_str());
     }

@@ -127,9 +127,9 @@ void LibraryDocument::markSaved()
     savedImage_ = library_.records;
 }
 
-std::optional<FileError> LibraryDocument::open(const std::string& path)
+std::optional<FileError> LibraryDocument::open(const std::string& path, FileSize size)
 {
-    if (auto error = loadFile(library_, path))
+    if (auto error = loadFile(library_, path, size))
         return error;
     takeNamesFromRecords();
     markSaved();

@@ -72,7 +72,7 @@ public:
     void restore(const RowsSnapshot& rows);
 
     // Files. A failure changes nothing.
-    std::optional<FileError> open(const std::string& path);
+    std::optional<FileError> open(const std::string& path, FileSize size = FileSize::Any);
     // To the document's own file; an error when it has none.
     std::optional<FileError> save();
     std::optional<FileError> saveAs(const std::string& path);

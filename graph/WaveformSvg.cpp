@@ -1,7 +1,6 @@
 #include "graph/WaveformSvg.h"
 
 #include "signal/Durations.h"
-#include "signal/Windows1252.h"
 
 #include <cstdio>
 
@@ -27,7 +26,11 @@ std::string number(double value)
 std::string escaped(const std::string& text)
 {
     std::string out;
-    for (char c : utf8FromAnsi(text)) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            out += "\xEF\xBF\xBD"; // U+FFFD
+            continue;
+        }
         switch (c) {
         case '<':
             out += "&lt;";

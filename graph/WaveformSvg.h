@@ -9,7 +9,8 @@
 namespace tavrel {
 
 // Marks high, spaces low, durations as the code means them (the encoder's adjustments
-// undone); `title` goes above the trace (8-bit Windows-1252 text).
+// undone); `title` goes above the trace (UTF-8 text; a control character, which an XML
+// document cannot hold, is drawn as U+FFFD).
 std::string waveformSvg(const SignalBlock& block, const std::string& title);
 
 } // namespace tavrel

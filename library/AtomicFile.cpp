@@ -2,15 +2,19 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <string_view>
 
 namespace tavrel {
 
@@ -175,9 +179,9 @@ bool writeAll(FileSystem& fs, int fd, const std::uint8_t* data, std::size_t size
     return true;
 }
 
-// One fixed name per target for the moment between linking the finished file and renaming
-// it, so a save killed there leaves one file that the next save of the target replaces.
-std::string stagingName(const std::string& target)
+// The names of finished files waiting for their rename: the target's hash, then the saving
+// process and a count, so that two saves of one target at the same moment never share a name.
+std::string stagingPrefix(const std::string& target)
 {
     std::uint64_t hash = 1469598103934665603ull; // FNV-1a
     for (const char c : baseNameOf(target)) {
@@ -185,9 +189,39 @@ std::string stagingName(const std::string& target)
         hash *= 1099511628211ull;
     }
     char name[40];
-    std::snprintf(name, sizeof name, "%s%016llx.tmp", kTempPrefix,
+    std::snprintf(name, sizeof name, "%s%016llx-", kTempPrefix,
                   static_cast<unsigned long long>(hash));
-    return folderOf(target) + name;
+    return name;
+}
+
+std::string stagingName(const std::string& target)
+{
+    static std::atomic<unsigned long> saves{0};
+    return folderOf(target) + stagingPrefix(target) + std::to_string(::getpid()) + "-" +
+           std::to_string(saves++) + ".tmp";
+}
+
+// Removes the staged files of `target` whose process has ended: what a save killed between
+// naming its file and the rename left behind. A live process's file is its save at work.
+void removeOrphanedStaging(const std::string& target, FileSystem& fs)
+{
+    const std::string folder = folderOf(target);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir)
+        return;
+    const std::string prefix = stagingPrefix(target);
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix))
+            continue;
+        long pid = 0;
+        const char* digits = entry->d_name + prefix.size();
+        const auto [end, error] = std::from_chars(digits, digits + std::strlen(digits), pid);
+        if (error != std::errc() || *end != '-' || pid <= 0)
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            fs.unlink(folder + entry->d_name);
+    }
 }
 
 // Removes this program's own temporary files in `folder` that a killed save left behind.
@@ -225,6 +259,12 @@ bool noNamelessFiles(int errorNumber)
 }
 
 } // namespace
+
+std::string fileSavedAt(const std::string& path)
+{
+    const Resolution resolution = resolveTarget(path);
+    return resolution.target.path.empty() ? path : resolution.target.path;
+}
 
 std::optional<FileError> writeFileAtomically(const std::string& path,
                                              std::span<const std::uint8_t> bytes,
@@ -270,8 +310,8 @@ std::optional<FileError> writeFileAtomically(const std::string& path,
     if (fs.sync(fd) != 0)
         return abandon(errno, true);
     if (temp.empty()) {
+        removeOrphanedStaging(target.path, fs);
         const std::string staging = stagingName(target.path);
-        fs.unlink(staging); // what a save killed at this point last time left
         if (fs.linkAnonymous(fd, staging) != 0)
             return abandon(errno, true);
         temp = staging;

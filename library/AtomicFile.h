@@ -32,6 +32,10 @@ public:
 
 FileSystem& systemFileSystem();
 
+// The file a save of `path` writes: links followed, a dangling one too; `path` itself when
+// the links cannot be followed (the save then reports why).
+std::string fileSavedAt(const std::string& path);
+
 // Writes `bytes` in pieces of `chunkSize` and renames the result over `path`.
 // - A link at `path` is followed, also a dangling one, so the file it names is the one
 //   written; a loop of links is reported.
@@ -40,6 +44,8 @@ FileSystem& systemFileSystem();
 // - On failure nothing of the attempt is left behind. A save killed part-way leaves at most
 //   one file, which the next save of the same target removes (or, where the file system
 //   cannot make nameless files, the next save in that folder once it is a minute old).
+// - Saves of one target at the same moment, from any processes, each stage under a name of
+//   their own: each reports success exactly when its bytes were renamed into place.
 std::optional<FileError> writeFileAtomically(const std::string& path,
                                              std::span<const std::uint8_t> bytes,
                                              std::size_t chunkSize,

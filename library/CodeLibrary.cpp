@@ -66,13 +66,32 @@ void completeRecords(Records& records, std::size_t filled)
         record[kRecordSize - 1] = 0;
 }
 
+// 262144 as "262,144".
+std::string withThousands(std::size_t number)
+{
+    std::string digits = std::to_string(number);
+    for (std::size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return digits;
+}
+
 } // namespace
 
-std::optional<FileError> loadFile(CodeLibrary& library, const std::string& path)
+std::string sizeMismatch(std::size_t size)
+{
+    if (size == kLibraryFileSize)
+        return {};
+    return withThousands(size) + (size == 1 ? " byte" : " bytes") + ", not a library (" +
+           withThousands(kLibraryFileSize) + " bytes)";
+}
+
+std::optional<FileError> loadFile(CodeLibrary& library, const std::string& path, FileSize size)
 {
     ReadFile file(path);
     if (!file.failure().empty())
         return FileError{path, file.failure()};
+    if (size == FileSize::Exact && file.size() != kLibraryFileSize)
+        return FileError{path, sizeMismatch(file.size())};
 
     // Read everything first, into records of the program's own: a failure part-way must leave
     // the library as it was. Once read, they become the library's and the library's old ones
@@ -81,6 +100,8 @@ std::optional<FileError> loadFile(CodeLibrary& library, const std::string& path)
     const ssize_t got = file.readUpTo(scratch.data(), kLibraryFileSize);
     if (got < 0)
         return FileError{path, systemReason(errno)};
+    if (size == FileSize::Exact && static_cast<std::size_t>(got) != kLibraryFileSize)
+        return FileError{path, sizeMismatch(static_cast<std::size_t>(got))}; // cut meanwhile
     completeRecords(scratch, static_cast<std::size_t>(got));
     swap(library.records, scratch);
     library.path = path;

@@ -51,11 +51,19 @@ struct CodeLibrary {
     std::string path; // the file last chosen for this library; empty until then
 };
 
+// Whether a file of another size than a library's is read as far as it goes, or refused.
+enum class FileSize { Any, Exact };
+
+// Why a file of `size` bytes is no library ("7,712 bytes, not a library (262,144 bytes)");
+// empty for a library's size.
+std::string sizeMismatch(std::size_t size);
+
 // Reads up to 262,144 bytes of `path` into `library` (a short file zero-fills the rest) and
 // forces byte 255 of each record to zero. A file that cannot be opened or read, or that is
 // no regular file (a FIFO is refused at once, never waited on), changes nothing and is
-// reported.
-std::optional<FileError> loadFile(CodeLibrary& library, const std::string& path);
+// reported; with FileSize::Exact, so is a file of any other size than 262,144 bytes.
+std::optional<FileError> loadFile(CodeLibrary& library, const std::string& path,
+                                  FileSize size = FileSize::Any);
 
 // The same from bytes already read: up to 262,144 of them, the rest zero. Sets no path.
 void loadBytes(CodeLibrary& library, std::span<const std::uint8_t> bytes);

@@ -1,18 +1,29 @@
 // tavrel-cli as a user runs it: its output, its messages and its exit status.
+#include "cli/Cli.h"
+
 #include "TempDir.h"
 #include "cli/Commands.h"
+#include "cli/Shown.h"
+#include "graph/WaveformSvg.h"
 #include "library/CodeLibrary.h"
 #include "signal/ProntoConverter.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 namespace tavrel {
 namespace {
@@ -25,6 +36,33 @@ struct Outcome {
     std::string err;
 };
 
+// Where a run's standard input comes from and its standard output goes, when not the
+// defaults: the given input text, and files the outcome reads back.
+struct Streams {
+    std::string inputFile;   // this file (/dev/zero) in place of the input text
+    std::string appendTo;    // standard output appended to this file, as `>> FILE` does
+    std::string tag = "run"; // names the files of one run among several at once
+
+    static Streams readingFrom(std::string file)
+    {
+        Streams streams;
+        streams.inputFile = std::move(file);
+        return streams;
+    }
+    static Streams appendingTo(std::string file)
+    {
+        Streams streams;
+        streams.appendTo = std::move(file);
+        return streams;
+    }
+    static Streams tagged(std::string tag)
+    {
+        Streams streams;
+        streams.tag = std::move(tag);
+        return streams;
+    }
+};
+
 class Cli : public ::testing::Test {
 protected:
     Outcome run(std::vector<std::string> args, const std::string& input = "")
@@ -34,17 +72,28 @@ protected:
 
     // `program` found on the PATH when it has no slash.
     Outcome runProgram(const char* program, std::vector<std::string> args,
-                       const std::string& input = "")
+                       const std::string& input = "", const Streams& streams = {})
     {
-        const std::string in = dir.file("stdin"), out = dir.file("stdout"),
-                          err = dir.file("stderr");
+        return finish(start(program, std::move(args), input, streams), streams);
+    }
+
+    // Starts `program` in the test's folder without waiting for it.
+    pid_t start(const char* program, std::vector<std::string> args, const std::string& input,
+                const Streams& streams)
+    {
+        const std::string in = dir.file(streams.tag + ".stdin");
         std::ofstream(in) << input;
+        const std::string source = streams.inputFile.empty() ? in : streams.inputFile;
+        const std::string out =
+            streams.appendTo.empty() ? dir.file(streams.tag + ".stdout") : streams.appendTo;
+        const int outFlags = O_WRONLY | O_CREAT | (streams.appendTo.empty() ? O_TRUNC : O_APPEND);
+        const std::string err = dir.file(streams.tag + ".stderr");
         const pid_t child = fork();
         if (child == 0) {
             if (chdir(dir.path().c_str()) != 0)
                 _exit(126);
-            dup2(::open(in.c_str(), O_RDONLY), STDIN_FILENO);
-            dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+            dup2(::open(source.c_str(), O_RDONLY), STDIN_FILENO);
+            dup2(::open(out.c_str(), outFlags, 0644), STDOUT_FILENO);
             dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
             std::vector<char*> argv = {const_cast<char*>(program)};
             for (std::string& a : args)
@@ -53,12 +102,28 @@ protected:
             execvp(program, argv.data());
             _exit(127);
         }
+        return child;
+    }
+
+    // Waits for the child, for 20 s at most: a run that hangs is killed and fails the test.
+    Outcome finish(pid_t child, const Streams& streams)
+    {
         int status = 0;
-        waitpid(child, &status, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                ADD_FAILURE() << "killed after 20 s";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         Outcome outcome;
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        outcome.out = slurp(out);
-        outcome.err = slurp(err);
+        if (streams.appendTo.empty())
+            outcome.out = slurp(dir.file(streams.tag + ".stdout"));
+        outcome.err = slurp(dir.file(streams.tag + ".stderr"));
         return outcome;
     }
 
@@ -73,6 +138,22 @@ protected:
     void writeFile(const std::string& name, const std::string& text)
     {
         std::ofstream(dir.file(name)) << text;
+    }
+
+    // Every file in the test's folder with its bytes, the runs' own streams left out: what
+    // a command that fails must leave exactly as it was.
+    std::map<std::string, std::string> folder() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.ends_with(".stdin") || name.ends_with(".stdout") || name.ends_with(".stderr"))
+                continue;
+            files[name] = entry.is_symlink()        ? "-> " + read_symlink(entry.path()).string()
+                          : entry.is_regular_file() ? slurp(entry.path().string())
+                                                    : "(not a regular file)";
+        }
+        return files;
     }
 
     test::TempDir dir;
@@ -390,6 +471,437 @@ TEST_F(Cli, importOfAnUnreadableFile_leavesTheLibraryUntouched)
     EXPECT_EQ(slurp(dir.file("codes.lir")), before);
     EXPECT_EQ(run({"import", "new.lir", "nothing.txt"}).status, 1);
     EXPECT_FALSE(std::ifstream(dir.file("new.lir")).good());
+}
+
+// A library of kExample's code in rows 0..names.size() - 1, each name field filled with the
+// given 32 bytes (a name, its zero, and whatever follows).
+std::string libraryWithNames(const std::vector<std::string>& nameFields)
+{
+    std::string bytes(kLibraryFileSize, '\0');
+    const auto block = convertPronto(kExample);
+    for (std::size_t row = 0; row < nameFields.size(); ++row) {
+        std::copy_n(block->begin(), kNameOffset, bytes.begin() + row * kRecordSize);
+        std::copy_n(nameFields[row].begin(),
+                    std::min(nameFields[row].size(), kRecordSize - kNameOffset),
+                    bytes.begin() + row * kRecordSize + kNameOffset);
+    }
+    return bytes;
+}
+
+std::string describe(const std::vector<std::string>& args)
+{
+    std::string command;
+    for (const std::string& a : args)
+        command += a + " ";
+    return command;
+}
+
+// Whatever a command is given in the library's place that is no library, it refuses with the
+// file's size and changes no file: the arguments of an import swapped, an empty file, a file
+// one byte too long.
+TEST_F(Cli, aFileThatIsNoLibrary_isRefusedWithItsSizeAndNothingChanges)
+{
+    writeFile("list.txt", std::string("POWER: ") + kExample + "\n");
+    ASSERT_EQ(run({"import", "l.lir", "list.txt"}).status, 0);
+    writeFile("notes.txt", std::string(7712, 'n'));
+    writeFile("empty.lir", "");
+    writeFile("one.lir", "x");
+    writeFile("long.lir", slurp(dir.file("l.lir")) + "x");
+    const auto before = folder();
+    struct Case {
+        std::vector<std::string> args;
+        std::string err; // all of standard error
+    };
+    const std::vector<Case> cases = {
+        {{"import", "notes.txt", "l.lir"},
+         "tavrel-cli: import: notes.txt: 7,712 bytes, not a library (262,144 bytes)\n"},
+        {{"import", "empty.lir", "list.txt"},
+         "tavrel-cli: import: empty.lir: 0 bytes, not a library (262,144 bytes)\n"},
+        {{"list", "one.lir"}, "tavrel-cli: list: one.lir: 1 byte, not a library (262,144 bytes)\n"},
+        {{"export", "long.lir", "-f", "pronto"},
+         "tavrel-cli: export: long.lir: 262,145 bytes, not a library (262,144 bytes)\n"},
+        {{"show", "notes.txt", "0"},
+         "tavrel-cli: show: notes.txt: 7,712 bytes, not a library (262,144 bytes)\n"},
+        {{"decode", "notes.txt", "0"},
+         "tavrel-cli: decode: notes.txt: 7,712 bytes, not a library (262,144 bytes)\n"},
+        {{"plot", "notes.txt", "0", "-o", "x.svg"},
+         "tavrel-cli: plot: notes.txt: 7,712 bytes, not a library (262,144 bytes)\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = run(c.args);
+        EXPECT_EQ(outcome.status, 1) << describe(c.args);
+        EXPECT_EQ(outcome.err, c.err) << describe(c.args);
+        EXPECT_TRUE(outcome.out.empty()) << describe(c.args);
+        EXPECT_EQ(folder(), before) << describe(c.args) << "changed a file";
+    }
+}
+
+// A command never writes its text over the library it reads, by its name, through a link,
+// a hard link, or standard output appended to it: the library stays byte for byte.
+TEST_F(Cli, anOutputThatIsTheLibraryItself_isRefusedAndTheLibraryStaysWhole)
+{
+    writeFile("list.txt", std::string("POWER: ") + kExample + "\n");
+    ASSERT_EQ(run({"import", "l.lir", "list.txt"}).status, 0);
+    std::filesystem::create_symlink("l.lir", dir.file("link.lir"));
+    std::filesystem::create_hard_link(dir.file("l.lir"), dir.file("hard.lir"));
+    const auto before = folder();
+    struct Case {
+        std::vector<std::string> args;
+        bool appendToLibrary; // standard output is `>> l.lir`
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"export", "l.lir", "-f", "pronto", "-o", "l.lir"},
+         false,
+         "tavrel-cli: export: l.lir: is the library itself\n"},
+        {{"export", "l.lir", "-f", "lirc", "-o", "link.lir"},
+         false,
+         "tavrel-cli: export: link.lir: is the library l.lir itself\n"},
+        {{"export", "link.lir", "-f", "lirc", "-o", "hard.lir"},
+         false,
+         "tavrel-cli: export: hard.lir: is the library link.lir itself\n"},
+        {{"plot", "l.lir", "0", "-o", "link.lir"},
+         false,
+         "tavrel-cli: plot: link.lir: is the library l.lir itself\n"},
+        {{"export", "l.lir", "-f", "pronto"},
+         true,
+         "tavrel-cli: export: standard output: is the library l.lir itself\n"},
+        {{"export", "l.lir", "-f", "pronto", "-o", "/dev/stdout"},
+         true,
+         "tavrel-cli: export: standard output: is the library l.lir itself\n"},
+        {{"list", "l.lir"},
+         true,
+         "tavrel-cli: list: standard output: is the library l.lir itself\n"},
+        {{"import", "l.lir", "list.txt"},
+         true,
+         "tavrel-cli: import: standard output: is the library l.lir itself\n"},
+    };
+    for (const Case& c : cases) {
+        const Streams streams = Streams::appendingTo(c.appendToLibrary ? dir.file("l.lir") : "");
+        const Outcome outcome = runProgram(TAVREL_CLI, c.args, "", streams);
+        EXPECT_EQ(outcome.status, 1) << describe(c.args);
+        EXPECT_EQ(outcome.err, c.err) << describe(c.args);
+        EXPECT_EQ(folder(), before) << describe(c.args) << "changed a file";
+    }
+}
+
+// "-o -" is standard output; a path that is no regular file is written where it is, never
+// replaced by a file: /dev/stdout appended to a log adds to the log, a FIFO stays a FIFO and
+// its reader gets the text, /dev/null swallows it.
+TEST_F(Cli, anOutputThatIsNoRegularFile_isWrittenInPlace)
+{
+    writeFile("list.txt", std::string("POWER: ") + kExample + "\n");
+    ASSERT_EQ(run({"import", "l.lir", "list.txt"}).status, 0);
+    const std::string exported = run({"export", "l.lir", "-f", "pronto"}).out;
+    ASSERT_EQ(exported.rfind("POWER: 0000 006D", 0), 0u) << exported;
+
+    const Outcome dash = run({"export", "l.lir", "-f", "pronto", "-o", "-"});
+    EXPECT_EQ(dash.status, 0);
+    EXPECT_EQ(dash.out, exported);
+    EXPECT_EQ(run({"plot", "l.lir", "0", "-o", "-"}).out.rfind("<?xml", 0), 0u);
+
+    // A shell opens the log to append; the path names that descriptor, or the log itself.
+    const std::string exportTo = std::string(TAVREL_CLI) + " export l.lir -f pronto -o ";
+    const auto inode = [&](const std::string& name) {
+        struct stat st {};
+        return ::stat(dir.file(name).c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    for (const std::string& line :
+         {exportTo + "/dev/stdout >> log", exportTo + "/dev/fd/1 >> log",
+          exportTo + "/proc/self/fd/1 >> log", exportTo + "log >> log",
+          exportTo + "/dev/stderr 2>> log", exportTo + "/dev/fd/3 3>> log"}) {
+        writeFile("log", "what the log held\n");
+        const ino_t before = inode("log");
+        const Outcome appended = runProgram("sh", {"-c", line});
+        EXPECT_EQ(appended.status, 0) << line << "\n" << appended.err;
+        EXPECT_EQ(slurp(dir.file("log")), "what the log held\n" + exported) << line;
+        EXPECT_EQ(inode("log"), before) << line << ": the log was replaced";
+    }
+
+    // The reader gets the text through the FIFO; should nothing come, opening the FIFO's
+    // other end lets the reader go, so the test fails rather than waits.
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::string received;
+    std::thread reader([&] { received = slurp(fifo); });
+    const Outcome piped = run({"export", "l.lir", "-f", "pronto", "-o", "pipe"});
+    const int release = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (release >= 0)
+        ::close(release);
+    reader.join();
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(received, exported);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+
+    const Outcome nowhere = run({"export", "l.lir", "-f", "pronto", "-o", "/dev/null"});
+    EXPECT_EQ(nowhere.status, 0) << nowhere.err;
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+
+    // Text that does not reach its place is a failure, on -o and on standard output alike.
+    const Outcome full = run({"export", "l.lir", "-f", "pronto", "-o", "/dev/full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "tavrel-cli: export: /dev/full: No space left on device\n");
+    const Outcome listed =
+        runProgram(TAVREL_CLI, {"list", "l.lir"}, "", Streams::appendingTo("/dev/full"));
+    EXPECT_EQ(listed.status, 1);
+    EXPECT_EQ(listed.err, "tavrel-cli: list: standard output: No space left on device\n");
+    const Outcome exportedToFull = runProgram(TAVREL_CLI, {"export", "l.lir", "-f", "lirc"}, "",
+                                              Streams::appendingTo("/dev/full"));
+    EXPECT_EQ(exportedToFull.status, 1);
+    EXPECT_EQ(exportedToFull.err, "tavrel-cli: export: standard output: No space left on device\n");
+}
+
+// An import in which a file holds no code saves nothing: an existing library keeps its bytes
+// (and its inode: it was not even rewritten), a new one is not made; exit 1 with the reason.
+TEST_F(Cli, anImportThatBringsNoCode_changesAndCreatesNothing)
+{
+    writeFile("list.txt", std::string("POWER: ") + kExample + "\n");
+    ASSERT_EQ(run({"import", "l.lir", "list.txt"}).status, 0);
+    writeFile("broken.txt", "broken: 0100 0000\n");
+    const auto inode = [&] {
+        struct stat st {};
+        ::stat(dir.file("l.lir").c_str(), &st);
+        return st.st_ino;
+    };
+    const auto before = folder();
+    const ino_t inodeBefore = inode();
+    const std::string noCodes = "tavrel-cli: import: broken.txt: " +
+                                std::string("no named Pronto codes or LIRC remotes found\n");
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"import", "l.lir", "broken.txt"},
+                                               {"import", "new.lir", "broken.txt"},
+                                               {"import", "l.lir", "list.txt", "broken.txt"},
+                                               {"import", "new.lir", "broken.txt", "list.txt"}}) {
+        const Outcome outcome = run(args);
+        EXPECT_EQ(outcome.status, 1) << describe(args);
+        ASSERT_GE(outcome.err.size(), noCodes.size());
+        EXPECT_EQ(outcome.err.substr(outcome.err.size() - noCodes.size()), noCodes)
+            << describe(args) << outcome.err;
+        EXPECT_TRUE(outcome.out.empty()) << describe(args);
+        EXPECT_EQ(folder(), before) << describe(args);
+        EXPECT_EQ(inode(), inodeBefore) << describe(args) << "rewrote the library";
+    }
+}
+
+// Two imports into one library at the same moment, many times over: both succeed and both
+// codes are in the library (neither save is lost under the other), and no file is left over.
+TEST_F(Cli, twoImportsAtOnce_bothLandAndBothSaySo)
+{
+    writeFile("a.txt", std::string("A: ") + kExample + "\n");
+    writeFile("b.txt", "B: 0000 006D 0002 0000 0060 0020 0010 0200\n");
+    for (int round = 0; round < 30; ++round) {
+        // Every other round the library is made by whichever import comes first.
+        if (round % 2 == 0)
+            std::filesystem::remove(dir.file("l.lir"));
+        else
+            std::ofstream(dir.file("l.lir"), std::ios::binary)
+                << std::string(kLibraryFileSize, '\0');
+        const pid_t a =
+            start(TAVREL_CLI, {"import", "l.lir", "a.txt", "--at", "1"}, "", Streams::tagged("a"));
+        const pid_t b =
+            start(TAVREL_CLI, {"import", "l.lir", "b.txt", "--at", "2"}, "", Streams::tagged("b"));
+        const Outcome first = finish(a, Streams::tagged("a"));
+        const Outcome second = finish(b, Streams::tagged("b"));
+        ASSERT_EQ(first.status, 0) << "round " << round << ": " << first.err;
+        ASSERT_EQ(second.status, 0) << "round " << round << ": " << second.err;
+        const std::string listed = run({"list", "l.lir"}).out;
+        ASSERT_NE(listed.find("   1  A "), std::string::npos) << "round " << round << "\n"
+                                                              << listed;
+        ASSERT_NE(listed.find("   2  B "), std::string::npos) << "round " << round << "\n"
+                                                              << listed;
+    }
+    const auto files = folder();
+    EXPECT_EQ(files.size(), 3u) << "a file was left over";
+}
+
+// A second writer waits while another holds the library's folder, and goes on once it is
+// free; held longer than 2 s, it fails with the reason and changes nothing.
+TEST_F(Cli, aSecondWriter_waitsAMomentThenFailsClearly)
+{
+    writeFile("list.txt", std::string("POWER: ") + kExample + "\n");
+    ASSERT_EQ(run({"import", "l.lir", "list.txt"}).status, 0);
+    const auto before = folder();
+    const int folderFd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folderFd, 0);
+    ASSERT_EQ(::flock(folderFd, LOCK_EX), 0);
+
+    const auto began = std::chrono::steady_clock::now();
+    const Outcome refused = run({"import", "l.lir", "list.txt", "--at", "5"});
+    const auto waited = std::chrono::steady_clock::now() - began;
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "tavrel-cli: import: l.lir: another save into its folder is still at "
+                           "work after 2 s\n");
+    EXPECT_GE(waited, std::chrono::milliseconds(1900));
+    EXPECT_LT(waited, std::chrono::seconds(10));
+    EXPECT_EQ(folder(), before);
+
+    const pid_t waiting = start(TAVREL_CLI, {"import", "l.lir", "list.txt", "--at", "5"}, "", {});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(folder(), before) << "saved while the folder was held";
+    ::close(folderFd);
+    const Outcome landed = finish(waiting, {});
+    EXPECT_EQ(landed.status, 0) << landed.err;
+    EXPECT_NE(run({"list", "l.lir"}).out.find("   5  POWER"), std::string::npos);
+}
+
+// A name may hold any byte; the terminal gets control characters as \xHH, one line per record,
+// and the SVG stays a valid XML document. A name ends at its zero byte: what follows is shown by
+// `show` as hex and by nothing else.
+TEST_F(Cli, controlCharactersInNames_areShownEscapedEverywhere)
+{
+    const std::vector<std::string> names = {
+        std::string("\x1b[31mRED\0", 9),
+        std::string("BELL\x07\0", 6),
+        std::string("A\0\x1b]0;title\x07", 13),
+        std::string("TAB\tLF\nCR\r\0", 11),
+        std::string("OSC\x9d\0", 5),
+    };
+    std::ofstream(dir.file("l.lir"), std::ios::binary) << libraryWithNames(names);
+    const auto printable = [](const std::string& text) {
+        return std::all_of(text.begin(), text.end(), [](char c) {
+            return c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
+        });
+    };
+
+    const Outcome listed = run({"list", "l.lir"});
+    ASSERT_EQ(listed.status, 0);
+    EXPECT_TRUE(printable(listed.out)) << listed.out;
+    EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 5) << listed.out;
+    for (const std::string shown : {"   0  \\x1b[31mRED ", "   1  BELL\\x07 ", "   2  A  ",
+                                    "   3  TAB\\x09LF\\x0aCR\\x0d ", "   4  OSC\\x9d "})
+        EXPECT_NE(("\n" + listed.out).find("\n" + shown), std::string::npos) << shown << "\n"
+                                                                             << listed.out;
+
+    const Outcome shown = run({"show", "l.lir", "2"});
+    EXPECT_NE(shown.out.find("41 00 1b 5d 30 3b 74 69 74 6c 65 07 00"), std::string::npos)
+        << shown.out;
+    const Outcome decoded = run({"decode", "l.lir", "0"});
+    EXPECT_EQ(decoded.out, "no known protocol\n");
+
+    for (int row = 0; row < 5; ++row) {
+        const std::string svg = "row" + std::to_string(row) + ".svg";
+        ASSERT_EQ(run({"plot", "l.lir", std::to_string(row), "-o", svg}).status, 0);
+        const std::string picture = slurp(dir.file(svg));
+        EXPECT_TRUE(printable(picture)) << picture;
+        const Outcome valid = runProgram("xmllint", {"--noout", svg});
+        if (valid.status != 127) { // xmllint is there to ask
+            EXPECT_EQ(valid.status, 0) << svg << ": " << valid.err;
+        }
+    }
+    EXPECT_NE(slurp(dir.file("row0.svg")).find(">\\x1b[31mRED  38.1 kHz</text>"),
+              std::string::npos);
+
+    // Names and paths in messages and in import's report.
+    writeFile("list.txt", std::string("\x1b[2Jbad: 0100 0000\nGOOD: ") + kExample + "\n");
+    const Outcome imported = run({"import", "l.lir", "list.txt", "--at", "9"});
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_NE(imported.out.find("\nline 1: \\x1b[2Jbad: not a learned Pronto code"),
+              std::string::npos)
+        << imported.out;
+    EXPECT_TRUE(printable(imported.out));
+    const Outcome missing = run({"list", "odd\x1b[2J\x07name.lir"});
+    EXPECT_EQ(missing.err,
+              "tavrel-cli: list: odd\\x1b[2J\\x07name.lir: No such file or directory\n");
+}
+
+// What a terminal gets from any text: UTF-8 characters as they are, everything that could
+// act on the terminal or is no UTF-8 as \xHH.
+TEST(Shown, escapesControlCharactersAndBytesThatAreNoUtf8)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"plain text, \\ kept", "plain text, \\ kept"},
+        {std::string("\x00\x07\x1b\x7f", 4), "\\x00\\x07\\x1b\\x7f"},
+        {"\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\xba",
+         "\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\xba"},
+        {"\xc2\x9b"
+         "31m \xc2\x9d \xc2\xa0",
+         "\\x9b31m \\x9d \xc2\xa0"},                             // C1 controls; NBSP kept
+        {"\xe9t\xe9", "\\xe9t\\xe9"},                            // Windows-1252, not UTF-8
+        {"\xc0\xaf \xe0\x80\xaf", "\\xc0\\xaf \\xe0\\x80\\xaf"}, // overlong forms
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},                     // a surrogate
+        {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},            // beyond U+10FFFF
+        {"cut \xe2\x82", "cut \\xe2\\x82"},                      // ends inside a character
+    };
+    for (const auto& [text, want] : cases)
+        EXPECT_EQ(cli::shown(text), want) << want;
+    EXPECT_EQ(cli::shownLines("a\x1b\nb\r\n"), "a\\x1b\nb\\x0d\n");
+}
+
+// The picture's writer keeps its document valid whatever title it is given: a control
+// character, which XML cannot hold even as a reference, becomes U+FFFD.
+TEST_F(Cli, theSvgWriter_keepsATitleWithControlCharactersValid)
+{
+    writeFile("raw.svg", waveformSvg(*convertPronto(kExample), "a\x1b[31m\x07"
+                                                               "b\x01\t<&>"));
+    const std::string svg = slurp(dir.file("raw.svg"));
+    const std::string replaced = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
+    EXPECT_NE(svg.find(">a" + replaced + "[31m" + replaced + "b" + replaced + replaced +
+                       "&lt;&amp;&gt;<"),
+              std::string::npos)
+        << svg;
+    const Outcome valid = runProgram("xmllint", {"--noout", "raw.svg"});
+    if (valid.status != 127) { // xmllint is there to ask
+        EXPECT_EQ(valid.status, 0) << valid.err;
+    }
+}
+
+// Plotting nothing is an error that writes no picture.
+TEST_F(Cli, plotOfARowWithoutACode_failsAndWritesNoFile)
+{
+    writeFile("list.txt", std::string("POWER: ") + kExample + "\n");
+    ASSERT_EQ(run({"import", "l.lir", "list.txt"}).status, 0);
+    const auto before = folder();
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"plot", "l.lir", "5", "-o", "x.svg"},
+              "tavrel-cli: plot: l.lir row 5: holds no code to draw\n"},
+             {{"plot", "--pronto", "0000 006D 0000 0000", "-o", "x.svg"},
+              "tavrel-cli: plot: --pronto: holds no code to draw\n"},
+         }) {
+        const Outcome outcome = run(c.args);
+        EXPECT_EQ(outcome.status, 1) << describe(c.args);
+        EXPECT_EQ(outcome.err, c.err) << describe(c.args);
+        EXPECT_EQ(folder(), before) << describe(c.args);
+    }
+}
+
+// Standard input is read up to 1 MiB, far more than the longest code: an endless source ends
+// at once with the reason, and a long text within the bound is still read whole.
+TEST_F(Cli, standardInputIsReadOnlyAsFarAsACodeCanGo)
+{
+    const std::string endless =
+        "tavrel-cli: decode: standard input: more than 1 MiB, longer than any code\n";
+    struct Case {
+        const char* program;
+        std::vector<std::string> args;
+        std::string inputFile;
+        std::string err;
+    };
+    const std::string cli = TAVREL_CLI;
+    const std::vector<Case> cases = {
+        {TAVREL_CLI, {"decode"}, "/dev/zero", endless},
+        {TAVREL_CLI, {"decode", "-"}, "/dev/urandom", endless},
+        {TAVREL_CLI,
+         {"convert"},
+         "/dev/zero",
+         "tavrel-cli: convert: standard input: more than 1 MiB, longer than any code\n"},
+        {"sh", {"-c", "yes 0000 | " + cli + " decode"}, "", endless},
+    };
+    for (const Case& c : cases) {
+        const auto began = std::chrono::steady_clock::now();
+        const Outcome outcome =
+            runProgram(c.program, c.args, "", Streams::readingFrom(c.inputFile));
+        const auto took = std::chrono::steady_clock::now() - began;
+        EXPECT_EQ(outcome.status, 1) << describe(c.args) << c.inputFile;
+        EXPECT_EQ(outcome.err, c.err) << describe(c.args) << c.inputFile;
+        EXPECT_LT(took, std::chrono::seconds(2)) << describe(c.args) << c.inputFile;
+    }
+    const std::string padded = kExample + std::string(cli::kMaxInputBytes - 100, ' ');
+    EXPECT_EQ(run({"convert"}, padded).out, run({"convert", kExample}).out);
+    EXPECT_EQ(run({"decode"}, padded + std::string(200, ' ')).status, 1);
 }
 
 } // namespace

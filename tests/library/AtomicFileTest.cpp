@@ -414,5 +414,99 @@ TEST_F(AtomicFileTest, replacingKeepsTheFilesPermissionsAndWritesThroughALink)
     EXPECT_EQ(library->path, link);
 }
 
+// Two processes save one target over and over at the same moment. Each save stages under a
+// name of its own, so none fails (a shared name made one save remove or rename the other's
+// file, and report failure for bytes that had landed); the target ends whole as one of them,
+// and nothing is left beside it.
+TEST_F(AtomicFileTest, savesOfOneTargetAtTheSameMoment_allSucceedAndLeaveNothing)
+{
+    constexpr int kSaves = 300;
+    std::vector<pid_t> children;
+    for (const std::uint8_t value : {std::uint8_t{0x11}, std::uint8_t{0x22}}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const std::vector<std::uint8_t> bytes(kLibraryFileSize, value);
+            int failures = 0;
+            for (int i = 0; i < kSaves; ++i)
+                failures += writeFileAtomically(target, bytes, kRecordSize).has_value();
+            _exit(std::min(failures, 100));
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "saves that reported failure";
+    }
+    const auto now = readAll(target);
+    EXPECT_TRUE(now == std::vector<std::uint8_t>(kLibraryFileSize, 0x11) ||
+                now == std::vector<std::uint8_t>(kLibraryFileSize, 0x22));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 1) << "a staged file was left behind";
+}
+
+// A save cut off between naming its finished file and the rename leaves that file; the next
+// save of the target removes it once its process has ended, and never one of a process that
+// is still at work.
+TEST_F(AtomicFileTest, stagedFilesOfEndedSaves_areRemovedAndThoseOfLiveOnesKept)
+{
+    // Ends the process at the rename, or fails it and leaves the staged file where it is.
+    class CutAtRename : public FileSystem {
+    public:
+        explicit CutAtRename(bool exit)
+            : exit_(exit)
+        {
+        }
+        int rename(const std::string& from, const std::string&) override
+        {
+            if (exit_)
+                _exit(0);
+            staged = from;
+            errno = EIO;
+            return -1;
+        }
+        int unlink(const std::string& path) override
+        {
+            return path == staged ? 0 : FileSystem::unlink(path);
+        }
+        std::string staged;
+
+    private:
+        bool exit_;
+    };
+    const auto leftovers = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            if (entry.path() != target)
+                names.push_back(entry.path().string());
+        return names;
+    };
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CutAtRename ending(true);
+        writeFileAtomically(target, fileBytes(*library), kRecordSize, ending);
+        _exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const auto ended = leftovers();
+    ASSERT_EQ(ended.size(), 1u) << "the cut save left no staged file";
+
+    CutAtRename failing(false);
+    ASSERT_TRUE(writeFileAtomically(target, fileBytes(*library), kRecordSize, failing));
+    EXPECT_FALSE(fs::exists(ended[0])) << "the ended save's file is still there";
+    ASSERT_TRUE(fs::exists(failing.staged));
+
+    ASSERT_FALSE(writeFileAtomically(target, fileBytes(*library), kRecordSize));
+    EXPECT_EQ(readAll(target), std::vector<std::uint8_t>(kLibraryFileSize, 0xC3));
+    EXPECT_EQ(leftovers(), std::vector<std::string>{failing.staged})
+        << "a live process's staged file was removed";
+}
 } // namespace
 } // namespace tavrel

@@ -107,6 +107,34 @@ TEST_F(CodeLibraryTest, loadFailure_changesNothingAndSaysWhy)
     }
 }
 
+// Read as a library file only when it is one: any other size is refused with that size, and
+// the library is left as it was.
+TEST_F(CodeLibraryTest, exactSize_refusesAFileOfAnyOtherSizeWithItsSize)
+{
+    const std::string good = dir.file("good.lir");
+    writeAll(good, patternBytes(kLibraryFileSize));
+    ASSERT_FALSE(loadFile(*edit, good, FileSize::Exact));
+    const auto before = edit->records;
+    for (const auto& [size, reason] : std::vector<std::pair<std::size_t, std::string>>{
+             {0, "0 bytes, not a library (262,144 bytes)"},
+             {1, "1 byte, not a library (262,144 bytes)"},
+             {999, "999 bytes, not a library (262,144 bytes)"},
+             {7712, "7,712 bytes, not a library (262,144 bytes)"},
+             {kLibraryFileSize - 1, "262,143 bytes, not a library (262,144 bytes)"},
+             {kLibraryFileSize + 1, "262,145 bytes, not a library (262,144 bytes)"},
+             {1234567, "1,234,567 bytes, not a library (262,144 bytes)"},
+         }) {
+        const std::string path = dir.file("other.lir");
+        writeAll(path, std::vector<std::uint8_t>(size, 7));
+        const auto error = loadFile(*edit, path, FileSize::Exact);
+        ASSERT_TRUE(error.has_value()) << size;
+        EXPECT_EQ(error->reason, reason);
+        EXPECT_TRUE(edit->records == before) << size;
+        EXPECT_EQ(edit->path, good);
+        EXPECT_FALSE(loadFile(*master, path)) << "any size is read without FileSize::Exact";
+    }
+}
+
 TEST_F(CodeLibraryTest, failedSave_leavesTheLibraryByteForByteAsItWas)
 {
     edit->records[3].fill(0x77);
