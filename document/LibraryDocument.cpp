@@ -134,8 +134,8 @@ std::optional<FileError> LibraryDocument::open(const std::string& path, FileSize
     takeNamesFromRecords();
     markSaved();
     std::error_code ignored;
-    const auto size = std::filesystem::file_size(path, ignored);
-    oddFileSize_ = !ignored && size != kLibraryFileSize ? size : 0;
+    const auto bytes = std::filesystem::file_size(path, ignored);
+    oddFileSize_ = !ignored && bytes != kLibraryFileSize ? bytes : 0;
     savedSinceOpen_ = false;
     changed({0, kRecordCount});
     return std::nullopt;
