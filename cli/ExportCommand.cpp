@@ -26,8 +26,10 @@ int runExport(const Invocation& run)
     const auto library = openLibrary(run, run.arguments()[0]);
     if (!library)
         return kExitFailed;
-    return writeOutput(run, choice.format->write(*library, recordNames(*library)),
-                       run.option("--output"));
+    const ExportResult exported = choice.format->write(*library, recordNames(*library), {});
+    for (const std::string& note : exported.notes)
+        run.note(run.arguments()[0], note);
+    return writeOutput(run, exported.text, run.option("--output"));
 }
 
 constexpr std::string_view kForms[] = {"LIB.lir --format FORMAT [-o FILE]"};

@@ -171,7 +171,8 @@ TEST(LircRemote, exportIsSentByIrsimsendAsTheBlocksMeanIt_everyDurationOfEveryCo
     test::TempDir dir;
     // Every space ends a "code" of irsimsend's: put together, they are all it sent, in order.
     std::vector<std::uint32_t> sent;
-    for (const auto& part : test::irsimsend(dir, writeLircRemote(*corpus.library, corpus.names), 1))
+    for (const auto& part :
+         test::irsimsend(dir, writeLircRemote(*corpus.library, corpus.names).text, 1))
         sent.insert(sent.end(), part.begin(), part.end());
 
     std::size_t at = 0;
@@ -197,7 +198,7 @@ TEST(LircRemote, exportIsSentByIrsimsendAsTheBlocksMeanIt_everyDurationOfEveryCo
 TEST(LircRemote, exportReadsBackThroughLircToTheSameDurations)
 {
     const CorpusLibrary corpus;
-    const std::string text = writeLircRemote(*corpus.library, corpus.names);
+    const std::string text = writeLircRemote(*corpus.library, corpus.names).text;
     const ImportResult back = readLircRemote(text, "export.conf");
     EXPECT_FALSE(back.fileError);
     EXPECT_TRUE(back.notes.empty() || back.notes[0].reason.find("too long") != std::string::npos);
