@@ -196,8 +196,12 @@ private:
             return;
         }
         if (file.size() > limits_.totalBytes - std::min(bytes_, limits_.totalBytes)) {
-            say("the included files would pass " + std::to_string(limits_.totalBytes >> 20) +
-                " MiB in all; not read");
+            const std::size_t mib = limits_.totalBytes >> 20;
+            say("the included files would pass " +
+                ((mib << 20) == limits_.totalBytes
+                     ? std::to_string(mib) + " MiB"
+                     : std::to_string(limits_.totalBytes) + " bytes") +
+                " in all; not read");
             return;
         }
         std::string text(file.size(), '\0');
