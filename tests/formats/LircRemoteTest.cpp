@@ -221,5 +221,35 @@ TEST(LircRemote, exportReadsBackThroughLircToTheSameDurations)
     }
 }
 
+// The remote takes the name it is given; a name used twice in one remote and a record LIRC
+// cannot send are noted, and LIRC reads the remote back under that name.
+TEST(LircRemote, exportTakesARemoteNameAndNotesWhatLircCannotTellApart)
+{
+    auto library = std::make_unique<CodeLibrary>();
+    NameList names;
+    const SignalBlock block = *convertPronto("0000 006D 0002 0000 0060 0020 0010 0100");
+    for (std::size_t row : {1u, 2u, 5u})
+        putBlock(*library, row, block);
+    names[1] = "POWER";
+    names[2] = "MUTE";
+    names[5] = "POWER";
+    library->records[7][0] = 0x78;
+    library->records[7][1] = 0x40; // a space alone: nothing LIRC can send
+
+    const ExportResult exported = writeLircRemote(*library, names, {.remoteName = "living room"});
+    EXPECT_EQ(exported.notes,
+              (std::vector<std::string>{
+                  "row 7: no pulse before its first zero byte; left out",
+                  "row 5: the name POWER is also row 1's in remote living_room; LIRC sends the "
+                  "first of them"}));
+    EXPECT_NE(exported.text.find("\n  name  living_room\n"), std::string::npos);
+    const ImportResult back = readLircRemote(exported.text, "export.conf");
+    ASSERT_EQ(back.codes.size(), 3u);
+    EXPECT_EQ(back.codes[0].name, "POWER");
+
+    EXPECT_NE(writeLircRemote(*library, names, {.remoteName = " "}).text.find("name  tavrel\n"),
+              std::string::npos);
+}
+
 } // namespace
 } // namespace tavrel
