@@ -32,6 +32,7 @@ struct Remote {
     long bits[3] = {0, 0, 0}; // pre_data_bits, bits, post_data_bits
     std::string refused;      // why it is left out
     bool overBound = false;
+    bool hasCodes = false; // a codes or raw_codes section
 };
 
 // The words of a code line that are codes: the name's value and those after it, up to a
@@ -64,6 +65,9 @@ BoundedText boundLircText(std::string_view text, const LircBounds& bounds)
     auto finish = [&] {
         if (remote->overBound) {
             ++remotesLeft;
+        } else if (!remote->hasCodes) {
+            // LIRC fails on a remote without codes, and reads past a null pointer on a raw one.
+            out.notes.push_back({0, "remote " + remote->name + ": holds no codes; left out"});
         } else if (!remote->refused.empty()) {
             out.notes.push_back({0, "remote " + remote->name + ": " + remote->refused});
         } else {
@@ -95,8 +99,10 @@ BoundedText boundLircText(std::string_view text, const LircBounds& bounds)
             section = Section::None;
             continue;
         } else if (line.isPair("begin", "codes")) {
+            remote->hasCodes = remote->hasCodes || section == Section::Remote;
             section = Section::Codes;
         } else if (line.isPair("begin", "raw_codes")) {
+            remote->hasCodes = remote->hasCodes || section == Section::Remote;
             section = Section::RawCodes;
             droppingRawCode = false;
         } else if (line.isPair("end", "codes") || line.isPair("end", "raw_codes")) {

@@ -28,7 +28,7 @@ struct BoundedText {
 
 // The text with remotes past the first `bounds.remotes` and codes past the first
 // `bounds.codes` left out, and each remote whose bit counts are beyond what a code can be
-// (below 0, or more than 64 in all) left out, each with a note.
+// (below 0, or more than 64 in all) or that holds no codes section left out, each with a note.
 BoundedText boundLircText(std::string_view text, const LircBounds& bounds = {});
 
 } // namespace tavrel

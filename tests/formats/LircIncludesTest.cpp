@@ -309,6 +309,8 @@ TEST(LircImport, numbersBeyondACodeAreRefusedBeforeLircRendersThem)
         {"repeats", protocol("  bits 8\n  gap 100\n  min_repeat 2000000000\n"),
          "remote P: min_repeat 2000000000 is more repeats than a block has bytes (255); left "
          "out"},
+        {"no codes", "begin remote\n  name E\n  flags RAW_CODES\n  gap 40000\nend remote\n",
+         "remote E: holds no codes; left out"},
         {"a raw duration",
          "begin remote\n  name W\n  flags RAW_CODES\n  gap 40000\n  begin raw_codes\n"
          "    name KEY_W\n      900 4294967295 560\n  end raw_codes\nend remote\n",
