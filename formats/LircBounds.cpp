@@ -110,6 +110,8 @@ BoundedText boundLircText(std::string_view text, const LircBounds& bounds)
         } else if (section == Section::Remote) {
             if (line.is("name"))
                 remote->name = line.value;
+            // LIRC never frees the driver it reads, and a driver plays no part in a code.
+            keep = !line.is("driver");
             const char* const keys[] = {"pre_data_bits", "bits", "post_data_bits"};
             for (int k = 0; k < 3; ++k) {
                 if (!line.is(keys[k]))

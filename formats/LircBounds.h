@@ -29,6 +29,7 @@ struct BoundedText {
 // The text with remotes past the first `bounds.remotes` and codes past the first
 // `bounds.codes` left out, and each remote whose bit counts are beyond what a code can be
 // (below 0, or more than 64 in all) or that holds no codes section left out, each with a note.
+// A remote's `driver` line, which LIRC reads but never frees, is left out too.
 BoundedText boundLircText(std::string_view text, const LircBounds& bounds = {});
 
 } // namespace tavrel
