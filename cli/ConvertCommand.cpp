@@ -18,8 +18,8 @@ int runConvert(const Invocation& run)
     const auto code = convertProntoCode(input->text);
     if (!code)
         return run.fail(input->origin, invalidProntoReason());
-    if (code->cut())
-        run.note(input->origin, code->cutNote());
+    for (const std::string& note : code->notes)
+        run.note(input->origin, note);
     std::fputs(hexLines(code->block).c_str(), stdout);
     return kExitOk;
 }

@@ -27,11 +27,16 @@ int runExport(const Invocation& run)
     const auto library = openLibrary(run, path);
     if (!library)
         return kExitFailed;
-    return writeOutput(run, choice.format->write(*library, recordNames(*library)),
-                       run.option("--output"), path);
+    ExportOptions options;
+    if (const auto& remote = run.option("--remote"))
+        options.remoteName = *remote;
+    const ExportResult exported = choice.format->write(*library, recordNames(*library), options);
+    for (const std::string& note : exported.notes)
+        run.note(path, note);
+    return writeOutput(run, exported.text, run.option("--output"), path);
 }
 
-constexpr std::string_view kForms[] = {"LIB.lir --format FORMAT [-o FILE]"};
+constexpr std::string_view kForms[] = {"LIB.lir --format FORMAT [--remote NAME] [-o FILE]"};
 
 constexpr Option kOptions[] = {
     {.longName = "--format",
@@ -40,6 +45,10 @@ constexpr Option kOptions[] = {
      .help = "the form the codes are written in",
      .required = true,
      .choices = formatNames},
+    {.longName = "--remote",
+     .shortName = "",
+     .valueName = "NAME",
+     .help = "the name of the LIRC remote (\"tavrel\" when not given)"},
     {.longName = "--output",
      .shortName = "-o",
      .valueName = "FILE",

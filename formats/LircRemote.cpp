@@ -1,6 +1,9 @@
 // The only place that talks to LIRC's library.
 #include "formats/LircRemote.h"
 
+#include "formats/LircBounds.h"
+#include "formats/LircIncludes.h"
+#include "formats/LircLines.h"
 #include "formats/TextLines.h"
 #include "signal/Durations.h"
 #include "signal/Windows1252.h"
@@ -11,10 +14,10 @@
 #include <lirc/transmit.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace tavrel {
 
@@ -30,14 +33,6 @@ struct RemotesDeleter {
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // LIRC reports parse errors through its log, to standard error unless told otherwise; the
 // importer reports in its own words instead.
@@ -72,21 +67,126 @@ std::vector<BurstPair> renderedPairs(const lirc_t* data, int length, std::uint32
 
 bool looksLikeLircRemote(std::string_view text)
 {
-    while (!text.empty()) {
-        const std::string_view line = trimmed(takeLine(text));
-        const auto gap = line.find_first_of(" \t");
-        if (gap != std::string_view::npos && equalsIgnoringCase(line.substr(0, gap), "begin") &&
-            equalsIgnoringCase(line.substr(line.find_first_not_of(" \t", gap)), "remote"))
+    // A remote, or only include lines (a lircd.conf that gathers the remotes of a folder).
+    bool includes = false;
+    bool other = false;
+    const std::string lines = lircLineEnds(text);
+    LircLines walk(lines);
+    LircLine line;
+    while (walk.next(line)) {
+        if (line.comment || line.key.empty())
+            continue;
+        if (line.isPair("begin", "remote"))
             return true;
+        const bool include =
+            line.is("include") && (line.value.front() == '"' || line.value.front() == '<');
+        includes = includes || include;
+        other = other || !include;
     }
-    return false;
+    return includes && !other;
 }
+
+namespace {
+
+// The longest duration a block can hold: every element byte a long run.
+constexpr std::int64_t kMaxBlockMicros =
+    std::int64_t{kDataAreaElements} * kLongRunUnits * kUnitMicros;
+// More repeats than a block has bytes cannot be held.
+constexpr int kMaxRepeats = static_cast<int>(kDataAreaElements);
+// LIRC strings repeats and the codes of a multi-value XMP code together when the gap after
+// them is shorter than this.
+constexpr lirc_t kLircJoinedGap = 10000;
+
+// Why LIRC must not render a remote: a duration no block can hold, or more repeats than one
+// has bytes. Empty when it may.
+std::string refusedTimings(const ir_remote& remote)
+{
+    const std::pair<const char*, std::int64_t> durations[] = {
+        {"header", remote.phead},
+        {"header", remote.shead},
+        {"three", remote.pthree},
+        {"three", remote.sthree},
+        {"two", remote.ptwo},
+        {"two", remote.stwo},
+        {"one", remote.pone},
+        {"one", remote.sone},
+        {"zero", remote.pzero},
+        {"zero", remote.szero},
+        {"plead", remote.plead},
+        {"ptrail", remote.ptrail},
+        {"foot", remote.pfoot},
+        {"foot", remote.sfoot},
+        {"repeat", remote.prepeat},
+        {"repeat", remote.srepeat},
+        {"pre", remote.pre_p},
+        {"pre", remote.pre_s},
+        {"post", remote.post_p},
+        {"post", remote.post_s},
+        {"gap", remote.gap},
+        {"gap", remote.gap2},
+        {"repeat_gap", remote.repeat_gap},
+    };
+    for (const auto& [key, micros] : durations)
+        if (micros < 0 || micros > kMaxBlockMicros)
+            return std::string(key) + " " + std::to_string(micros) +
+                   " us is longer than a block can hold (" + std::to_string(kMaxBlockMicros) +
+                   " us)";
+    if (remote.min_repeat > kMaxRepeats)
+        return "min_repeat " + std::to_string(remote.min_repeat) +
+               " is more repeats than a block has bytes (" + std::to_string(kMaxRepeats) + ")";
+    return {};
+}
+
+// Why LIRC must not render a raw code: a duration no block can hold. Empty when it may.
+std::string refusedSignals(const ir_ncode& code)
+{
+    for (int i = 0; i < code.length; ++i)
+        if (code.signals[i] < 0 || code.signals[i] > kMaxBlockMicros)
+            return "a duration of " + std::to_string(static_cast<std::uint32_t>(code.signals[i])) +
+                   " us is longer than a block can hold (" + std::to_string(kMaxBlockMicros) +
+                   " us)";
+    return {};
+}
+
+// LIRC's rendering of one code, as the first press of its key: the toggle state goes back to
+// its start, so that a toggle_mask remote renders every code the same way. A multi-value XMP
+// code is rendered by its first value: LIRC would go round its values without end where they
+// would be strung together, and fails there anyway.
+bool renderCode(ir_remote& remote, ir_ncode& code)
+{
+    remote.toggle_mask_state = 0;
+    const bool xmpValues = (remote.flags & IR_PROTOCOL_MASK) == XMP && code.next != nullptr;
+    ir_code_node* const values = code.next;
+    if (xmpValues)
+        code.next = nullptr;
+    send_buffer_init();
+    const int rendered = send_buffer_put(&remote, &code);
+    code.next = values;
+    return rendered != 0 && !(xmpValues && remote.min_remaining_gap < kLircJoinedGap);
+}
+
+} // namespace
 
 ImportResult readLircRemote(std::string_view text, const std::string& fileName)
 {
     quietLircLog();
+    const std::string lines = lircLineEnds(text);
+    ResolvedText resolved = resolveLircIncludes(lines, fileName);
+    BoundedText bounded = boundLircText(resolved.text);
+    ImportResult result;
+    result.notes = std::move(resolved.notes);
+    result.notes.insert(result.notes.end(), bounded.notes.begin(), bounded.notes.end());
+    auto nothingFound = [&] {
+        std::string reason(kNoCodesFound);
+        if (!result.notes.empty())
+            reason += ": " + result.notes.front().reason;
+        return ImportResult::failed(reason);
+    };
+    if (!bounded.anyRemote)
+        return nothingFound();
+
     // LIRC's parser reads a stream; the text in memory serves as one.
-    std::string copy(text);
+    std::string& copy = bounded.text;
     std::unique_ptr<std::FILE, FileCloser> file(
         fmemopen(copy.empty() ? nullptr : copy.data(), std::max<std::size_t>(copy.size(), 1), "r"));
     if (!file)
@@ -96,25 +196,37 @@ ImportResult readLircRemote(std::string_view text, const std::string& fileName)
     if (parsed == nullptr || reinterpret_cast<std::intptr_t>(parsed) == -1)
         return ImportResult::failed("LIRC could not read this file as a remote");
     const std::unique_ptr<ir_remote, RemotesDeleter> remotes(parsed);
-    ImportResult result;
     for (ir_remote* remote = remotes.get(); remote != nullptr; remote = remote->next) {
-        const std::uint32_t hz = remote->freq != 0 ? remote->freq : kDefaultCarrierHz;
+        const std::string remoteName = remote->name != nullptr ? remote->name : "";
+        if (const std::string refused = refusedTimings(*remote); !refused.empty()) {
+            result.notes.push_back({0, "remote " + remoteName + ": " + refused + "; left out"});
+            continue;
+        }
+        const HeldCarrier carrier =
+            heldCarrier(remote->freq != 0 ? remote->freq : kDefaultCarrierHz);
+        if (!carrier.note.empty())
+            result.notes.push_back({0, "remote " + remoteName + ": " + carrier.note});
         for (ir_ncode* code = remote->codes; code != nullptr && code->name != nullptr; ++code) {
             const std::string name = recordNameOf(ansiFromUtf8(code->name));
-            send_buffer_init();
-            if (send_buffer_put(remote, code) == 0) {
+            if (const std::string refused = refusedSignals(*code); !refused.empty()) {
+                result.notes.push_back({0, name + ": " + refused + "; left out"});
+                continue;
+            }
+            if (!renderCode(*remote, *code)) {
                 result.notes.push_back({0, name + ": LIRC could not render this code"});
                 continue;
             }
             const auto gap =
                 static_cast<std::uint32_t>(std::max<lirc_t>(remote->min_remaining_gap, 0));
             const auto pairs = renderedPairs(send_buffer_data(), send_buffer_length(), gap);
-            const EncodedBlock encoded = encodeBlock(carrierByteForHz(hz), pairs);
-            if (encoded.cut())
-                result.notes.push_back({0, name + ": " + encoded.cutNote()});
+            const EncodedBlock encoded = encodeBlock(carrier.byte, pairs, Destination::Record);
+            for (const std::string& note : encoded.notes)
+                result.notes.push_back({0, name + ": " + note});
             result.codes.push_back({name, encoded.block});
         }
     }
+    if (result.codes.empty())
+        return nothingFound();
     return result;
 }
 
@@ -137,8 +249,6 @@ std::string rawCode(const LibraryRecord& record, const std::string& name, std::u
         gap = std::max(gap, runs.back().micros);
         runs.pop_back();
     }
-    if (runs.empty())
-        runs.push_back({true, 1}); // LIRC needs at least one pulse
     std::string text = "    name " + name + "\n";
     for (std::size_t i = 0; i < runs.size(); ++i) {
         text += i % 6 == 0 ? "        " : " ";
@@ -151,36 +261,63 @@ std::string rawCode(const LibraryRecord& record, const std::string& name, std::u
 
 } // namespace
 
-std::string writeLircRemote(const CodeLibrary& library, const NameList& names,
-                            const std::string& remoteName)
+ExportResult writeLircRemote(const CodeLibrary& library, const NameList& names,
+                             const ExportOptions& options)
 {
-    // A remote has one carrier: records of each carrier byte make a remote of their own.
+    ExportResult out;
+    // A remote has one carrier: records of each carrier byte make a remote of their own. A
+    // record LIRC cannot send (no pulse in it) is left out.
     std::vector<std::uint8_t> carriers;
-    for (const LibraryRecord& record : library.records)
-        if (holdsCode(record) &&
-            std::find(carriers.begin(), carriers.end(), record[0]) == carriers.end())
+    std::vector<bool> sent(kRecordCount, false);
+    for (std::size_t row = 0; row < kRecordCount; ++row) {
+        const LibraryRecord& record = library.records[row];
+        if (!holdsCode(record))
+            continue;
+        const auto runs = blockRuns(std::span(record).first(kNameOffset));
+        if (std::none_of(runs.begin(), runs.end(),
+                         [](const Stretch& run) { return run.mark && run.micros > 0; })) {
+            out.notes.push_back("row " + std::to_string(row) +
+                                ": no pulse before its first zero byte; left out");
+            continue;
+        }
+        sent[row] = true;
+        if (std::find(carriers.begin(), carriers.end(), record[0]) == carriers.end())
             carriers.push_back(record[0]);
+    }
 
-    std::string text = "# Written by Tavrel: raw codes, durations in microseconds.\n";
+    std::string remoteName = exportName(options.remoteName, 0, true);
+    if (options.remoteName.find_first_not_of(" \t") == std::string::npos)
+        remoteName = "tavrel";
+    out.text = "# Written by Tavrel: raw codes, durations in microseconds.\n";
     for (const std::uint8_t carrier : carriers) {
         const std::uint32_t hz = carrierHzOfByte(carrier);
-        std::uint32_t gap = 0;
-        std::string codes;
-        for (std::size_t row = 0; row < kRecordCount; ++row) {
-            const LibraryRecord& record = library.records[row];
-            if (holdsCode(record) && record[0] == carrier)
-                codes += rawCode(record, utf8FromAnsi(exportName(names[row], row, true)), gap);
-        }
-        std::string name = exportName(remoteName, 0, true);
+        std::string name = remoteName;
         if (carriers.size() > 1)
             name += "_" + std::to_string(hz) + "Hz";
-        text += "\nbegin remote\n  name  " + name + "\n";
-        text += "  flags RAW_CODES\n  eps            30\n  aeps          100\n";
-        text += "  frequency    " + std::to_string(hz) + "\n";
-        text += "  gap          " + std::to_string(gap != 0 ? gap : kDefaultGapMicros) + "\n";
-        text += "  begin raw_codes\n" + codes + "  end raw_codes\nend remote\n";
+        std::uint32_t gap = 0;
+        std::string codes;
+        std::vector<std::pair<std::string, std::size_t>> written; // code name, row
+        for (std::size_t row = 0; row < kRecordCount; ++row) {
+            const LibraryRecord& record = library.records[row];
+            if (!sent[row] || record[0] != carrier)
+                continue;
+            const std::string codeName = utf8FromAnsi(exportName(names[row], row, true));
+            const auto same = std::find_if(written.begin(), written.end(),
+                                           [&](const auto& w) { return w.first == codeName; });
+            if (same != written.end())
+                out.notes.push_back("row " + std::to_string(row) + ": the name " + codeName +
+                                    " is also row " + std::to_string(same->second) +
+                                    "'s in remote " + name + "; LIRC sends the first of them");
+            written.emplace_back(codeName, row);
+            codes += rawCode(record, codeName, gap);
+        }
+        out.text += "\nbegin remote\n  name  " + name + "\n";
+        out.text += "  flags RAW_CODES\n  eps            30\n  aeps          100\n";
+        out.text += "  frequency    " + std::to_string(hz) + "\n";
+        out.text += "  gap          " + std::to_string(gap != 0 ? gap : kDefaultGapMicros) + "\n";
+        out.text += "  begin raw_codes\n" + codes + "  end raw_codes\nend remote\n";
     }
-    return text;
+    return out;
 }
 
 } // namespace tavrel

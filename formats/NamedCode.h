@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,21 @@ struct ImportResult {
         result.fileError = std::move(reason);
         return result;
     }
+};
+
+// The file error of an import in which nothing is a code: the caller changes nothing.
+inline constexpr std::string_view kNoCodesFound = "no named Pronto codes or LIRC remotes found";
+
+// What an export may be told. Each format takes what concerns it.
+struct ExportOptions {
+    std::string remoteName = "tavrel"; // the LIRC remote's name
+};
+
+// What an export gives: the text, and a note for each record left out or written other than
+// it is ("row 7: ...").
+struct ExportResult {
+    std::string text;
+    std::vector<std::string> notes;
 };
 
 // Rows `first`..`last` that received codes; none when `count` is 0.

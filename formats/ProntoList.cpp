@@ -16,6 +16,7 @@ namespace tavrel {
 namespace {
 
 constexpr std::uint32_t kMaxWord = 0xFFFF;
+constexpr std::size_t kHeaderWords = 4; // form, carrier, once pairs, repeat pairs
 
 bool isHexWord(std::string_view text)
 {
@@ -27,29 +28,108 @@ bool isHexWord(std::string_view text)
     return true;
 }
 
-// For each carrier byte, the carrier word whose frequency, as the converter works it out,
-// gives that byte back and lies nearest the byte's own frequency.
-const std::array<std::uint16_t, 256>& carrierWords()
+bool isWordGap(char c)
 {
-    static const std::array<std::uint16_t, 256> table = [] {
-        std::array<std::uint16_t, 256> words{};
+    return c == '"' || c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Why a code's text is not all Pronto words, each one to four hex digits; empty when it is.
+// Anything else (a "pulse 8880" line, a sentence, random bytes) is not a code, where the
+// converter's own rules would read each such word as 0.
+std::string notAllWords(std::string_view code, std::size_t& words)
+{
+    words = 0;
+    std::size_t i = 0;
+    while (true) {
+        while (i < code.size() && isWordGap(code[i]))
+            ++i;
+        if (i == code.size())
+            return {};
+        const std::size_t start = i;
+        while (i < code.size() && !isWordGap(code[i]))
+            ++i;
+        const std::string_view word = code.substr(start, i - start);
+        ++words;
+        if (word.size() > 4 || !isHexWord(word)) {
+            constexpr std::size_t kShown = 12;
+            const bool printable =
+                word.size() <= kShown &&
+                std::all_of(word.begin(), word.end(), [](char c) { return c > ' ' && c < 0x7F; });
+            return "word " + std::to_string(words) +
+                   (printable ? " (\"" + std::string(word) + "\")" : std::string()) +
+                   " is not 1 to 4 hex digits";
+        }
+    }
+}
+
+// A name as the list writes it: in double quotes, each quote in it doubled, when it begins
+// with '#' (else the line would read as a comment) or '"', or holds a colon.
+std::string listName(const std::string& name)
+{
+    if (name.front() != '#' && name.front() != '"' && name.find(':') == std::string::npos)
+        return name;
+    std::string quoted = "\"";
+    for (char c : name)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+// The name a list line gives: a quoted one without its quotes, each doubled quote made one.
+std::string unquotedName(std::string_view name)
+{
+    if (name.size() < 2 || name.front() != '"' || name.back() != '"')
+        return std::string(name);
+    std::string plain;
+    const std::string_view inner = name.substr(1, name.size() - 2);
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        plain += inner[i];
+        if (inner[i] == '"' && i + 1 < inner.size() && inner[i + 1] == '"')
+            ++i;
+    }
+    return plain;
+}
+
+// For each carrier byte, the carrier word the export writes and the byte it converts back to.
+// A word whose period comes to 0 us (above 1 MHz) would turn every duration into 0, and one
+// below 18 kHz wraps round to a high carrier byte; neither is used. Of the words that convert
+// back to a byte, the one whose frequency lies nearest the byte's own is taken; a byte that no
+// word reaches gets the word of the nearest byte that one does.
+const std::array<ProntoCarrier, 256>& carrierTable()
+{
+    static const std::array<ProntoCarrier, 256> table = [] {
+        std::array<ProntoCarrier, 256> exact{};
         std::array<double, 256> error{};
         error.fill(1e18);
         for (std::uint32_t word = 1; word <= kMaxWord; ++word) {
             const std::uint32_t freq = kProntoClockHz / word;
             const std::uint32_t divisor = kBlockClockHz / freq;
-            if (divisor == 0 || divisor > 256)
-                continue; // would wrap round to another carrier byte
+            if (1000000u / freq == 0 || divisor > 256)
+                continue;
             const std::size_t carrier = divisor - 1;
             const double off =
                 std::abs(static_cast<double>(freq) -
-                         static_cast<double>(kBlockClockHz) / static_cast<double>(carrier + 1));
+                         static_cast<double>(carrierHzOfByte(static_cast<std::uint8_t>(carrier))));
             if (off < error[carrier]) {
                 error[carrier] = off;
-                words[carrier] = static_cast<std::uint16_t>(word);
+                exact[carrier] = {static_cast<std::uint16_t>(word),
+                                  static_cast<std::uint8_t>(carrier)};
             }
         }
-        return words;
+        std::array<ProntoCarrier, 256> nearest{};
+        for (std::size_t carrier = 0; carrier < nearest.size(); ++carrier) {
+            const auto hz =
+                static_cast<double>(carrierHzOfByte(static_cast<std::uint8_t>(carrier)));
+            double best = 1e18;
+            for (const ProntoCarrier& reached : exact) {
+                const double off =
+                    std::abs(static_cast<double>(carrierHzOfByte(reached.byte)) - hz);
+                if (reached.word != 0 && off < best) {
+                    best = off;
+                    nearest[carrier] = reached;
+                }
+            }
+        }
+        return nearest;
     }();
     return table;
 }
@@ -121,6 +201,7 @@ void splitToFit(Element rest, std::uint32_t period, std::vector<Element>& out)
 ImportResult readProntoList(std::string_view text)
 {
     ImportResult result;
+    text = withoutBom(text);
     std::size_t lineNumber = 0;
     while (!text.empty()) {
         const std::string_view line = trimmed(takeLine(text));
@@ -128,40 +209,63 @@ ImportResult readProntoList(std::string_view text)
         if (line.empty() || line.front() == '#')
             continue;
 
-        std::string_view name;
+        std::string_view nameText;
         std::string_view code = line;
         if (const std::size_t colon = line.rfind(':'); colon != std::string_view::npos) {
-            name = trimmed(line.substr(0, colon));
+            nameText = trimmed(line.substr(0, colon));
             code = line.substr(colon + 1);
         } else if (const std::size_t tab = line.find('\t');
                    tab != std::string_view::npos && !isHexWord(line.substr(0, tab))) {
-            name = trimmed(line.substr(0, tab));
+            nameText = trimmed(line.substr(0, tab));
             code = line.substr(tab + 1);
         }
-        const std::string label = name.empty() ? std::string() : std::string(name) + ": ";
-        if (trimmed(code).empty()) {
-            result.notes.push_back({lineNumber, label + "no code after the name"});
+        const std::string name = unquotedName(nameText);
+        const std::string label = name.empty() ? std::string() : name + ": ";
+        auto skip = [&](const std::string& reason) {
+            result.notes.push_back({lineNumber, label + reason});
+        };
+        std::size_t words = 0;
+        if (const std::string why = notAllWords(code, words); !why.empty()) {
+            skip("not a learned Pronto code (" + why + ")");
             continue;
         }
-        const auto converted = convertProntoCode(code);
+        if (words == 0) {
+            skip("no code after the name");
+            continue;
+        }
+        const auto converted = convertProntoCode(code, Destination::Record);
         if (!converted) {
-            result.notes.push_back({lineNumber, label + "not a learned Pronto code (" +
-                                                    std::string(notLearnedText(converted.why())) +
-                                                    ")"});
+            skip("not a learned Pronto code (" + std::string(notLearnedText(converted.why())) +
+                 ")");
             continue;
         }
-        if (converted->cut())
-            result.notes.push_back({lineNumber, label + converted->cutNote()});
+        if (words < kHeaderWords) {
+            skip("not a learned Pronto code (its header of four words is cut short)");
+            continue;
+        }
+        if (converted->block[1] == 0) {
+            skip(words == kHeaderWords ? "no signal: it holds no burst pairs"
+                                       : "no signal: its durations are all 0");
+            continue;
+        }
+        for (const std::string& note : converted->notes)
+            result.notes.push_back({lineNumber, label + note});
         result.codes.push_back({recordNameOf(ansiFromUtf8(name)), converted->block});
     }
+    if (result.codes.empty())
+        return ImportResult::failed(std::string(kNoCodesFound));
     return result;
+}
+
+ProntoCarrier prontoCarrier(std::uint8_t carrier)
+{
+    return carrierTable()[carrier];
 }
 
 std::string prontoText(const SignalBlock& block)
 {
-    const std::uint32_t carrierWord = carrierWords()[block[0]];
-    const std::uint32_t freq = carrierWord == 0 ? 0 : kProntoClockHz / carrierWord;
-    const std::uint32_t period = freq == 0 ? 0 : 1000000u / freq;
+    const std::uint32_t carrierWord = prontoCarrier(block[0]).word;
+    const std::uint32_t period = 1000000u / (kProntoClockHz / carrierWord);
 
     std::vector<Element> elements;
     for (const Element& element : elementsOf(block))
@@ -198,21 +302,33 @@ std::string prontoText(const SignalBlock& block)
     return text;
 }
 
-std::string writeProntoList(const CodeLibrary& library, const NameList& names)
+ExportResult writeProntoList(const CodeLibrary& library, const NameList& names)
 {
-    std::string text;
+    ExportResult out;
     for (std::size_t row = 0; row < kRecordCount; ++row) {
-        if (!holdsCode(library.records[row]))
+        const LibraryRecord& record = library.records[row];
+        if (!holdsCode(record))
             continue;
+        const std::string rowText = "row " + std::to_string(row) + ": ";
+        if (record[1] == 0) {
+            out.notes.push_back(rowText + "no duration before its first zero byte; left out");
+            continue;
+        }
         SignalBlock block{};
-        std::copy(library.records[row].begin(), library.records[row].begin() + kNameOffset,
+        std::copy(record.begin(), record.begin() + kNameOffset,
                   block.begin()); // the name field is no part of the code
-        text += utf8FromAnsi(exportName(names[row], row, false));
-        text += ": ";
-        text += prontoText(block);
-        text += '\n';
+        if (const ProntoCarrier carrier = prontoCarrier(block[0]); carrier.byte != block[0])
+            out.notes.push_back(
+                rowText + "no Pronto carrier word converts back to carrier byte " +
+                std::to_string(block[0]) + " (" + std::to_string(carrierHzOfByte(block[0])) +
+                " Hz); written as the nearest that does, byte " + std::to_string(carrier.byte) +
+                " (" + std::to_string(carrierHzOfByte(carrier.byte)) + " Hz)");
+        out.text += listName(utf8FromAnsi(exportName(names[row], row, false)));
+        out.text += ": ";
+        out.text += prontoText(block);
+        out.text += '\n';
     }
-    return text;
+    return out;
 }
 
 } // namespace tavrel

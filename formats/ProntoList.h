@@ -4,21 +4,36 @@
 
 #include "formats/NamedCode.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace tavrel {
 
-// Blank lines and lines starting with '#' are passed over; a line that holds no learned code
-// is skipped with its reason; a code too long for one block is imported cut, with a note.
-// Names are taken as UTF-8 (or as Windows-1252 where they are not valid UTF-8).
+// Lines end at LF, CR LF or CR; a byte order mark at the start is passed over. Blank lines and
+// lines starting with '#' are passed over. A line is a code only when every word of it is one
+// to four hex digits and they make a learned code with a signal; any other line is skipped
+// with its reason. Codes convert for a library record: cut at 223 element bytes, the carrier
+// held at the nearest a block stands for, with notes. A name in double quotes is read without
+// them ("" inside stands for one quote). Names are taken as UTF-8 (or as Windows-1252 where
+// they are not valid UTF-8). A text in which nothing is a code is a file error (kNoCodesFound).
 ImportResult readProntoList(std::string_view text);
 
-// Each record that holds a code as "NAME: 0000 ...", in UTF-8, one a line. Converting the
-// text gives the record's block back byte for byte for every carrier of 25 kHz or more.
-std::string writeProntoList(const CodeLibrary& library, const NameList& names);
+// Each record that holds a code as "NAME: 0000 ...", in UTF-8, one a line; a name that begins
+// with '#' or '"' or holds a colon is written in double quotes. Converting the text gives the
+// record's block back byte for byte for every carrier of 25 kHz or more that a carrier word
+// reaches; a record with another carrier, or without any duration, is noted.
+ExportResult writeProntoList(const CodeLibrary& library, const NameList& names);
 
-// One block as a learned Pronto code.
+// The carrier word the export writes for a carrier byte and the byte that word converts back
+// to: the byte itself where a word reaches it, else the nearest one that a word reaches.
+struct ProntoCarrier {
+    std::uint16_t word = 0;
+    std::uint8_t byte = 0;
+};
+ProntoCarrier prontoCarrier(std::uint8_t carrier);
+
+// One block as a learned Pronto code, with the carrier word of prontoCarrier.
 std::string prontoText(const SignalBlock& block);
 
 } // namespace tavrel

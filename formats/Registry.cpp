@@ -17,7 +17,8 @@ const std::vector<Format>& table()
             .patterns = {"*.txt"},
             .sniff = nullptr, // reads any text, noting each line that holds no code
             .read = [](std::string_view text, const std::string&) { return readProntoList(text); },
-            .write = writeProntoList,
+            .write = [](const CodeLibrary& library, const NameList& names,
+                        const ExportOptions&) { return writeProntoList(library, names); },
         },
         {
             .id = "lirc",
@@ -25,8 +26,7 @@ const std::vector<Format>& table()
             .patterns = {"*.conf"}, // lircd.conf and NAME.lircd.conf alike
             .sniff = looksLikeLircRemote,
             .read = readLircRemote,
-            .write = [](const CodeLibrary& library,
-                        const NameList& names) { return writeLircRemote(library, names); },
+            .write = writeLircRemote,
         },
     };
     return kFormats;

@@ -24,8 +24,10 @@ struct Format {
     // The codes of a text; `fileName` is what messages and includes refer to. Null for a
     // format Tavrel only writes.
     ImportResult (*read)(std::string_view text, const std::string& fileName) = nullptr;
-    // Every record that holds a code, with its name. Null for a format Tavrel only reads.
-    std::string (*write)(const CodeLibrary& library, const NameList& names) = nullptr;
+    // Every record that holds a code, with its name, and notes on records left out or written
+    // other than they are. Null for a format Tavrel only reads.
+    ExportResult (*write)(const CodeLibrary& library, const NameList& names,
+                          const ExportOptions& options) = nullptr;
 };
 
 enum class FormatUse { Import, Export };

@@ -5,13 +5,26 @@
 
 namespace tavrel {
 
-// The next line of `text` without its line end; `text` keeps what follows it.
+// The next line of `text` without its line end; `text` keeps what follows it. A line ends at
+// LF, CR LF or a CR alone, so files from any system read as the lines they show.
 inline std::string_view takeLine(std::string_view& text)
 {
-    const std::size_t end = text.find('\n');
+    const std::size_t end = text.find_first_of("\r\n");
     const std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (end == std::string_view::npos)
+        text = {};
+    else
+        text.remove_prefix(end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1));
     return line;
+}
+
+// `text` without a UTF-8 byte order mark at its start, which editors on some systems write.
+inline std::string_view withoutBom(std::string_view text)
+{
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (text.starts_with(kBom))
+        text.remove_prefix(kBom.size());
+    return text;
 }
 
 // `text` without white space at either end.

@@ -16,13 +16,14 @@ std::uint32_t roundUpUnits(std::uint32_t micros)
 }
 
 // Appends one mark or space of `units` as long-run bytes and a remainder; false when the
-// block ended first (what fitted stays written).
-bool emitElement(SignalBlock& block, std::size_t& at, std::uint32_t units, bool mark)
+// destination ended at `end` first (what fitted stays written).
+bool emitElement(SignalBlock& block, std::size_t& at, std::size_t end, std::uint32_t units,
+                 bool mark)
 {
     const std::uint8_t longByte = mark ? kLongMarkByte : kLongSpaceByte;
     const std::uint8_t flag = mark ? kMarkFlag : 0;
     while (units != 0) {
-        if (at == block.size())
+        if (at == end)
             return false;
         if (units < kLongRunUnits) {
             block[at++] = static_cast<std::uint8_t>(flag | units);
@@ -46,11 +47,28 @@ std::uint32_t carrierHzOfByte(std::uint8_t carrier)
     return kBlockClockHz / (std::uint32_t{carrier} + 1);
 }
 
-EncodedBlock encodeBlock(std::uint8_t carrier, std::span<const BurstPair> pairs)
+HeldCarrier heldCarrier(std::uint32_t hz)
+{
+    // 4608000 / hz - 1 lies within 0..255 exactly when 4608000 / hz lies within 1..256.
+    const std::uint32_t divisor = hz == 0 ? 0 : kBlockClockHz / hz;
+    if (divisor >= 1 && divisor <= 256)
+        return {static_cast<std::uint8_t>(divisor - 1), {}};
+    const bool low = divisor > 256 || hz == 0;
+    const std::uint32_t nearest = low ? kLowestCarrierHz : kHighestCarrierHz;
+    return {low ? std::uint8_t{255} : std::uint8_t{0},
+            "carrier " + std::to_string(hz) + " Hz is beyond what a block holds (" +
+                std::to_string(kLowestCarrierHz) + " to " + std::to_string(kHighestCarrierHz) +
+                " Hz): stored as " + std::to_string(nearest) + " Hz"};
+}
+
+EncodedBlock encodeBlock(std::uint8_t carrier, std::span<const BurstPair> pairs,
+                         Destination destination)
 {
     EncodedBlock out;
     out.block[0] = carrier;
     out.pairs = pairs.size();
+    out.destination = destination;
+    const std::size_t end = 1 + elementCapacity(destination);
     std::size_t at = 1;
     bool full = false;
     for (const BurstPair& pair : pairs) {
@@ -60,18 +78,24 @@ EncodedBlock encodeBlock(std::uint8_t carrier, std::span<const BurstPair> pairs)
         std::uint32_t offUnits = roundUpUnits(pair.offMicros);
         if (offUnits > kSpaceShortUnits)
             offUnits -= kSpaceShortUnits;
-        full = full || !emitElement(out.block, at, onUnits, true) ||
-               !emitElement(out.block, at, offUnits, false);
+        full = full || !emitElement(out.block, at, end, onUnits, true) ||
+               !emitElement(out.block, at, end, offUnits, false);
         if (full && (onUnits != 0 || offUnits != 0))
             break;
         ++out.pairsKept;
     }
+    if (out.cut())
+        out.notes.push_back(out.cutNote());
     return out;
 }
 
 std::string EncodedBlock::cutNote() const
 {
-    return "too long for one block, " + std::to_string(pairsKept) + " of its " +
+    const std::string where =
+        destination == Destination::DataArea
+            ? "one block"
+            : "a library record (" + std::to_string(kRecordElements) + " bytes)";
+    return "too long for " + where + ", " + std::to_string(pairsKept) + " of its " +
            std::to_string(pairs) + " pairs kept";
 }
 

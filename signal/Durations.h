@@ -20,26 +20,54 @@ struct BurstPair {
     std::uint32_t offMicros = 0;
 };
 
-// A block and how much of the code made it in.
+// Where an encoded code goes. The data area takes 255 element bytes and the converter's carrier
+// byte as it is; a library record takes 223 (its name follows), and an import stores there the
+// nearest carrier a block can stand for.
+enum class Destination : std::uint8_t { DataArea, Record };
+
+constexpr std::size_t elementCapacity(Destination destination)
+{
+    return destination == Destination::DataArea ? kDataAreaElements : kRecordElements;
+}
+
+// A block, how much of the code made it in, and what a user should be told about it.
 struct EncodedBlock {
     SignalBlock block{};
     std::size_t pairs = 0;     // pairs offered
-    std::size_t pairsKept = 0; // pairs written whole before the block was full
+    std::size_t pairsKept = 0; // pairs written whole before the destination was full
+    Destination destination = Destination::DataArea;
+    // Everything that was cut, changed or doubtful, in words: the cut note, a carrier that
+    // could not be held, a header that does not match its words.
+    std::vector<std::string> notes;
     bool cut() const { return pairsKept < pairs; }
-    // "too long for one block, 12 of its 40 pairs kept"
+    // "too long for one block, 12 of its 40 pairs kept", or "too long for a library record
+    // (223 bytes), 12 of its 40 pairs kept"
     std::string cutNote() const;
 };
 
 inline constexpr std::uint32_t kBlockClockHz = 4608000; // the carrier byte divides this clock
+// The carriers a block can stand for: byte 255 and byte 0.
+inline constexpr std::uint32_t kLowestCarrierHz = kBlockClockHz / 256; // 18000
+inline constexpr std::uint32_t kHighestCarrierHz = kBlockClockHz;
 
 // The carrier byte for a frequency of `hz` (at least 1): 4608000 / hz - 1, low 8 bits kept.
+// Below 17930 Hz the byte wraps round to a high carrier, as the converter's rule has it.
 std::uint8_t carrierByteForHz(std::uint32_t hz);
 // The frequency in hertz that a carrier byte stands for, rounded down, so that
 // carrierByteForHz gives the byte back.
 std::uint32_t carrierHzOfByte(std::uint8_t carrier);
 
-// Writes the pairs in order after the carrier byte, stopping at the block's end.
-EncodedBlock encodeBlock(std::uint8_t carrier, std::span<const BurstPair> pairs);
+// The carrier byte an import stores for `hz`: carrierByteForHz within the carriers a block
+// holds, else the nearest of them (never wrapped), with a note saying so.
+struct HeldCarrier {
+    std::uint8_t byte = 0;
+    std::string note; // empty when the frequency is held
+};
+HeldCarrier heldCarrier(std::uint32_t hz);
+
+// Writes the pairs in order after the carrier byte, stopping where the destination is full.
+EncodedBlock encodeBlock(std::uint8_t carrier, std::span<const BurstPair> pairs,
+                         Destination destination = Destination::DataArea);
 
 // Units as the code meant them, the encoder's adjustment undone: a mark two units shorter
 // (none left of one no longer), a space of more than two units two longer.

@@ -112,7 +112,43 @@ std::string_view notLearnedText(NotLearned why)
     return {};
 }
 
-ProntoConversion convertProntoCode(std::string_view text)
+namespace {
+
+// Said when the pairs the header declares are not the words that follow it: the bytes stay as
+// the converter's rules make them (missing words read as 0, extra ones are not read), but a
+// code cut short in a copy and paste should not pass as whole.
+std::string headerNote(const WordArray& words, std::size_t wordCount)
+{
+    const std::size_t declared = std::size_t{words[2]} + words[3];
+    const std::size_t pairWords = wordCount > kFirstPairWord ? wordCount - kFirstPairWord : 0;
+    if (pairWords == 2 * declared)
+        return {};
+    std::string note = "declares " + std::to_string(words[2]) + " + " + std::to_string(words[3]) +
+                       " pairs, holds " + std::to_string(pairWords / 2);
+    if (pairWords % 2 != 0)
+        note += " and a word";
+    if (pairWords > 2 * declared)
+        return note + ": the words after them are not read";
+    if (wordCount == kMaxWords)
+        return note + " in the " + std::to_string(kMaxWords) + " words read";
+    return note + ": cut short?";
+}
+
+// The converter's carrier byte wraps round below 18 kHz; the data area keeps that byte, and
+// says so.
+std::string wrapNote(std::uint32_t freq)
+{
+    const std::uint8_t carrier = carrierByteForHz(freq);
+    if (heldCarrier(freq).byte == carrier)
+        return {};
+    return "carrier " + std::to_string(freq) + " Hz is below " + std::to_string(kLowestCarrierHz) +
+           " Hz, the lowest a block holds: its carrier byte " + std::to_string(carrier) +
+           " stands for " + std::to_string(carrierHzOfByte(carrier)) + " Hz";
+}
+
+} // namespace
+
+ProntoConversion convertProntoCode(std::string_view text, Destination destination)
 {
     const std::vector<std::string_view> tokens = splitTokens(text);
     if (tokens.empty())
@@ -134,7 +170,19 @@ ProntoConversion convertProntoCode(std::string_view text)
     for (std::size_t k = 0; k < durations.size(); ++k)
         durations[k] = {words[kFirstPairWord + 2 * k] * period,
                         words[kFirstPairWord + 2 * k + 1] * period};
-    return encodeBlock(carrierByteForHz(freq), durations);
+
+    const HeldCarrier held = heldCarrier(freq);
+    const bool dataArea = destination == Destination::DataArea;
+    EncodedBlock code =
+        encodeBlock(dataArea ? carrierByteForHz(freq) : held.byte, durations, destination);
+    std::vector<std::string> notes;
+    for (std::string note :
+         {headerNote(words, tokens.size()), dataArea ? wrapNote(freq) : held.note})
+        if (!note.empty())
+            notes.push_back(std::move(note));
+    notes.insert(notes.end(), code.notes.begin(), code.notes.end());
+    code.notes = std::move(notes);
+    return code;
 }
 
 std::optional<SignalBlock> convertPronto(std::string_view text)

@@ -67,10 +67,15 @@ private:
     NotLearned why_ = NotLearned::NoWords;
 };
 
-// The text as a learned code: its first word 0 and its carrier word not 0. A code that needs
-// more element bytes than the block holds fills it to byte 255, and the result says it was
-// cut.
-ProntoConversion convertProntoCode(std::string_view text);
+// The text as a learned code: its first word 0 and its carrier word not 0. For the data area
+// the bytes are the converter's own, byte for byte: a code that needs more element bytes than
+// the block holds fills it to byte 255, and the carrier byte is 4608000 / freq - 1, low 8 bits
+// kept. For a library record the code is cut at its 223rd element byte and the carrier held at
+// the nearest a block stands for. The result's notes say what was cut or changed, and when the
+// pairs the header declares are not the words that follow it ("declares 34 + 2 pairs, holds 22:
+// cut short?").
+ProntoConversion convertProntoCode(std::string_view text,
+                                   Destination destination = Destination::DataArea);
 // The block alone, std::nullopt for any text that is not a learned code.
 std::optional<SignalBlock> convertPronto(std::string_view text);
 

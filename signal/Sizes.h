@@ -16,6 +16,11 @@ inline constexpr std::size_t kNameOffset = 224;  // where a record's name field 
 inline constexpr std::size_t kNameMaxChars = 31; // a name keeps room for its zero byte
 inline constexpr std::size_t kMaxWords = 1000;   // words kept from one text
 
+// Element bytes after the carrier byte: all of a block (the data area), or up to the name field
+// (a library record).
+inline constexpr std::size_t kDataAreaElements = kBlockSize - 1; // 255
+inline constexpr std::size_t kRecordElements = kNameOffset - 1;  // 223
+
 static_assert(kCellCount == kBlockSize);
 static_assert(kNameOffset + kNameMaxChars + 1 == kRecordSize);
 

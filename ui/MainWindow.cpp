@@ -375,7 +375,7 @@ void MainWindow::exportCodes()
                        "no format has the filter \"" + target.filter.toStdString() + "\""});
         return;
     }
-    const std::string text = target.format->write(edit_.library(), edit_.recordNames());
+    const std::string text = target.format->write(edit_.library(), edit_.recordNames(), {}).text;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     if (auto error =
             writeFileAtomically(toPath(target.fileName), {bytes, text.size()}, kExportChunk)) {

@@ -171,7 +171,8 @@ TEST(LircRemote, exportIsSentByIrsimsendAsTheBlocksMeanIt_everyDurationOfEveryCo
     test::TempDir dir;
     // Every space ends a "code" of irsimsend's: put together, they are all it sent, in order.
     std::vector<std::uint32_t> sent;
-    for (const auto& part : test::irsimsend(dir, writeLircRemote(*corpus.library, corpus.names), 1))
+    for (const auto& part :
+         test::irsimsend(dir, writeLircRemote(*corpus.library, corpus.names).text, 1))
         sent.insert(sent.end(), part.begin(), part.end());
 
     std::size_t at = 0;
@@ -197,7 +198,7 @@ TEST(LircRemote, exportIsSentByIrsimsendAsTheBlocksMeanIt_everyDurationOfEveryCo
 TEST(LircRemote, exportReadsBackThroughLircToTheSameDurations)
 {
     const CorpusLibrary corpus;
-    const std::string text = writeLircRemote(*corpus.library, corpus.names);
+    const std::string text = writeLircRemote(*corpus.library, corpus.names).text;
     const ImportResult back = readLircRemote(text, "export.conf");
     EXPECT_FALSE(back.fileError);
     EXPECT_TRUE(back.notes.empty() || back.notes[0].reason.find("too long") != std::string::npos);
@@ -218,6 +219,36 @@ TEST(LircRemote, exportReadsBackThroughLircToTheSameDurations)
         EXPECT_EQ(got, want) << code.name;
         EXPECT_EQ(code.block[0], corpus.library->records[row][0]) << code.name;
     }
+}
+
+// The remote takes the name it is given; a name used twice in one remote and a record LIRC
+// cannot send are noted, and LIRC reads the remote back under that name.
+TEST(LircRemote, exportTakesARemoteNameAndNotesWhatLircCannotTellApart)
+{
+    auto library = std::make_unique<CodeLibrary>();
+    NameList names;
+    const SignalBlock block = *convertPronto("0000 006D 0002 0000 0060 0020 0010 0100");
+    for (std::size_t row : {1u, 2u, 5u})
+        putBlock(*library, row, block);
+    names[1] = "POWER";
+    names[2] = "MUTE";
+    names[5] = "POWER";
+    library->records[7][0] = 0x78;
+    library->records[7][1] = 0x40; // a space alone: nothing LIRC can send
+
+    const ExportResult exported = writeLircRemote(*library, names, {.remoteName = "living room"});
+    EXPECT_EQ(exported.notes,
+              (std::vector<std::string>{
+                  "row 7: no pulse before its first zero byte; left out",
+                  "row 5: the name POWER is also row 1's in remote living_room; LIRC sends the "
+                  "first of them"}));
+    EXPECT_NE(exported.text.find("\n  name  living_room\n"), std::string::npos);
+    const ImportResult back = readLircRemote(exported.text, "export.conf");
+    ASSERT_EQ(back.codes.size(), 3u);
+    EXPECT_EQ(back.codes[0].name, "POWER");
+
+    EXPECT_NE(writeLircRemote(*library, names, {.remoteName = " "}).text.find("name  tavrel\n"),
+              std::string::npos);
 }
 
 } // namespace

@@ -3,19 +3,52 @@
 #include "Corpus.h"
 #include "TestCodes.h"
 #include "formats/Import.h"
+#include "signal/Durations.h"
 #include "signal/ProntoConverter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
+#include <regex>
+#include <sstream>
 
 namespace tavrel {
 namespace {
 
 using test::kExampleCode;
 
-TEST(ProntoList, corpusAsANamedList_importsExactlyTheBlocksConvertGives)
+// Whether every word of a code is one to four hex digits, read plainly from the text.
+bool allProntoWords(const std::string& code)
+{
+    static const std::regex word("[0-9A-Fa-f]{1,4}");
+    std::istringstream in(code);
+    std::string token;
+    while (in >> token)
+        if (!std::regex_match(token, word))
+            return false;
+    return true;
+}
+
+// The note a corpus code's source gives for a header that does not match its words:
+// "MISMATCH header says 34+2 pairs -> 76 words, found 80" says "declares 34 + 2 pairs, holds 38".
+std::string mismatchOf(const std::string& description)
+{
+    static const std::regex mismatch("MISMATCH header says (\\d+)\\+(\\d+) pairs -> \\d+ words, "
+                                     "found (\\d+)");
+    std::smatch m;
+    if (!std::regex_search(description, m, mismatch))
+        return {};
+    const int found = std::stoi(m[3]);
+    return "declares " + m[1].str() + " + " + m[2].str() + " pairs, holds " +
+           std::to_string((found - 4) / 2) + ((found - 4) % 2 != 0 ? " and a word" : "");
+}
+
+// The corpus as a named list: a code whose words are all Pronto words imports as Convert's
+// block cut at the record's 223 element bytes; the others are skipped with their line. Each
+// header that does not match its words is noted as the code's source says it does not.
+TEST(ProntoList, corpusAsANamedList_importsConvertsBlocksCutForARecord)
 {
     std::string list = "# the corpus, one code a line\r\n\r\n";
     std::vector<std::pair<std::size_t, test::CorpusCode>> expected; // line, code
@@ -29,34 +62,57 @@ TEST(ProntoList, corpusAsANamedList_importsExactlyTheBlocksConvertGives)
         expected.emplace_back(line, code);
     }
     const ImportResult result = readProntoList(list);
+    ASSERT_FALSE(result.fileError);
 
     std::size_t imported = 0;
-    std::size_t notes = 0;
+    std::size_t mismatches = 0;
+    std::size_t cuts = 0;
     for (std::size_t k = 0; k < expected.size(); ++k) {
         const auto& [lineNumber, code] = expected[k];
-        const auto converted = convertProntoCode(code.pronto);
-        if (!converted) {
-            ASSERT_LT(notes, result.notes.size());
-            EXPECT_EQ(result.notes[notes].line, lineNumber) << code.description;
-            EXPECT_NE(result.notes[notes].reason.find("not a learned Pronto code"),
-                      std::string::npos);
-            ++notes;
+        std::vector<std::string> notes;
+        for (const ImportNote& note : result.notes)
+            if (note.line == lineNumber)
+                notes.push_back(note.reason);
+        const auto converted = convertPronto(code.pronto);
+        if (!converted || !allProntoWords(code.pronto)) {
+            ASSERT_EQ(notes.size(), 1u) << code.description;
+            EXPECT_NE(notes[0].find("not a learned Pronto code"), std::string::npos) << notes[0];
+            continue;
+        }
+        if ((*converted)[1] == 0) { // a header with pairs of zeros: nothing to store
+            ASSERT_EQ(notes.size(), 1u) << code.description;
+            EXPECT_EQ(notes[0],
+                      "code " + std::to_string(k) + ": no signal: its durations are all 0");
             continue;
         }
         ASSERT_LT(imported, result.codes.size());
-        EXPECT_EQ(result.codes[imported].block, converted->block) << code.description;
         EXPECT_EQ(result.codes[imported].name, "code " + std::to_string(k));
+        SignalBlock want = *converted;
+        const bool cut = want[kNameOffset] != 0;
+        std::fill(want.begin() + kNameOffset, want.end(), 0);
+        EXPECT_EQ(result.codes[imported].block, want) << code.description;
         ++imported;
-        if (converted->cut()) {
-            ASSERT_LT(notes, result.notes.size());
-            EXPECT_EQ(result.notes[notes].line, lineNumber);
-            EXPECT_NE(result.notes[notes].reason.find("too long for one block"), std::string::npos);
-            ++notes;
+
+        const std::string mismatch = mismatchOf(code.description);
+        std::size_t at = 0;
+        if (!mismatch.empty()) {
+            ASSERT_FALSE(notes.empty()) << code.description;
+            EXPECT_EQ(notes[at++].rfind("code " + std::to_string(k) + ": " + mismatch, 0), 0u)
+                << notes[0];
+            ++mismatches;
         }
+        if (cut) {
+            ASSERT_LT(at, notes.size()) << code.description;
+            EXPECT_NE(notes[at++].find("too long for a library record (223 bytes)"),
+                      std::string::npos);
+            ++cuts;
+        }
+        EXPECT_EQ(notes.size(), at) << code.description;
     }
     EXPECT_EQ(result.codes.size(), imported);
-    EXPECT_EQ(result.notes.size(), notes);
     EXPECT_GT(imported, 70u);
+    EXPECT_EQ(mismatches, 4u); // and the fifth holds no signal
+    EXPECT_GT(cuts, 0u);
 }
 
 TEST(ProntoList, linesAndWhatBecomesOfThem)
@@ -65,43 +121,128 @@ TEST(ProntoList, linesAndWhatBecomesOfThem)
         std::string line;
         std::string name; // of the code imported, when one is
         bool imported;
-        std::string reason; // a part of the note, when there is one
+        std::string note; // the whole note on the line, when there is one
     };
     const std::string longName(40, 'n');
     const std::vector<Case> cases = {
         {std::string("POWER: ") + kExampleCode, "POWER", true, ""},
         {std::string("POWER\t") + kExampleCode, "POWER", true, ""},
         {std::string("  TV: on: ") + kExampleCode, "TV: on", true, ""}, // names may hold colons
+        {std::string("\"TV: on\": ") + kExampleCode, "TV: on", true, ""},
+        {std::string("\"#1\": ") + kExampleCode, "#1", true, ""}, // not a comment in quotes
+        {std::string("\"say \"\"hi\"\"\": ") + kExampleCode, "say \"hi\"", true, ""},
+        {std::string("\"\": ") + kExampleCode, "", true, ""},
         {kExampleCode, "", true, ""},
         {std::string("0000\t006D 0002 0000 0060 0020 0010 0100"), "", true, ""}, // a code alone
         {longName + ": " + kExampleCode, longName.substr(0, 31), true, ""},
         {std::string("Caf\xC3\xA9 \xE2\x82\xAC: ") + kExampleCode, "Caf\xE9 \x80", true, ""},
         {std::string("Caf\xE9: ") + kExampleCode, "Caf\xE9", true, ""}, // already Windows-1252
+        {"CUT: 0000 006D 0022 0002 0155 00AA", "CUT", true,
+         "CUT: declares 34 + 2 pairs, holds 1: cut short?"},
+        {"LONG: 0000 006D 0001 0000 0010 0010 0020 0020", "LONG", true,
+         "LONG: declares 1 + 0 pairs, holds 2: the words after them are not read"},
+        {"ODD: 0000 006D 0002 0000 0010 0010 0020", "ODD", true,
+         "ODD: declares 2 + 0 pairs, holds 1 and a word: cut short?"},
+        {"LOW: 0000 0100 0001 0000 0010 0010", "LOW", true,
+         "LOW: carrier 16191 Hz is beyond what a block holds (18000 to 4608000 Hz): stored as "
+         "18000 Hz"},
         {"", "", false, ""},
         {"   ", "", false, ""},
         {"# a comment: 0000 006D", "", false, ""},
         {"MUTE:", "", false, "MUTE: no code after the name"},
-        {"MUTE: 0100 006D 0000 0001 0010 0010", "", false, "MUTE: not a learned Pronto code"},
-        {"0000 0000 0000 0001", "", false, "its carrier word is 0"},
-        {"5000 0073 0000 0001 0001 0001", "", false, "its first word is not 0000"},
-        {"hello world", "", false, "its carrier word is 0"}, // no digits read as 0
-        {"MUTE: \"\"", "", false, "MUTE: not a learned Pronto code (it holds no words)"},
+        {"MUTE: \"\"", "", false, "MUTE: no code after the name"},
+        {"MUTE: 0100 006D 0000 0001 0010 0010", "", false,
+         "MUTE: not a learned Pronto code (its first word is not 0000)"},
+        {"0000 0000 0000 0001", "", false, "not a learned Pronto code (its carrier word is 0)"},
+        {"5000 0073 0000 0001 0001 0001", "", false,
+         "not a learned Pronto code (its first word is not 0000)"},
+        {"pulse 8880", "", false,
+         "not a learned Pronto code (word 1 (\"pulse\") is not 1 to 4 hex digits)"},
+        {"Remote codes for the TV", "", false,
+         "not a learned Pronto code (word 1 (\"Remote\") is not 1 to 4 hex digits)"},
+        {"hello world", "", false,
+         "not a learned Pronto code (word 1 (\"hello\") is not 1 to 4 hex digits)"},
+        {"X: 0000 0x6D 0000 0001", "", false,
+         "X: not a learned Pronto code (word 2 (\"0x6D\") is not 1 to 4 hex digits)"},
+        {"X: 0000 006D 00001 0000", "", false,
+         "X: not a learned Pronto code (word 3 (\"00001\") is not 1 to 4 hex digits)"},
+        {"X: 0000 006D 0001 0000 0010 0010,", "", false,
+         "X: not a learned Pronto code (word 6 (\"0010,\") is not 1 to 4 hex digits)"},
+        {"X: 0000 006D", "", false,
+         "X: not a learned Pronto code (its header of four words is cut short)"},
+        {"X: 0000 006D 0000 0000", "", false, "X: no signal: it holds no burst pairs"},
+        {"X: 0000 006D 0001 0000 0000 0000", "", false, "X: no signal: its durations are all 0"},
+        {"X: 0000 0001 0001 0000 0010 0010", "", false, "X: no signal: its durations are all 0"},
     };
     for (const Case& c : cases) {
-        const ImportResult result = readProntoList(c.line + "\n");
-        ASSERT_EQ(result.codes.size(), c.imported ? 1u : 0u) << c.line;
+        // Each line first, then a code, so that the file holds a code either way.
+        const ImportResult result = readProntoList(c.line + "\nLAST: " + kExampleCode + "\n");
+        ASSERT_FALSE(result.fileError) << c.line;
+        ASSERT_EQ(result.codes.size(), c.imported ? 2u : 1u) << c.line;
         if (c.imported) {
             EXPECT_EQ(result.codes[0].name, c.name) << c.line;
         }
-        if (c.reason.empty()) {
-            EXPECT_TRUE(result.notes.empty()) << c.line;
+        if (c.note.empty()) {
+            EXPECT_TRUE(result.notes.empty()) << c.line << ": " << result.notes[0].reason;
         } else {
             ASSERT_EQ(result.notes.size(), 1u) << c.line;
             EXPECT_EQ(result.notes[0].line, 1u);
-            EXPECT_NE(result.notes[0].reason.find(c.reason), std::string::npos)
-                << result.notes[0].reason;
+            EXPECT_EQ(result.notes[0].reason, c.note);
         }
     }
+}
+
+// Whole files: what is no list of codes is a file error, whatever a line of it might read as
+// under the converter's own rules (a word without hex digits reads as 0 there); line ends of
+// every system and a byte order mark read as the lines they show.
+TEST(ProntoList, filesWithoutACodeAreAFileError_lineEndsAndAByteOrderMarkAreRead)
+{
+    std::string mode2;
+    for (int i = 0; i < 200; ++i)
+        mode2 += "pulse 8880\nspace 4450\npulse 560\nspace 1690\n";
+    std::mt19937 random(21);
+    std::string noise(100 * 1024, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    const std::string code = kExampleCode;
+    struct Case {
+        std::string what;
+        std::string text;
+        std::vector<std::string> names; // none: the file error
+    };
+    const std::vector<Case> cases = {
+        {"a mode2 capture", mode2, {}},
+        {"100 KB of random bytes", noise, {}},
+        {"a line of text", "Remote codes for the TV\n", {}},
+        {"an empty file", "", {}},
+        {"comments and names only", "# codes\nPOWER:\nMUTE:\n", {}},
+        {"a byte order mark", "\xEF\xBB\xBFPOWER: " + code + "\n", {"POWER"}},
+        {"CR line ends", "A: " + code + "\rB: " + code + "\rC: " + code, {"A", "B", "C"}},
+        {"CR LF line ends", "A: " + code + "\r\n\r\nB: " + code + "\r\n", {"A", "B"}},
+        {"mixed line ends",
+         "A: " + code + "\nB: " + code + "\r\rC: " + code + "\r\n",
+         {"A", "B", "C"}},
+    };
+    for (const Case& c : cases) {
+        const ImportResult result = readProntoList(c.text);
+        if (c.names.empty()) {
+            ASSERT_TRUE(result.fileError) << c.what;
+            EXPECT_EQ(*result.fileError, "no named Pronto codes or LIRC remotes found") << c.what;
+            EXPECT_TRUE(result.codes.empty()) << c.what;
+            continue;
+        }
+        ASSERT_FALSE(result.fileError) << c.what;
+        ASSERT_EQ(result.codes.size(), c.names.size()) << c.what;
+        for (std::size_t i = 0; i < c.names.size(); ++i) {
+            EXPECT_EQ(result.codes[i].name, c.names[i]) << c.what;
+            EXPECT_EQ(result.codes[i].block, *convertPronto(code)) << c.what;
+        }
+        EXPECT_TRUE(result.notes.empty()) << c.what;
+    }
+    // Lines are counted as they show: the third code of a CR file is on line 3.
+    const ImportResult numbered = readProntoList("A: " + code + "\rB:\rC: " + code);
+    ASSERT_EQ(numbered.notes.size(), 1u);
+    EXPECT_EQ(numbered.notes[0].line, 2u);
 }
 
 // A learned code of random pairs at a carrier of 25 kHz or more.
@@ -165,15 +306,120 @@ TEST(ProntoList, libraryExport_namesEachRecordWithACodeAndReadsBack)
     names[3] = "TV on";
     names[700] = "Caf\xE9";
 
-    const std::string text = writeProntoList(*library, names);
+    const ExportResult exported = writeProntoList(*library, names);
     const std::string code = prontoText(block);
-    EXPECT_EQ(text, "TV on: " + code + "\nCaf\xC3\xA9: " + code + "\nIR_1023: " + code + "\n");
+    EXPECT_EQ(exported.text,
+              "TV on: " + code + "\nCaf\xC3\xA9: " + code + "\nIR_1023: " + code + "\n");
+    EXPECT_TRUE(exported.notes.empty());
 
-    const ImportResult back = readCodes(text, "list.txt");
+    const ImportResult back = readCodes(exported.text, "list.txt");
     ASSERT_EQ(back.codes.size(), 3u);
     EXPECT_EQ(back.codes[1].name, "Caf\xE9");
     for (const NamedBlock& named : back.codes)
         EXPECT_EQ(named.block, block);
+}
+
+// Every name comes back as it was written, also one the list would read as a comment or
+// whose colon might be taken for the one before the code.
+TEST(ProntoList, namesThatLookLikeSyntaxAreQuotedAndReadBack)
+{
+    struct Case {
+        std::string name;
+        std::string written; // how the line begins
+    };
+    const std::vector<Case> cases = {
+        {"#1", "\"#1\": "},
+        {"# not a comment", "\"# not a comment\": "},
+        {"TV: on", "\"TV: on\": "},
+        {"ends:", "\"ends:\": "},
+        {"\"quoted\"", "\"\"\"quoted\"\"\": "},
+        {"say \"hi\"", "say \"hi\": "}, // a quote inside is no quoting form
+        {"a#b", "a#b: "},
+        {"POWER", "POWER: "},
+    };
+    auto library = std::make_unique<CodeLibrary>();
+    NameList names;
+    const SignalBlock block = *convertPronto(kExampleCode);
+    for (std::size_t row = 0; row < cases.size(); ++row) {
+        putBlock(*library, row, block);
+        names[row] = cases[row].name;
+    }
+    const ExportResult exported = writeProntoList(*library, names);
+    std::istringstream lines(exported.text);
+    std::string line;
+    for (const Case& c : cases) {
+        std::getline(lines, line);
+        EXPECT_EQ(line.rfind(c.written, 0), 0u) << line;
+    }
+    const ImportResult back = readProntoList(exported.text);
+    ASSERT_EQ(back.codes.size(), cases.size());
+    for (std::size_t row = 0; row < cases.size(); ++row)
+        EXPECT_EQ(back.codes[row].name, cases[row].name);
+}
+
+// For every carrier byte the export writes a code that converts: back to that byte where a
+// carrier word reaches it, else to the nearest byte one reaches, and then it says so. Never a
+// code without durations.
+TEST(ProntoList, everyCarrierByteThroughTheExportAndBack)
+{
+    auto library = std::make_unique<CodeLibrary>();
+    NameList names;
+    const SignalBlock code = *convertPronto(kExampleCode);
+    for (std::size_t carrier = 0; carrier < 256; ++carrier) {
+        putBlock(*library, carrier, code);
+        library->records[carrier][0] = static_cast<std::uint8_t>(carrier);
+    }
+    const ExportResult exported = writeProntoList(*library, names);
+    const ImportResult back = readProntoList(exported.text);
+    ASSERT_EQ(back.codes.size(), 256u);
+
+    std::size_t noted = 0;
+    for (std::size_t carrier = 0; carrier < 256; ++carrier) {
+        const std::uint8_t got = back.codes[carrier].block[0];
+        const std::string row = "row " + std::to_string(carrier) + ": ";
+        const auto note = std::find_if(exported.notes.begin(), exported.notes.end(),
+                                       [&](const std::string& n) { return n.rfind(row, 0) == 0; });
+        if (got == carrier) {
+            EXPECT_EQ(note, exported.notes.end()) << *note;
+        } else {
+            ++noted;
+            ASSERT_NE(note, exported.notes.end()) << carrier;
+            EXPECT_EQ(*note,
+                      row + "no Pronto carrier word converts back to carrier byte " +
+                          std::to_string(carrier) + " (" +
+                          std::to_string(carrierHzOfByte(static_cast<std::uint8_t>(carrier))) +
+                          " Hz); written as the nearest that does, byte " + std::to_string(got) +
+                          " (" + std::to_string(carrierHzOfByte(got)) + " Hz)");
+            // No byte between them is one a word could have reached.
+            for (unsigned b = std::min<unsigned>(got, static_cast<unsigned>(carrier)) + 1;
+                 b < std::max<unsigned>(got, static_cast<unsigned>(carrier)); ++b)
+                EXPECT_NE(prontoCarrier(static_cast<std::uint8_t>(b)).byte, b);
+        }
+        // Durations come back whole: the block holds the code's elements.
+        EXPECT_NE(back.codes[carrier].block[1], 0) << carrier;
+        if (carrierHzOfByte(got) >= 25000) {
+            EXPECT_TRUE(
+                std::equal(code.begin() + 1, code.end(), back.codes[carrier].block.begin() + 1))
+                << carrier;
+        }
+    }
+    EXPECT_EQ(noted, exported.notes.size());
+    // The bytes above 1 MHz (0 to 3) and some 25 of the others have no word of their own.
+    EXPECT_GE(noted, 4u);
+    EXPECT_LT(noted, 40u);
+}
+
+TEST(ProntoList, aRecordWithoutADurationIsLeftOutWithANote)
+{
+    auto library = std::make_unique<CodeLibrary>();
+    NameList names;
+    putBlock(*library, 4, *convertPronto(kExampleCode));
+    library->records[9][0] = 0x78;
+    library->records[9][2] = 0x85; // an element after a zero byte is no part of the code
+    const ExportResult exported = writeProntoList(*library, names);
+    EXPECT_EQ(exported.notes,
+              std::vector<std::string>{"row 9: no duration before its first zero byte; left out"});
+    EXPECT_EQ(exported.text, "IR_4: " + prontoText(*convertPronto(kExampleCode)) + "\n");
 }
 
 } // namespace

@@ -56,6 +56,11 @@ TEST(FormatRegistry, theContentPicksTheReader)
         {std::string("POWER: ") + test::kExampleCode + "\n", "pronto"},
         {test::kNecCode, "pronto"},
         {"begin remotes\nPOWER: 0000 006D", "pronto"},
+        {"# gathers a folder\ninclude \"lircd.conf.d/*.conf\"\n", "lirc"}, // includes only
+        {"include <remote.conf>\r\n", "lirc"},
+        {"\xEF\xBB\xBF# a remote\rbegin remote\r", "lirc"}, // a byte order mark, CR ends
+        {"include \"a.conf\"\nPOWER: 0000 006D 0000 0000\n", "pronto"},
+        {"include: 0000 006D 0000 0000\n", "pronto"},
         {"remote begin\n", "pronto"},
         {"", "pronto"},
         {"hello world", "pronto"},
@@ -135,7 +140,7 @@ TEST(FormatRegistry, whatEachFormatWritesIsReadBackAsThatFormat)
     for (const Format& format : formats()) {
         if (format.write == nullptr || format.read == nullptr)
             continue;
-        const std::string text = format.write(*library, names);
+        const std::string text = format.write(*library, names, {}).text;
         const Format* sniffed = sniffFormat(text);
         ASSERT_NE(sniffed, nullptr) << format.id;
         EXPECT_EQ(sniffed->id, format.id);
@@ -151,23 +156,27 @@ TEST(FormatRegistry, aFileThatCannotBeReadIsAFileErrorWithoutCodesOrNotes)
 {
     test::TempDir dir;
     std::ofstream(dir.file("bad.conf")) << "begin remote\n  name X\n  bits banana\n";
-    const std::vector<std::string> paths = {dir.file("missing.txt"), dir.path().string(),
-                                            dir.file("bad.conf")};
-    for (const std::string& path : paths) {
-        const ImportResult result = readCodesFile(path);
-        ASSERT_TRUE(result.fileError) << path;
+    std::ofstream(dir.file("list.txt")) << "POWER:\n";
+    struct Case {
+        std::string path;
+        std::string error; // empty: any reason
+    };
+    const std::vector<Case> cases = {
+        {dir.file("missing.txt"), ""},
+        {dir.path().string(), ""},
+        {dir.file("bad.conf"), "LIRC could not read this file as a remote"},
+        {dir.file("list.txt"), "no named Pronto codes or LIRC remotes found"},
+    };
+    for (const Case& c : cases) {
+        const ImportResult result = readCodesFile(c.path);
+        ASSERT_TRUE(result.fileError) << c.path;
         EXPECT_FALSE(result.fileError->empty());
+        if (!c.error.empty()) {
+            EXPECT_EQ(*result.fileError, c.error);
+        }
         EXPECT_TRUE(result.codes.empty());
         EXPECT_TRUE(result.notes.empty());
     }
-    EXPECT_EQ(*readCodesFile(dir.file("bad.conf")).fileError,
-              "LIRC could not read this file as a remote");
-
-    std::ofstream(dir.file("list.txt")) << "POWER:\n";
-    const ImportResult noCode = readCodesFile(dir.file("list.txt"));
-    EXPECT_FALSE(noCode.fileError); // a line without a code is a note, not a failed file
-    ASSERT_EQ(noCode.notes.size(), 1u);
-    EXPECT_EQ(noCode.notes[0].line, 1u);
 }
 
 } // namespace

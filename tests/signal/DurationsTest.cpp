@@ -43,5 +43,30 @@ TEST(Durations, encodeBlockRoundsUpStretchesMarksAndShortensSpaces)
     EXPECT_EQ(encoded.pairsKept, 4u);
 }
 
+// The carriers a block holds run from byte 255 (18 kHz) to byte 0 (4608 kHz); beyond them an
+// import stores the nearest, never a byte wrapped round to another carrier.
+TEST(Durations, heldCarrierIsTheNearestTheBlockHolds)
+{
+    struct Case {
+        std::uint32_t hz;
+        std::uint8_t byte;
+        bool noted;
+    };
+    const std::vector<Case> cases = {
+        {14000, 255, true},  {17000, 255, true},   {17929, 255, true},  {17930, 255, false},
+        {18000, 255, false}, {38000, 0x78, false}, {4608000, 0, false}, {4608001, 0, true},
+        {5000000, 0, true},  {0, 255, true},
+    };
+    for (const Case& c : cases) {
+        const HeldCarrier held = heldCarrier(c.hz);
+        EXPECT_EQ(held.byte, c.byte) << c.hz;
+        EXPECT_EQ(!held.note.empty(), c.noted) << c.hz;
+        if (!c.noted) {
+            EXPECT_EQ(held.byte, carrierByteForHz(c.hz)) << c.hz;
+        }
+    }
+    EXPECT_EQ(carrierByteForHz(14000), 72); // the converter's own rule wraps round
+}
+
 } // namespace
 } // namespace tavrel

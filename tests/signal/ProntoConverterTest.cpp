@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -259,6 +260,88 @@ TEST(ConvertPronto, cutIsReportedExactlyWhenElementsDoNotFit)
         ASSERT_TRUE(code.has_value()) << text;
         EXPECT_EQ(code->cut(), c.cut) << c.pairs << " pairs and \"" << c.tail << "\"";
     }
+}
+
+// A code whose words are not what its header declares converts to the bytes the converter's
+// rules give (missing words read as 0, extra ones are not read), and says so. The bytes are
+// those of the same words under a header that declares what is there.
+TEST(ConvertPronto, aHeaderThatDoesNotMatchItsWordsIsNoted)
+{
+    const std::string nec = test::kNecCode;
+    struct Case {
+        std::string text;
+        std::string honest; // the same words with a header that matches them
+        std::vector<std::string> notes;
+    };
+    const std::vector<Case> cases = {
+        {nec.substr(0, 200),
+         "0000 006D 0012 0000" + nec.substr(19, 181),
+         {"declares 34 + 2 pairs, holds 18: cut short?"}},
+        {"0000 006D 0022 0002 0155 00AA",
+         "0000 006D 0001 0000 0155 00AA",
+         {"declares 34 + 2 pairs, holds 1: cut short?"}},
+        {"0000 006D 0001 0000 0155 00AA 0010 0010",
+         "0000 006D 0001 0000 0155 00AA",
+         {"declares 1 + 0 pairs, holds 2: the words after them are not read"}},
+        {"0000 006D 0000 0000", "0000 006D 0000 0000", {}},
+        {nec, nec, {}},
+    };
+    for (const Case& c : cases) {
+        const auto code = convertProntoCode(c.text);
+        ASSERT_TRUE(code.has_value()) << c.text;
+        EXPECT_EQ(code->block, *convertPronto(c.honest)) << c.text;
+        EXPECT_EQ(code->notes, c.notes) << c.text;
+    }
+    // The bytes as the converter's rules work them out by hand: 0x155 x 26 us is 8866 us, 222
+    // units and 2, a long run and 98; 0xAA x 26 us is 4420 us, 111 units less 2.
+    EXPECT_EQ(convertProntoCode("0000 006D 0022 0002 0155 00AA")->block,
+              blockOf({0x78, 0xFE, 0xE2, 0x6D}));
+}
+
+// The converter's carrier byte wraps round below 18 kHz and the data area keeps it; the note
+// says what the byte stands for. For a library record the nearest carrier is stored instead.
+TEST(ConvertPronto, aCarrierTheBlockCannotHoldIsNoted)
+{
+    const std::string low = "0000 0100 0001 0000 0010 0010"; // 16191 Hz
+    const auto dataArea = convertProntoCode(low);
+    ASSERT_TRUE(dataArea.has_value());
+    EXPECT_EQ(dataArea->block[0], 27); // 4608000 / 16191 - 1 = 283, low 8 bits
+    EXPECT_EQ(dataArea->notes, std::vector<std::string>{
+                                   "carrier 16191 Hz is below 18000 Hz, the lowest a block holds: "
+                                   "its carrier byte 27 stands for 164571 Hz"});
+    const auto record = convertProntoCode(low, Destination::Record);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->block[0], 255);
+    EXPECT_EQ(record->notes,
+              std::vector<std::string>{"carrier 16191 Hz is beyond what a block holds (18000 to "
+                                       "4608000 Hz): stored as 18000 Hz"});
+    EXPECT_TRUE(convertProntoCode("0000 00E7 0001 0000 0010 0010")->notes.empty()); // byte 0xFF
+}
+
+// A library record holds 223 element bytes: the same code that fills the data area to byte
+// 255 is cut there for a record, and the note counts the pairs kept in each.
+TEST(ConvertPronto, theCutIsMeasuredAgainstTheDestination)
+{
+    std::string text = "0000 006D 00F0 0000"; // 240 pairs of two bytes each
+    for (int i = 0; i < 240; ++i)
+        text += " 3 3";
+    const auto dataArea = convertProntoCode(text);
+    const auto record = convertProntoCode(text, Destination::Record);
+    ASSERT_TRUE(dataArea.has_value() && record.has_value());
+    EXPECT_EQ(dataArea->notes.back(), "too long for one block, 127 of its 240 pairs kept");
+    EXPECT_EQ(record->notes.back(),
+              "too long for a library record (223 bytes), 111 of its 240 pairs kept");
+    EXPECT_TRUE(std::equal(record->block.begin(), record->block.begin() + kNameOffset,
+                           dataArea->block.begin()));
+    EXPECT_TRUE(std::all_of(record->block.begin() + kNameOffset, record->block.end(),
+                            [](std::uint8_t b) { return b == 0; }));
+
+    // 111 pairs and one more byte fit a record exactly: no cut.
+    std::string fits = "0000 006D 0070 0000";
+    for (int i = 0; i < 111; ++i)
+        fits += " 3 3";
+    fits += " 3 0";
+    EXPECT_TRUE(convertProntoCode(fits, Destination::Record)->notes.empty());
 }
 
 } // namespace
