@@ -19,10 +19,11 @@ inline const std::string kNecCode =
     "0015 0041 0015 0016 0015 0041 0015 0041 0015 0041 0015 0041 0015 0041 0015 0041 0015 0689 "
     "0157 0056 0015 0E94";
 
+// A code of 98 repeat pairs, as long as fits 999 characters, its header saying so.
 inline std::string longCode()
 {
-    std::string text = "0000 006D 0000 00C6";
-    while (text.size() + 10 <= 999)
+    std::string text = "0000 006D 0000 0062";
+    for (int pair = 0; pair < 0x62; ++pair)
         text += " 0015 0041";
     return text;
 }

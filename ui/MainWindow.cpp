@@ -97,12 +97,19 @@ void MainWindow::convertPronto()
         return;
     }
     changeDataArea(QStringLiteral("Convert"), [&] { dataArea_->showBytes(code->block); });
+    // What was cut, a carrier the block cannot hold, a header that does not match its words.
+    QStringList notes;
     if (code->cut())
-        services_.message(this, kAppTitle,
-                          QStringLiteral("This code is too long for one block: %1 of its %2 "
-                                         "pairs were kept.")
-                              .arg(code->pairsKept)
-                              .arg(code->pairs));
+        notes << QStringLiteral("This code is too long for one block: %1 of its %2 pairs were "
+                                "kept.")
+                     .arg(code->pairsKept)
+                     .arg(code->pairs);
+    const std::string cutNote = code->cut() ? code->cutNote() : std::string();
+    for (const std::string& note : code->notes)
+        if (note != cutNote)
+            notes << QString::fromStdString(note);
+    if (!notes.isEmpty())
+        services_.message(this, kAppTitle, notes.join(QLatin1Char('\n')));
 }
 
 bool MainWindow::loadLibrary(LibraryDocument& library, const QString& fileName)
@@ -375,7 +382,8 @@ void MainWindow::exportCodes()
                        "no format has the filter \"" + target.filter.toStdString() + "\""});
         return;
     }
-    const std::string text = target.format->write(edit_.library(), edit_.recordNames(), {}).text;
+    const ExportResult exported = target.format->write(edit_.library(), edit_.recordNames(), {});
+    const std::string& text = exported.text;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     if (auto error =
             writeFileAtomically(toPath(target.fileName), {bytes, text.size()}, kExportChunk)) {
@@ -384,6 +392,12 @@ void MainWindow::exportCodes()
     }
     files_.remember(FileQuestions::Task::Export, target.fileName);
     showNote(QStringLiteral("Exported to %1").arg(target.fileName));
+    if (!exported.notes.empty()) { // rows left out or written otherwise: worth a box
+        QStringList lines{QStringLiteral("Exported to %1, with notes:").arg(target.fileName)};
+        for (const std::string& note : exported.notes)
+            lines << QString::fromStdString(note);
+        services_.message(this, kAppTitle, lines.join(QLatin1Char('\n')));
+    }
 }
 
 void MainWindow::findInMaster()

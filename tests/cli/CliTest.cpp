@@ -343,8 +343,10 @@ TEST_F(Cli, everyCommandsHelp_showsItsFormsAndOptionsFromTheTable)
         EXPECT_EQ(run({name, "-h"}).out, outcome.out) << name;
     }
     const std::string exportHelp = run({"export", "--help"}).out;
-    EXPECT_EQ(exportHelp.rfind("Usage: tavrel-cli export LIB.lir --format FORMAT [--remote NAME] [-o FILE]\n", 0),
-              0u);
+    EXPECT_EQ(
+        exportHelp.rfind(
+            "Usage: tavrel-cli export LIB.lir --format FORMAT [--remote NAME] [-o FILE]\n", 0),
+        0u);
     EXPECT_NE(exportHelp.find("\n  -f, --format FORMAT  the form the codes are written in: pronto "
                               "or lirc (required)\n"),
               std::string::npos)
@@ -436,7 +438,8 @@ TEST_F(Cli, importListShowExportAndPlot_workTogether)
     EXPECT_NE(lirc.out.find("begin raw_codes"), std::string::npos);
     EXPECT_NE(lirc.out.find("name POWER"), std::string::npos);
     EXPECT_NE(lirc.out.find("  name  tavrel_38082Hz\n"), std::string::npos) << lirc.out;
-    const Outcome named = run({"export", "codes.lir", "--format", "lirc", "--remote", "living room"});
+    const Outcome named =
+        run({"export", "codes.lir", "--format", "lirc", "--remote", "living room"});
     EXPECT_NE(named.out.find("  name  living_room_38082Hz\n"), std::string::npos) << named.out;
 
     ASSERT_EQ(run({"plot", "codes.lir", "10", "-o", "power.svg"}).status, 0);

@@ -478,7 +478,13 @@ TEST_F(MainWindowTest, codeTooLongForOneBlock_isShownCutAndSaysHowMuchWasKept)
         convert(text + QString::fromStdString(c.tail));
         EXPECT_EQ(dataRow(0)[1], "84") << c.pairs; // the block is shown either way
         if (!c.tooLong) {
-            EXPECT_TRUE(services.messages.isEmpty()) << c.pairs;
+            // Nothing is cut; a header that declares a pair the text lacks is worth a word.
+            const QStringList expected =
+                c.tail.empty()
+                    ? QStringList{}
+                    : QStringList{"declares 128 + 0 pairs, holds 127 and a word: cut short?"};
+            EXPECT_EQ(services.messages.join('|').toStdString(), expected.join('|').toStdString())
+                << c.pairs;
             continue;
         }
         ASSERT_EQ(services.messages.size(), 1) << c.pairs;

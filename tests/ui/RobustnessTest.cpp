@@ -48,7 +48,11 @@ TEST_F(Robustness, megabyteProntoTextAndClipboard_readOnlyWhatTheRulesRead)
         expected[i + 1] = 0x0d;
     }
     EXPECT_EQ(readBytesOfDataArea(), expected);
-    EXPECT_TRUE(services.messages.isEmpty()); // the code fits the block exactly
+    // The code fits the block exactly; the words after the declared pairs are noted.
+    ASSERT_EQ(services.messages.size(), 1);
+    // The tokenizer reads 1000 words: 498 pairs after the header.
+    EXPECT_EQ(services.messages[0].toStdString(),
+              "declares 127 + 0 pairs, holds 498: the words after them are not read");
 
     services.clipboard = huge;
     trigger("pasteDataArea");
