@@ -281,9 +281,16 @@ void MainWindow::pasteFromDataArea()
 {
     const std::size_t row = currentEditRow();
     RowsSnapshot before = edit_.snapshot({row, 1});
-    edit_.putBlock(row, readRecordBytes(dataArea_->cells()));
+    const SignalBlock bytes = readRecordBytes(dataArea_->cells());
+    edit_.putBlock(row, bytes);
     undoStack_->push(
         new StoreDataArea(QStringLiteral("Paste From LIR Data Area"), edit_, std::move(before)));
+    // A code whose elements run on past byte 223 into the name field loses them at the next
+    // save: say so, without a box to click.
+    if (bytes[kNameOffset - 1] != 0 && bytes[kNameOffset] != 0)
+        showNote(QStringLiteral("The code runs past byte 223: row %1 keeps bytes 1 to 223 of it, "
+                                "the rest becomes its name field.")
+                     .arg(row));
 }
 
 void MainWindow::clearRows()

@@ -345,5 +345,28 @@ TEST_F(Editing, aFileOfAnotherSizeOpensWithANoteAndItsFirstSaveAsks)
     EXPECT_EQ(services.messages.size(), 1);
 }
 
+TEST_F(Editing, storingACodeThatRunsIntoTheNameFieldSaysSo)
+{
+    auto* note = control<QLabel>("noteBar");
+    clickCell(editGrid(), 2);
+    QString text = QStringLiteral("0000 006D 0073 0000"); // 115 pairs: 230 element bytes
+    for (int i = 0; i < 115; ++i)
+        text += QStringLiteral(" 3 3");
+    convert(text);
+    trigger("pasteFromDataArea");
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), "The code runs past byte 223: row 2 keeps bytes 1 to 223 of it, the "
+                            "rest becomes its name field.");
+
+    typeName(3, "Power");
+    services.fileAnswers.push_back(path("named.lir")); // the name goes into record 3's field
+    trigger("saveEditAs");
+    note->hide();
+    clickCell(editGrid(), 3);        // a record shown and stored back: its name field is no signal
+    ASSERT_EQ(dataRow(14)[0], "50"); // 'P' at byte 224
+    trigger("pasteFromDataArea");
+    EXPECT_FALSE(note->isVisible());
+}
+
 } // namespace
 } // namespace tavrel::test
