@@ -389,7 +389,19 @@ void MainWindow::exportCodes()
                        "no format has the filter \"" + target.filter.toStdString() + "\""});
         return;
     }
-    const ExportResult exported = target.format->write(edit_.library(), edit_.recordNames(), {});
+    ExportOptions options;
+    if (target.format->id == "lirc") { // a LIRC remote has a name of its own
+        const QString offered = editFileName().empty()
+                                    ? QString::fromStdString(options.remoteName)
+                                    : QFileInfo(fromPath(editFileName())).completeBaseName();
+        const auto name = services_.askText(this, QStringLiteral("Export Codes"),
+                                            QStringLiteral("Name of the LIRC remote:"), offered);
+        if (!name)
+            return;
+        options.remoteName = name->toStdString();
+    }
+    const ExportResult exported =
+        target.format->write(edit_.library(), edit_.recordNames(), options);
     const std::string& text = exported.text;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     if (auto error =

@@ -6,6 +6,8 @@
 #include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -114,6 +116,16 @@ SaveChoice DesktopServices::askToSave(QWidget* parent, const QString& title, con
     if (box.clickedButton() == discard)
         return SaveChoice::Discard;
     return SaveChoice::Cancel;
+}
+
+std::optional<QString> DesktopServices::askText(QWidget* parent, const QString& title,
+                                                const QString& label, const QString& text)
+{
+    bool ok = false;
+    QString answer = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
+    if (!ok)
+        return std::nullopt;
+    return answer;
 }
 
 std::optional<QString> DesktopServices::clipboardText()

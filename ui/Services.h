@@ -42,6 +42,9 @@ public:
     // One of `buttons` (the first is the default, the last answers Escape); its index.
     virtual int choose(QWidget* parent, const QString& title, const QString& text,
                        const QStringList& buttons) = 0;
+    // A line of text the user types, `text` offered; std::nullopt when cancelled.
+    virtual std::optional<QString> askText(QWidget* parent, const QString& title,
+                                           const QString& label, const QString& text) = 0;
     // "&Save" (Return), "&Discard" (Alt+D) or "Cancel" (Escape).
     virtual SaveChoice askToSave(QWidget* parent, const QString& title, const QString& text) = 0;
     // std::nullopt when the clipboard holds no text.
@@ -61,6 +64,8 @@ public:
     void message(QWidget* parent, const QString& title, const QString& text) override;
     int choose(QWidget* parent, const QString& title, const QString& text,
                const QStringList& buttons) override;
+    std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label,
+                                   const QString& text) override;
     SaveChoice askToSave(QWidget* parent, const QString& title, const QString& text) override;
     std::optional<QString> clipboardText() override;
     void setClipboardText(const QString& text) override;

@@ -27,7 +27,9 @@ public:
     QStringList saveQuestions;
     std::deque<int> chooseAnswers; // none left answers with the last button (Cancel)
     QStringList chooseQuestions;
-    QStringList chooseButtons; // of the last question
+    QStringList chooseButtons;       // of the last question
+    std::deque<QString> textAnswers; // a null text, or none left, answers as a cancel
+    QStringList textQuestions;
 
     QString openFileName(QWidget*, const QString& title, const QString& filter,
                          const QString& folder) override
@@ -71,6 +73,18 @@ public:
             return ui::SaveChoice::Cancel;
         const ui::SaveChoice next = saveAnswers.front();
         saveAnswers.pop_front();
+        return next;
+    }
+    std::optional<QString> askText(QWidget*, const QString& title, const QString& label,
+                                   const QString& text) override
+    {
+        textQuestions << title + ": " + label + " [" + text + "]";
+        if (textAnswers.empty())
+            return std::nullopt;
+        const QString next = textAnswers.front();
+        textAnswers.pop_front();
+        if (next.isNull())
+            return std::nullopt;
         return next;
     }
     std::optional<QString> clipboardText() override { return clipboard; }

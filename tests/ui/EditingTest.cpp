@@ -248,7 +248,10 @@ TEST_F(Editing, saveAsOffersTheLibrarysNameAndExportItsOwnWithItsExtensions)
 
     services.fileAnswers.push_back(path("codes.conf"));
     services.filterAnswers.push_back("LIRC remote (*.conf)");
+    services.textAnswers.push_back(QStringLiteral("living-room")); // the library's own name
     trigger("exportCodes");
+    EXPECT_EQ(services.textQuestions.last(),
+              "Export Codes: Name of the LIRC remote: [living-room]");
     trigger("exportCodes");
     EXPECT_EQ(services.dialogNames.mid(3), (QStringList{"", "codes.conf"}));
     EXPECT_EQ(services.dialogSuffixes.last(), "txt;conf");

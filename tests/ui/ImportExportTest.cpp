@@ -3,6 +3,8 @@
 #include "library/CodeLibrary.h"
 #include "signal/ProntoConverter.h"
 
+#include <QFileInfo>
+
 #include <fstream>
 #include <sstream>
 
@@ -92,10 +94,18 @@ TEST_F(ImportExport, exportWritesTheFormatTheFilterPicks_withTheNamesAsTheGridSh
     ASSERT_EQ(pronto.rfind("TV on: 0000 ", 0), 0u) << pronto;
     EXPECT_EQ(convertPronto(pronto.substr(7)), convertPronto(kExample));
 
+    services.fileAnswers.push_back(path("none.conf"));
+    services.filterAnswers.push_back("LIRC remote (*.conf)");
+    trigger("exportCodes"); // the remote's name is asked for; Cancel writes nothing
+    EXPECT_EQ(services.textQuestions.last(), "Export Codes: Name of the LIRC remote: [tavrel]");
+    EXPECT_FALSE(QFileInfo::exists(path("none.conf")));
+
     services.fileAnswers.push_back(path("out.conf"));
     services.filterAnswers.push_back("LIRC remote (*.conf)");
+    services.textAnswers.push_back(QStringLiteral("living room"));
     trigger("exportCodes");
     const std::string lirc = readText("out.conf");
+    EXPECT_NE(lirc.find("  name  living_room\n"), std::string::npos) << lirc;
     EXPECT_NE(lirc.find("begin raw_codes"), std::string::npos);
     EXPECT_NE(lirc.find("name TV_on"), std::string::npos);
     EXPECT_TRUE(services.messages.isEmpty()) << services.messages.join("\n").toStdString();
