@@ -23,6 +23,15 @@ namespace tavrel {
 
 namespace {
 
+// Pieces of a note, joined in one string.
+std::string joined(std::initializer_list<std::string_view> pieces)
+{
+    std::string text;
+    for (std::string_view piece : pieces)
+        text += piece;
+    return text;
+}
+
 constexpr std::uint32_t kDefaultCarrierHz = 38000;
 constexpr std::uint32_t kDefaultGapMicros = 40000;
 
@@ -199,17 +208,18 @@ ImportResult readLircRemote(std::string_view text, const std::string& fileName)
     for (ir_remote* remote = remotes.get(); remote != nullptr; remote = remote->next) {
         const std::string remoteName = remote->name != nullptr ? remote->name : "";
         if (const std::string refused = refusedTimings(*remote); !refused.empty()) {
-            result.notes.push_back({0, "remote " + remoteName + ": " + refused + "; left out"});
+            result.notes.push_back(
+                {0, joined({"remote ", remoteName, ": ", refused, "; left out"})});
             continue;
         }
         const HeldCarrier carrier =
             heldCarrier(remote->freq != 0 ? remote->freq : kDefaultCarrierHz);
         if (!carrier.note.empty())
-            result.notes.push_back({0, "remote " + remoteName + ": " + carrier.note});
+            result.notes.push_back({0, joined({"remote ", remoteName, ": ", carrier.note})});
         for (ir_ncode* code = remote->codes; code != nullptr && code->name != nullptr; ++code) {
             const std::string name = recordNameOf(ansiFromUtf8(code->name));
             if (const std::string refused = refusedSignals(*code); !refused.empty()) {
-                result.notes.push_back({0, name + ": " + refused + "; left out"});
+                result.notes.push_back({0, joined({name, ": ", refused, "; left out"})});
                 continue;
             }
             if (!renderCode(*remote, *code)) {
@@ -221,7 +231,7 @@ ImportResult readLircRemote(std::string_view text, const std::string& fileName)
             const auto pairs = renderedPairs(send_buffer_data(), send_buffer_length(), gap);
             const EncodedBlock encoded = encodeBlock(carrier.byte, pairs, Destination::Record);
             for (const std::string& note : encoded.notes)
-                result.notes.push_back({0, name + ": " + note});
+                result.notes.push_back({0, joined({name, ": ", note})});
             result.codes.push_back({name, encoded.block});
         }
     }
@@ -305,9 +315,10 @@ ExportResult writeLircRemote(const CodeLibrary& library, const NameList& names,
             const auto same = std::find_if(written.begin(), written.end(),
                                            [&](const auto& w) { return w.first == codeName; });
             if (same != written.end())
-                out.notes.push_back("row " + std::to_string(row) + ": the name " + codeName +
-                                    " is also row " + std::to_string(same->second) +
-                                    "'s in remote " + name + "; LIRC sends the first of them");
+                out.notes.push_back(
+                    joined({"row ", std::to_string(row), ": the name ", codeName, " is also row ",
+                            std::to_string(same->second), "'s in remote ", name,
+                            "; LIRC sends the first of them"}));
             written.emplace_back(codeName, row);
             codes += rawCode(record, codeName, gap);
         }
