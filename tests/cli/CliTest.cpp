@@ -486,10 +486,11 @@ std::string libraryWithNames(const std::vector<std::string>& nameFields)
     std::string bytes(kLibraryFileSize, '\0');
     const auto block = convertPronto(kExample);
     for (std::size_t row = 0; row < nameFields.size(); ++row) {
-        std::copy_n(block->begin(), kNameOffset, bytes.begin() + row * kRecordSize);
+        char* record = bytes.data() + row * kRecordSize;
+        std::copy_n(block->begin(), kNameOffset, record);
         std::copy_n(nameFields[row].begin(),
                     std::min(nameFields[row].size(), kRecordSize - kNameOffset),
-                    bytes.begin() + row * kRecordSize + kNameOffset);
+                    record + kNameOffset);
     }
     return bytes;
 }
