@@ -127,22 +127,6 @@ int descriptorNamed(const std::string& path)
     return -1;
 }
 
-bool writeAll(int fd, std::string_view text)
-{
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 } // namespace
 
 int writeOutput(const Invocation& run, const std::string& text,
@@ -178,7 +162,8 @@ int writeOutput(const Invocation& run, const std::string& text,
         return std::fflush(stdout) == 0 ? kExitOk : run.fail(where, systemReason(errno));
     }
     if (fd >= 0) {
-        bool written = writeAll(fd, text);
+        bool written = writeAll(systemFileSystem(), fd,
+                                reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
         int error = errno;
         if (opened && ::close(fd) != 0 && written) {
             written = false;

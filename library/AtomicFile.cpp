@@ -162,23 +162,6 @@ mode_t modeForNewFile()
     return 0666 & ~mask;
 }
 
-bool writeAll(FileSystem& fs, int fd, const std::uint8_t* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = fs.write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // The names of finished files waiting for their rename: the target's hash, then the saving
 // process and a count, so that two saves of one target at the same moment never share a name.
 std::string stagingPrefix(const std::string& target)
@@ -264,6 +247,23 @@ std::string fileSavedAt(const std::string& path)
 {
     const Resolution resolution = resolveTarget(path);
     return resolution.target.path.empty() ? path : resolution.target.path;
+}
+
+bool writeAll(FileSystem& fs, int fd, const std::uint8_t* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = fs.write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 std::optional<FileError> writeFileAtomically(const std::string& path,

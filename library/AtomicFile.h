@@ -51,4 +51,8 @@ std::optional<FileError> writeFileAtomically(const std::string& path,
                                              std::size_t chunkSize,
                                              FileSystem& fs = systemFileSystem());
 
+// Writes every byte to `fd`, going on after short writes and interruptions; false with errno
+// set when a write fails (EIO when one writes nothing).
+bool writeAll(FileSystem& fs, int fd, const std::uint8_t* data, std::size_t size);
+
 } // namespace tavrel
