@@ -1,0 +1,59 @@
+// Makes a code from its protocol and numbers, the inverse of the decoder: NEC1 D=4 F=8 as
+// the pulse and space durations the protocol sends, with its carrier and its repeat part.
+#pragma once
+
+#include "protocols/Decode.h"
+#include "signal/Durations.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tavrel {
+
+// A parameter as the decoder prints it: {"D", 4}.
+using RenderParam = std::pair<std::string, std::uint32_t>;
+
+// What a protocol sends: the first frame (with its gap), then the part that repeats while a
+// key is held (empty for a protocol that repeats its first frame; see `repeatsOnce`).
+struct RenderedCode {
+    std::uint32_t carrierHz = 0;
+    DurationList once;   // pulse first, ends with a space (the gap)
+    DurationList repeat; // the same, or empty when the whole of `once` repeats
+    // A block holds the first frame and one copy of the repeat: the durations to encode.
+    DurationList blockDurations() const;
+};
+
+struct RenderResult {
+    std::optional<RenderedCode> code;
+    std::string error; // when `code` is empty: "unknown protocol \"XYZ\"", "F=300 out of range 0-255"
+};
+
+// Renders `protocol` (matched regardless of case; "Samsung32" is NECx2 with S = D) with its
+// parameters by name. A parameter left out takes its default (T = 0, S as the protocol
+// derives it); an unknown name or a value outside its range is an error naming the range.
+RenderResult renderCode(std::string_view protocol, std::span<const RenderParam> params);
+
+// The protocols renderCode takes, in the registry's order, with their parameters and ranges,
+// for help texts and the window's dialog.
+struct RenderParamSpec {
+    std::string_view name;   // "D"
+    std::uint32_t min = 0;
+    std::uint32_t max = 0;
+    bool optional = false;   // T, or S where the protocol derives it
+};
+struct RenderProtocol {
+    std::string_view name; // "NEC1"
+    std::vector<RenderParamSpec> params;
+};
+std::span<const RenderProtocol> renderProtocols();
+
+// The block of a rendered code for `destination`, by the shared duration encoding (the
+// carrier the block can hold nearest to the protocol's).
+EncodedBlock renderedBlock(const RenderedCode& code, Destination destination);
+
+} // namespace tavrel
