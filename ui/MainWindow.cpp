@@ -455,6 +455,11 @@ void MainWindow::findPrevious()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // Only drags and drops are looked at: other events reach here while the grids are being
+    // taken down, when they can no longer be asked for their viewports.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return QWidget::eventFilter(watched, event);
     StringGrid* grid = watched == masterGrid_->viewport() ? masterGrid_
                        : watched == editGrid_->viewport() ? editGrid_
                                                           : nullptr;

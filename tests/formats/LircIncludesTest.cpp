@@ -67,6 +67,14 @@ double secondsFor(Work&& work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The time a bounded read may take: a second, ten under the sanitizers, which slow every
+// step. A read that is not bounded takes minutes, so either limit tells it apart.
+#ifdef TAVREL_SANITIZED
+constexpr double kBoundedSeconds = 10.0;
+#else
+constexpr double kBoundedSeconds = 1.0;
+#endif
+
 class LircIncludes : public ::testing::Test {
 protected:
     test::TempDir dir;
@@ -161,7 +169,7 @@ TEST_F(LircIncludes, whatIsNotIncludedIsANoteOnItsLine)
         const std::string main = write("main.conf", c.include + "\n" + rawRemote("M", "KEY_MAIN"));
         ImportResult result;
         const double seconds = secondsFor([&] { result = readCodesFile(main); });
-        EXPECT_LT(seconds, 1.0) << c.include;
+        EXPECT_LT(seconds, kBoundedSeconds) << c.include;
         ASSERT_FALSE(result.fileError) << c.include << ": " << *result.fileError;
         std::vector<std::string> want = c.codes;
         want.push_back("KEY_MAIN");
@@ -321,7 +329,7 @@ TEST(LircImport, numbersBeyondACodeAreRefusedBeforeLircRendersThem)
         ImportResult result;
         const double seconds =
             secondsFor([&] { result = readLircRemote(c.remote + ok, "n.conf"); });
-        EXPECT_LT(seconds, 1.0) << c.what;
+        EXPECT_LT(seconds, kBoundedSeconds) << c.what;
         ASSERT_FALSE(result.fileError) << c.what << ": " << *result.fileError;
         EXPECT_EQ(namesOf(result), std::vector<std::string>{"KEY_OK"}) << c.what;
         EXPECT_EQ(reasonsOf(result), std::vector<std::string>{c.note}) << c.what;
@@ -341,7 +349,7 @@ TEST(LircImport, codesThatWouldNeverEndInLircEndAtOnce)
     for (const std::string& remote : {silentXmp, silentRepeats}) {
         ImportResult result;
         const double seconds = secondsFor([&] { result = readLircRemote(remote, "x.conf"); });
-        EXPECT_LT(seconds, 1.0);
+        EXPECT_LT(seconds, kBoundedSeconds);
         ASSERT_TRUE(result.fileError);
         EXPECT_NE(result.fileError->find("LIRC could not render this code"), std::string::npos)
             << *result.fileError;
@@ -372,7 +380,7 @@ TEST(LircImport, manyRemotesAndCodesAreBoundedAndEndWithinASecond)
     for (const Case& c : cases) {
         ImportResult result;
         const double seconds = secondsFor([&] { result = readLircRemote(c.text, "many.conf"); });
-        EXPECT_LT(seconds, 1.0) << c.note;
+        EXPECT_LT(seconds, kBoundedSeconds) << c.note;
         EXPECT_EQ(result.codes.size(), c.codes);
         EXPECT_EQ(reasonsOf(result), std::vector<std::string>{c.note});
     }
