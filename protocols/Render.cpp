@@ -46,7 +46,7 @@ Found findProtocol(std::string_view name)
 
 RenderResult failed(std::string error)
 {
-    return {std::nullopt, std::move(error)};
+    return {std::nullopt, std::move(error), {}};
 }
 
 RenderResult render(std::string_view name, const std::vector<Given>& given)
@@ -85,7 +85,12 @@ RenderResult render(std::string_view name, const std::vector<Given>& given)
             return failed(std::string(protocol.name) + " needs " + std::string(spec.name) + " (" +
                           rangeText(spec) + ")");
     }
-    return {found.family->render(protocol.name, values), {}};
+    std::string named(protocol.name);
+    for (const RenderParamSpec& spec : protocol.params)
+        for (const auto& [givenName, value] : values.given)
+            if (givenName == spec.name)
+                named += " " + std::string(spec.name) + "=" + std::to_string(value);
+    return {found.family->render(protocol.name, values), {}, named};
 }
 
 // The decimal value of `text`; more than 32 bits' worth reads as the largest 64-bit number.

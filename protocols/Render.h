@@ -33,8 +33,11 @@ struct RenderedCode {
 
 struct RenderResult {
     std::optional<RenderedCode> code;
-    std::string
-        error; // when `code` is empty: "unknown protocol \"XYZ\"", "F=300 out of range 0-255"
+    // When `code` is empty, why: "unknown protocol \"XYZ\"", "F=300 out of range 0-255".
+    std::string error;
+    // With a code, what it is called: the protocol as the list spells it and the numbers
+    // given, in the list's order ("NEC1 D=4 F=8").
+    std::string name;
 };
 
 // Renders `protocol` (matched regardless of case; "Samsung32" is NECx2 with S = D) with its
