@@ -105,6 +105,9 @@ ImportResult readIrdb(std::string_view text, const std::string&)
         return ImportResult::failed("not an IRDB file: its first line is not \"functionname,"
                                     "protocol,device,subdevice,function\"");
     ImportResult result;
+    // Room for every row at once: a library's worth of blocks is moved about only once.
+    result.codes.reserve(std::min<std::size_t>(
+        kRecordCount, static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1));
     std::size_t lineNumber = 1;
     std::size_t unnoted = 0;
     std::size_t lastSkipped = 0;

@@ -5,6 +5,7 @@
 
 #include "protocols/Decode.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tavrel::protocols {
@@ -29,6 +30,7 @@ public:
     explicit FrameWriter(std::uint32_t unitMicros)
         : unit_(unitMicros)
     {
+        durations_.reserve(kRoomFor);
     }
     FrameWriter& pulse(std::uint32_t units) { return add(true, units * unit_); }
     FrameWriter& space(std::uint32_t units) { return add(false, units * unit_); }
@@ -41,6 +43,7 @@ public:
     const DurationList& durations() const { return durations_; }
 
 private:
+    static constexpr std::size_t kRoomFor = 128; // more durations than any frame here has
     FrameWriter& add(bool pulse, std::uint32_t micros);
 
     std::uint32_t unit_;

@@ -163,38 +163,30 @@ std::span<const RenderProtocol> renderProtocols()
 EncodedBlock renderedBlock(const RenderedCode& code, Destination destination)
 {
     const std::uint8_t carrier = heldCarrier(code.carrierHz).byte;
-    const DurationList durations = code.blockDurations();
     std::vector<BurstPair> pairs;
-    for (std::size_t i = 0; i + 1 < durations.size(); i += 2)
-        pairs.push_back({durations[i], durations[i + 1]});
+    pairs.reserve((code.once.size() + code.repeat.size()) / 2);
+    for (const DurationList* part : {&code.once, &code.repeat})
+        for (std::size_t i = 0; i + 1 < part->size(); i += 2)
+            pairs.push_back({(*part)[i], (*part)[i + 1]});
     EncodedBlock encoded = encodeBlock(carrier, pairs, destination);
     if (!encoded.cut() || encoded.pairsKept + 1 != pairs.size())
         return encoded;
-    // Only the last gap does not fit: it takes the element bytes left after the last pulse,
-    // each a long run of 126 units.
-    const std::uint32_t gap = pairs.back().offMicros;
-    pairs.back().offMicros = 0;
-    const EncodedBlock withoutGap = encodeBlock(carrier, pairs, destination);
-    const std::size_t capacity = elementCapacity(destination);
-    const auto used = static_cast<std::size_t>(
-        std::find(withoutGap.block.begin() + 1, withoutGap.block.begin() + 1 + capacity, 0) -
-        (withoutGap.block.begin() + 1));
-    if (withoutGap.cut() || used == capacity) {
-        pairs.back().offMicros = gap;
+    // The encoder fills what is left with as much of the last gap as fits. When the last
+    // pulse made it in, the block holds the whole code, that gap shortened: say so instead.
+    const std::vector<Stretch> runs = blockRuns(encoded.block);
+    const auto pulses = static_cast<std::size_t>(
+        std::count_if(runs.begin(), runs.end(), [](const Stretch& run) { return run.mark; }));
+    if (runs.empty() || runs.back().mark || pulses != pairs.size())
         return encoded;
-    }
-    constexpr std::uint32_t kShortenedUnits = 2; // what the encoder takes off a space
-    const auto freeBytes = static_cast<std::uint32_t>(capacity - used);
-    pairs.back().offMicros = (freeBytes * kLongRunUnits + kShortenedUnits) * kUnitMicros;
-    EncodedBlock shortened = encodeBlock(carrier, pairs, destination);
     const std::string where =
         destination == Destination::DataArea
             ? "one block"
             : "a library record (" + std::to_string(kRecordElements) + " bytes)";
-    shortened.notes.push_back("the gap after its last frame shortened from " + std::to_string(gap) +
-                              " to " + std::to_string(pairs.back().offMicros) + " us to fit " +
-                              where);
-    return shortened;
+    encoded.pairsKept = pairs.size();
+    encoded.notes = {"the gap after its last frame shortened from " +
+                     std::to_string(pairs.back().offMicros) + " to " +
+                     std::to_string(runs.back().micros) + " us to fit " + where};
+    return encoded;
 }
 
 } // namespace tavrel
