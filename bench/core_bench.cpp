@@ -2,10 +2,12 @@
 // area, loading and saving a library, drawing and pressing on the waveform.
 #include "BenchData.h"
 #include "formats/Import.h"
+#include "formats/Irdb.h"
 #include "formats/Registry.h"
 #include "graph/Waveform.h"
 #include "library/AtomicFile.h"
 #include "protocols/Decode.h"
+#include "protocols/Render.h"
 #include "signal/BlockText.h"
 #include "signal/ProntoConverter.h"
 
@@ -213,6 +215,36 @@ void decodeBlock_noKnownProtocol(benchmark::State& state)
         benchmark::DoNotOptimize(decodeBlock(block));
 }
 BENCHMARK(decodeBlock_noKnownProtocol);
+
+// Making a code from its protocol and numbers (target: under 5 us a code): each protocol of
+// the renderer's list, with every number at a third of its range, to durations and a block.
+void renderCode_eachProtocol(benchmark::State& state)
+{
+    const RenderProtocol& protocol = renderProtocols()[static_cast<std::size_t>(state.range(0))];
+    std::vector<RenderParam> params;
+    for (const RenderParamSpec& spec : protocol.params)
+        params.emplace_back(std::string(spec.name), spec.max / 3);
+    for (auto _ : state) {
+        const RenderResult rendered = renderCode(protocol.name, params);
+        benchmark::DoNotOptimize(renderedBlock(*rendered.code, Destination::Record));
+    }
+    state.SetLabel(std::string(protocol.name));
+}
+BENCHMARK(renderCode_eachProtocol)->DenseRange(0, static_cast<int>(renderProtocols().size()) - 1);
+
+// An IRDB file of 1024 rows of several protocols, read into blocks (target: under 5 us a code).
+void import_irdb1024Codes(benchmark::State& state)
+{
+    const char* const rows[] = {"NEC1,26,-1,",      "NECx2,7,7,", "Sony12,1,-1,", "RC5,0,-1,",
+                                "Panasonic,128,0,", "RC6,4,-1,",  "JVC,3,-1,",    "Sharp,1,-1,"};
+    std::string text = "functionname,protocol,device,subdevice,function\n";
+    for (int i = 0; i < 1024; ++i)
+        text += "Key " + std::to_string(i) + "," + rows[i % 8] + std::to_string(i % 100) + "\n";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readIrdb(text, "bench.csv"));
+    state.SetItemsProcessed(state.iterations() * 1024);
+}
+BENCHMARK(import_irdb1024Codes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tavrel::bench

@@ -37,6 +37,9 @@ struct Command {
     std::string_view description; // whole sentences, lines of at most 90 characters
     std::span<const Option> options;
     int (*run)(const Invocation&);
+    // More of the description, made from a table of the core's when the help is shown (the
+    // protocols render takes): lines of at most 90 characters; null for none.
+    std::string (*details)() = nullptr;
 };
 
 // Every command's --help (and -h): it takes no value, so it is no Option.

@@ -17,6 +17,7 @@ extern const Command showCommand;
 extern const Command importCommand;
 extern const Command exportCommand;
 extern const Command plotCommand;
+extern const Command renderCommand;
 extern const Command helpCommand;
 
 std::span<const Command* const> commands();

@@ -123,6 +123,8 @@ std::string usageLines(const Command& command)
 std::string helpText(const Command& command)
 {
     std::string text = usageLines(command) + std::string(command.description) + "\n";
+    if (command.details != nullptr)
+        text += "\n" + command.details();
     const std::string help = std::string(kHelpShort) + ", " + std::string(kHelpLong);
     std::size_t width = help.size();
     for (const Option& option : command.options)
@@ -143,6 +145,8 @@ std::string manCommands()
             tag = ".TQ\n";
         }
         text += roff(command->description) + "\n";
+        if (command->details != nullptr)
+            text += ".IP\n.nf\n" + roff(command->details()) + ".fi\n";
         if (command->options.empty())
             continue;
         text += ".RS\n";

@@ -1,5 +1,6 @@
 #include "formats/Registry.h"
 
+#include "formats/Irdb.h"
 #include "formats/LircRemote.h"
 #include "formats/ProntoList.h"
 
@@ -27,6 +28,14 @@ const std::vector<Format>& table()
             .sniff = looksLikeLircRemote,
             .read = readLircRemote,
             .write = writeLircRemote,
+        },
+        {
+            .id = "irdb",
+            .label = "IRDB codes",
+            .patterns = {"*.csv"},
+            .sniff = looksLikeIrdb,
+            .read = readIrdb,
+            .write = nullptr, // codes by protocol and numbers: Tavrel reads them only
         },
     };
     return kFormats;

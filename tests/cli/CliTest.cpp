@@ -6,6 +6,7 @@
 #include "cli/Shown.h"
 #include "graph/WaveformSvg.h"
 #include "library/CodeLibrary.h"
+#include "protocols/Render.h"
 #include "signal/ProntoConverter.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,26 @@ TEST_F(Cli, statusAndMessages_forEachKindOfMistake)
         {{"plot", "--pronto", "zz", "-o", "x.svg"},
          1,
          "tavrel-cli: plot: --pronto: Invalid Pronto Format!\n"},
+        {{"render", "NEC1", "D=4", "F=300"},
+         1,
+         "tavrel-cli: render: NEC1: F=300 out of range 0-255\n"},
+        {{"render", "rc5", "D=1", "F=1", "T=2"},
+         1,
+         "tavrel-cli: render: rc5: T=2 out of range 0-1\n"},
+        {{"render", "NEC1", "D=4", "F=99999999999"},
+         1,
+         "tavrel-cli: render: NEC1: F=99999999999 out of range 0-255\n"},
+        {{"render", "NEC1", "D=4", "F=-1"},
+         1,
+         "tavrel-cli: render: NEC1: F=-1 is not a decimal number\n"},
+        {{"render", "NEC1", "D=4"}, 1, "tavrel-cli: render: NEC1: NEC1 needs F (0-255)\n"},
+        {{"render", "NEC1", "D=4", "F=1", "Q=1"},
+         1,
+         "tavrel-cli: render: NEC1: NEC1 has no parameter Q (its parameters: D, S, F)\n"},
+        {{"render", "XYZ", "D=1"},
+         1,
+         "tavrel-cli: render: XYZ: unknown protocol \"XYZ\"; \"tavrel-cli help render\" lists "
+         "them\n"},
     };
     for (const Case& c : cases) {
         std::string command;
@@ -244,6 +265,12 @@ TEST_F(Cli, usageErrors_nameTheOptionOrCommand)
         {{"convert", "a", "b"}, "tavrel-cli: convert: 2 arguments: takes one TEXT (quote it)"},
         {{"show", "codes.lir"}, "tavrel-cli: show: 1 argument: takes a library file and a row"},
         {{"list"}, "tavrel-cli: list: no argument: takes one library file"},
+        {{"render"},
+         "tavrel-cli: render: no argument: takes a protocol and its numbers (NAME=VALUE)"},
+        {{"render", "NEC1", "D4", "F=8"}, "tavrel-cli: render: D4: not NAME=VALUE"},
+        {{"render", "NEC1", "=4", "F=8"}, "tavrel-cli: render: =4: not NAME=VALUE"},
+        {{"render", "NEC1", "D=4", "F=8", "--to", "csv", "-o", "out.txt"},
+         "tavrel-cli: render: --to csv: unknown format \"csv\"; export formats: pronto, lirc"},
     };
     for (const Case& c : cases) {
         std::string command;
@@ -447,6 +474,103 @@ TEST_F(Cli, importListShowExportAndPlot_workTogether)
     EXPECT_NE(svg.find("<svg"), std::string::npos);
     EXPECT_NE(svg.find("POWER  38.1 kHz"), std::string::npos);
     EXPECT_NE(svg.find(">ms</text>"), std::string::npos);
+}
+
+// The Pronto code render prints has the carrier word nearest the protocol's carrier
+// (4145146 / Hz, rounded), the first frame's pairs in the once part and one repeat's in the
+// repeat part; decoding it gives back the protocol and numbers.
+TEST_F(Cli, renderPrintsAProntoCodeThatDecodesBack)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string header; // the first four words
+        std::string decode;
+    };
+    const std::vector<Case> cases = {
+        // 38.4 kHz: word 108; 16,-8, 32 bits and the end pulse are 34 pairs, the ditto 2.
+        {{"NEC1", "D=4", "F=8"}, "0000 006C 0022 0002", "NEC1  D=4  F=8"},
+        {{"nec1", "d=4", "s=7", "f=8"}, "0000 006C 0022 0002", "NEC1  D=4  S=7  F=8"},
+        {{"NEC2", "D=4", "F=8"}, "0000 006C 0022 0022", "NEC2  D=4  F=8"},
+        {{"Samsung32", "D=7", "F=2"}, "0000 006C 0022 0022", "NECx2  D=7  S=7  F=2"},
+        // 40 kHz: word 104; 4,-1 and 12 bits are 13 pairs, the frame repeats whole.
+        {{"Sony12", "D=1", "F=21"}, "0000 0068 000D 000D", "Sony12  D=1  F=21"},
+        // 36 kHz: word 115; T is 0 unless given.
+        {{"RC5", "D=0", "F=12"}, "0000 0073", "RC5  D=0  F=12  T=0"},
+        {{"RC6", "D=4", "F=12", "T=1"}, "0000 0073", "RC6  D=4  F=12  T=1"},
+        {{"MCE", "D=4", "S=15", "F=12"}, "0000 0073", "MCE  D=4  S=15  F=12  T=0"},
+        // 38 kHz: word 109; the lead-in only in the once part.
+        {{"JVC", "D=3", "F=17"}, "0000 006D 0012 0011", "JVC  D=3  F=17"},
+        // 37 kHz: word 112; 8,-4, 48 bits and the end pulse.
+        {{"Panasonic", "D=128", "S=0", "F=61"},
+         "0000 0070 0032 0032",
+         "Panasonic  D=128  S=0  F=61"},
+        {{"Kaseikyo", "M=170", "N=90", "D=1", "S=2", "F=3"},
+         "0000 0070 0032 0032",
+         "Kaseikyo  M=170  N=90  D=1  S=2  F=3"},
+        {{"Denon", "D=2", "F=238"}, "0000 006D 0020 0020", "Denon  D=2  F=238"},
+        // 58 kHz: word 71; 38.7 kHz: word 107.
+        {{"RCA", "D=15", "F=0"}, "0000 0047 001A 001A", "RCA  D=15  F=0"},
+        {{"RCA-38", "D=15", "F=0"}, "0000 006B 001A 001A", "RCA-38  D=15  F=0"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"render"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome rendered = run(args);
+        EXPECT_EQ(rendered.status, 0) << c.args[0] << ": " << rendered.err;
+        EXPECT_TRUE(rendered.err.empty()) << rendered.err;
+        EXPECT_EQ(rendered.out.rfind(c.header, 0), 0u) << rendered.out;
+        ASSERT_EQ(std::count(rendered.out.begin(), rendered.out.end(), '\n'), 1);
+        EXPECT_EQ(run({"decode", rendered.out}).out, c.decode + "\n") << rendered.out;
+    }
+}
+
+// --to writes a one-code library through the format's writer, the code named as given; what
+// it writes reads back to the same code.
+TEST_F(Cli, renderToAFormat_writesTheCodeNamedAfterIt)
+{
+    const Outcome pronto = run({"render", "nec1", "d=4", "f=008", "--to", "pronto"});
+    EXPECT_EQ(pronto.status, 0) << pronto.err;
+    EXPECT_EQ(pronto.out.rfind("NEC1 D=4 F=8: 0000 ", 0), 0u) << pronto.out;
+    EXPECT_EQ(run({"decode", pronto.out.substr(14)}).out, "NEC1  D=4  F=8\n");
+
+    const Outcome lirc =
+        run({"render", "Sony20", "D=1", "S=2", "F=3", "--to", "lirc", "-o", "sony.conf"});
+    EXPECT_EQ(lirc.status, 0) << lirc.err;
+    EXPECT_TRUE(lirc.out.empty());
+    EXPECT_NE(slurp(dir.file("sony.conf")).find("name Sony20_D=1_S=2_F=3"), std::string::npos);
+    ASSERT_EQ(run({"import", "codes.lir", "sony.conf"}).status, 0);
+    EXPECT_EQ(run({"decode", "codes.lir", "0"}).out, "Sony20  D=1  S=2  F=3\n");
+    EXPECT_NE(run({"list", "codes.lir"}).out.find("Sony20_D=1_S=2_F=3"), std::string::npos);
+
+    // Two Panasonic frames with their gaps do not fit a library record: the last gap is cut
+    // short, and a note says so.
+    const Outcome panasonic =
+        run({"render", "Panasonic", "D=128", "S=0", "F=61", "--to", "pronto"});
+    EXPECT_EQ(panasonic.status, 0);
+    EXPECT_NE(panasonic.err.find("tavrel-cli: render: Panasonic D=128 S=0 F=61: the gap after its "
+                                 "last frame shortened"),
+              std::string::npos)
+        << panasonic.err;
+    EXPECT_EQ(run({"decode", panasonic.out.substr(panasonic.out.find(": ") + 2)}).out,
+              "Panasonic  D=128  S=0  F=61\n");
+}
+
+// The help lists every protocol render takes, with its numbers, from the renderer's list.
+TEST_F(Cli, renderHelpListsTheProtocolsAndTheirNumbers)
+{
+    const Outcome help = run({"help", "render"});
+    EXPECT_EQ(help.status, 0);
+    for (const RenderProtocol& protocol : renderProtocols())
+        EXPECT_NE(help.out.find("  " + std::string(protocol.name) + " "), std::string::npos)
+            << protocol.name;
+    EXPECT_NE(help.out.find("  NEC1       D=0..255 [S=0..255] F=0..255\n"), std::string::npos)
+        << help.out;
+    EXPECT_NE(help.out.find("  RC6-6-32   D=0..255 S=0..255 F=0..65535 [T=0..1]\n"),
+              std::string::npos);
+    EXPECT_NE(help.out.find("--to FORMAT"), std::string::npos);
+    const Outcome man = run({"--man"});
+    EXPECT_NE(man.out.find("Kaseikyo   M=0..255 N=0..255 D=0..15 S=0..255 F=0..255"),
+              std::string::npos);
 }
 
 TEST_F(Cli, decodeSaysWhatACodeIs_fromTextOrALibrary)

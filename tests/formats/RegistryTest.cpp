@@ -64,6 +64,7 @@ TEST(FormatRegistry, theContentPicksTheReader)
         {"remote begin\n", "pronto"},
         {"", "pronto"},
         {"hello world", "pronto"},
+        {"functionname,protocol,device,subdevice,function\nPOWER,NEC1,4,-1,8\n", "irdb"},
     };
     for (const Case& c : cases) {
         const Format* format = sniffFormat(c.text);

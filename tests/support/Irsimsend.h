@@ -1,5 +1,5 @@
 // LIRC's irsimsend as an independent renderer for the tests: what it sends for every code of
-// a remote file, as pulses and spaces in microseconds.
+// a remote file, as pulses and spaces in microseconds; and whether it is there at all.
 #pragma once
 
 #include "TempDir.h"
@@ -20,9 +20,10 @@
 namespace tavrel::test {
 
 // Code by code, alike runs in a row merged; a space of `gapMicros` or more ends a code and
-// is its last duration.
+// is its last duration. With `count` above 1 each key is sent that many times, as a key held
+// that long: the first frame, then the remote's repeat.
 inline std::vector<std::vector<std::uint32_t>>
-irsimsend(const TempDir& dir, const std::string& conf, std::uint32_t gapMicros)
+irsimsend(const TempDir& dir, const std::string& conf, std::uint32_t gapMicros, int count = 1)
 {
     const std::string file = dir.file("remote.conf");
     std::ofstream(file) << conf;
@@ -34,7 +35,9 @@ irsimsend(const TempDir& dir, const std::string& conf, std::uint32_t gapMicros)
         const int quiet = ::open("/dev/null", O_WRONLY);
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
-        execlp("irsimsend", "irsimsend", file.c_str(), static_cast<char*>(nullptr));
+        const std::string times = std::to_string(count);
+        execlp("irsimsend", "irsimsend", "-c", times.c_str(), file.c_str(),
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -60,6 +63,22 @@ irsimsend(const TempDir& dir, const std::string& conf, std::uint32_t gapMicros)
     }
     codes.pop_back();
     return codes;
+}
+
+// True when irsimsend (Debian's package lirc) is on the PATH.
+inline bool haveIrsimsend()
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        execlp("irsimsend", "irsimsend", "--version", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) != 127;
 }
 
 // Pulses and spaces as burst pairs, a last pulse without its space closing with 0.

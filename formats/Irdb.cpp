@@ -1,0 +1,172 @@
+#include "formats/Irdb.h"
+
+#include "formats/TextLines.h"
+#include "protocols/Render.h"
+#include "signal/Windows1252.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <optional>
+
+namespace tavrel {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kHeader = {"functionname", "protocol", "device",
+                                                     "subdevice", "function"};
+constexpr std::size_t kMaxNotedRows = 1000;
+
+// The fields of one line, comma-separated. A field whose first character other than a blank
+// is a double quote runs to the next quote that is not doubled, "" inside standing for one;
+// any other field is taken as it stands, quotes and all. std::nullopt, with the reason, for a
+// quoted field not closed on its line or followed by anything but a comma.
+std::optional<std::vector<std::string>> csvFields(std::string_view line, std::string& why)
+{
+    std::vector<std::string> fields;
+    std::size_t at = 0;
+    while (true) {
+        std::size_t start = at;
+        while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
+            ++start;
+        std::string field;
+        if (start < line.size() && line[start] == '"') {
+            std::size_t i = start + 1;
+            while (true) {
+                if (i >= line.size()) {
+                    why = "field " + std::to_string(fields.size() + 1) +
+                          ": its double quote is not closed";
+                    return std::nullopt;
+                }
+                if (line[i] == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                    field += '"';
+                    i += 2;
+                } else if (line[i] == '"') {
+                    ++i;
+                    break;
+                } else {
+                    field += line[i++];
+                }
+            }
+            while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+                ++i;
+            if (i < line.size() && line[i] != ',') {
+                why = "field " + std::to_string(fields.size() + 1) +
+                      ": something follows its closing double quote";
+                return std::nullopt;
+            }
+            at = i;
+        } else {
+            at = std::min(line.find(',', at), line.size());
+            field = std::string(trimmed(line.substr(start, at - start)));
+        }
+        fields.push_back(std::move(field));
+        if (at >= line.size())
+            return fields;
+        ++at; // the comma
+    }
+}
+
+bool isHeader(std::string_view line)
+{
+    std::string why;
+    const auto fields = csvFields(line, why);
+    if (!fields || fields->size() != kHeader.size())
+        return false;
+    for (std::size_t i = 0; i < kHeader.size(); ++i) {
+        const std::string& field = (*fields)[i];
+        const bool same = std::equal(
+            field.begin(), field.end(), kHeader[i].begin(), kHeader[i].end(),
+            [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+        if (!same)
+            return false;
+    }
+    return true;
+}
+
+// The line the header should stand on: the first, after a byte order mark.
+std::string_view firstLine(std::string_view text)
+{
+    text = withoutBom(text);
+    return takeLine(text);
+}
+
+} // namespace
+
+bool looksLikeIrdb(std::string_view text)
+{
+    return isHeader(firstLine(text));
+}
+
+ImportResult readIrdb(std::string_view text, const std::string&)
+{
+    text = withoutBom(text);
+    if (!isHeader(takeLine(text)))
+        return ImportResult::failed("not an IRDB file: its first line is not \"functionname,"
+                                    "protocol,device,subdevice,function\"");
+    ImportResult result;
+    // Room for every row at once: a library's worth of blocks is moved about only once.
+    result.codes.reserve(std::min<std::size_t>(
+        kRecordCount, static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1));
+    std::size_t lineNumber = 1;
+    std::size_t unnoted = 0;
+    std::size_t lastSkipped = 0;
+    auto note = [&](std::string reason) {
+        if (result.notes.size() < kMaxNotedRows)
+            result.notes.push_back({lineNumber, std::move(reason)});
+        else
+            ++unnoted;
+        lastSkipped = lineNumber;
+    };
+    while (!text.empty()) {
+        const std::string_view line = takeLine(text);
+        ++lineNumber;
+        if (trimmed(line).empty())
+            continue;
+        if (result.codes.size() == kRecordCount) {
+            note("a library holds " + std::to_string(kRecordCount) +
+                 " codes: this row and those after it are not read");
+            break;
+        }
+        std::string why;
+        const auto fields = csvFields(line, why);
+        if (!fields) {
+            note("not a row of five fields (" + why + ")");
+            continue;
+        }
+        if (fields->size() != kHeader.size()) {
+            note(std::to_string(fields->size()) + " fields, not the header's 5");
+            continue;
+        }
+        const std::string& name = (*fields)[0];
+        const std::string label = name.empty() ? std::string() : name + ": ";
+        std::vector<RenderParamText> params = {{"D", (*fields)[2]}};
+        if ((*fields)[3] != "-1")
+            params.emplace_back("S", (*fields)[3]);
+        params.emplace_back("F", (*fields)[4]);
+        const RenderResult rendered = renderCodeText((*fields)[1], params);
+        if (!rendered.code) {
+            note(label + rendered.error);
+            continue;
+        }
+        const EncodedBlock encoded = renderedBlock(*rendered.code, Destination::Record);
+        for (const std::string& blockNote : encoded.notes)
+            result.notes.push_back(
+                {lineNumber, (name.empty() ? rendered.name : name) + ": " + blockNote});
+        result.codes.push_back(
+            {recordNameOf(ansiFromUtf8(name.empty() ? rendered.name : name)), encoded.block});
+    }
+    if (unnoted != 0)
+        result.notes.push_back({lastSkipped, "and " + std::to_string(unnoted) +
+                                                 " more rows skipped, not noted one by one"});
+    if (result.codes.empty()) {
+        std::string reason = "no row of this IRDB file is a code Tavrel renders";
+        if (!result.notes.empty())
+            reason += " (line " + std::to_string(result.notes.front().line) + ": " +
+                      result.notes.front().reason + ")";
+        return ImportResult::failed(reason);
+    }
+    return result;
+}
+
+} // namespace tavrel
