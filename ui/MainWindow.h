@@ -83,6 +83,7 @@ private slots:
     void showGraph();
     void copyDataArea();
     void pasteDataArea();
+    void newCodeFromProtocol();
     void importCodes();
     void exportCodes();
     void newEdit();

@@ -277,7 +277,10 @@ void MainWindow::buildMenus()
                                    {"copyDataArea", "&Copy as Text to Clipboard",
                                     &MainWindow::copyDataArea, "Ctrl+Shift+C"},
                                    {"pasteDataArea", "&Paste from Clipboard Text",
-                                    &MainWindow::pasteDataArea, "Ctrl+Shift+V"}});
+                                    &MainWindow::pasteDataArea, "Ctrl+Shift+V"},
+                                   {nullptr, nullptr, nullptr},
+                                   {"newCodeFromProtocol", "&New Code from Protocol\u2026",
+                                    &MainWindow::newCodeFromProtocol, "Ctrl+Shift+N"}});
 
     // F3 and Shift+F3 go on finding wherever the keyboard is.
     for (const auto& [name, keys, slot] :

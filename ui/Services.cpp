@@ -141,4 +141,9 @@ void DesktopServices::setClipboardText(const QString& text)
     QApplication::clipboard()->setText(text);
 }
 
+bool DesktopServices::runDialog(QDialog& dialog)
+{
+    return dialog.exec() == QDialog::Accepted;
+}
+
 } // namespace tavrel::ui

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 namespace tavrel::ui {
@@ -50,6 +51,9 @@ public:
     // std::nullopt when the clipboard holds no text.
     virtual std::optional<QString> clipboardText() = 0;
     virtual void setClipboardText(const QString& text) = 0;
+    // Runs one of Tavrel's own dialogs (a code from a protocol, a learned code) modally; true
+    // when the user accepted it. A test answers by filling the dialog's fields instead.
+    virtual bool runDialog(QDialog& dialog) = 0;
 };
 
 // The real desktop: Qt's own file dialogs, message boxes and the system clipboard.
@@ -69,6 +73,7 @@ public:
     SaveChoice askToSave(QWidget* parent, const QString& title, const QString& text) override;
     std::optional<QString> clipboardText() override;
     void setClipboardText(const QString& text) override;
+    bool runDialog(QDialog& dialog) override;
 
     // The file dialog, once it has been shown (for tests and the benchmark to drive).
     QFileDialog* fileDialog() const { return dialog_; }

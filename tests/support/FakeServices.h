@@ -4,9 +4,11 @@
 
 #include "ui/Services.h"
 
+#include <QDialog>
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 
 namespace tavrel::test {
 
@@ -30,6 +32,10 @@ public:
     QStringList chooseButtons;       // of the last question
     std::deque<QString> textAnswers; // a null text, or none left, answers as a cancel
     QStringList textQuestions;
+    // Each of Tavrel's own dialogs in turn: the answer fills its fields and says whether it
+    // was accepted; none left answers as a cancel.
+    std::deque<std::function<bool(QDialog&)>> dialogAnswers;
+    QStringList ownDialogs; // the object names of the dialogs run
 
     QString openFileName(QWidget*, const QString& title, const QString& filter,
                          const QString& folder) override
@@ -89,6 +95,15 @@ public:
     }
     std::optional<QString> clipboardText() override { return clipboard; }
     void setClipboardText(const QString& text) override { clipboard = text; }
+    bool runDialog(QDialog& dialog) override
+    {
+        ownDialogs << dialog.objectName();
+        if (dialogAnswers.empty())
+            return false;
+        const auto next = std::move(dialogAnswers.front());
+        dialogAnswers.pop_front();
+        return next(dialog);
+    }
 
 private:
     QString answer(const QString& title, const QString& filter)

@@ -130,9 +130,10 @@ TEST_F(MainWindowTest, menusHoldTheirEntriesInOrder)
                            QString::fromUtf8("Import Codes\u2026"),
                            QString::fromUtf8("Export Codes\u2026"), "-", "New", "Clear",
                            QString::fromUtf8("Find\u2026"), "-", "Undo", "Redo"}));
-    EXPECT_EQ(texts(menu("dataMenu")),
-              (QStringList{"Graph", "Copy as Text to Clipboard", "Paste from Clipboard Text", "-",
-                           "Undo", "Redo"}));
+    EXPECT_EQ(
+        texts(menu("dataMenu")),
+        (QStringList{"Graph", "Copy as Text to Clipboard", "Paste from Clipboard Text", "-",
+                     QString::fromUtf8("New Code from Protocol\u2026"), "-", "Undo", "Redo"}));
 }
 
 TEST_F(MainWindowTest, typicalRun_convertStoreNameSaveAndReopen)

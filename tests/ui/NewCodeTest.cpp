@@ -1,0 +1,103 @@
+// New Code from Protocol: the dialog's choices make the code a real remote sends, it lands in
+// the data area as a Convert would, undoably, and a cancelled dialog changes nothing.
+#include "GuiFixture.h"
+#include "TestCodes.h"
+#include "signal/BlockText.h"
+#include "signal/Durations.h"
+#include "ui/ProtocolDialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavrel::test {
+namespace {
+
+class NewCode : public GuiFixture {
+protected:
+    // Answers the next dialog with a protocol and its numbers, checking what it shows.
+    void answerWith(const QString& protocol, std::vector<std::pair<QString, int>> numbers,
+                    QString* decodeLine = nullptr, bool accept = true)
+    {
+        services.dialogAnswers.emplace_back([=](QDialog& dialog) {
+            auto& codeDialog = dynamic_cast<ui::ProtocolDialog&>(dialog);
+            EXPECT_TRUE(codeDialog.chooseProtocol(protocol)) << protocol.toStdString();
+            for (const auto& [name, value] : numbers)
+                EXPECT_TRUE(codeDialog.setParameter(name, value)) << name.toStdString();
+            if (decodeLine != nullptr)
+                *decodeLine = codeDialog.findChild<QLabel*>("protocolDecodeLine")->text();
+            return accept;
+        });
+    }
+};
+
+TEST_F(NewCode, theDialogsNecCodeMatchesALearnedOneElementByElementAndUndoes)
+{
+    // The same code learned from a remote, as Convert puts it in the data area.
+    prontoBox()->setPlainText(QString::fromLatin1(kNecCode));
+    QTest::mouseClick(convertButton(), Qt::LeftButton);
+    const CellTexts learned = dataArea()->cells();
+    dataArea()->showCells(CellTexts{});
+
+    QString decodeLine;
+    answerWith("NEC1", {{"D", 4}, {"F", 2}}, &decodeLine);
+    trigger("newCodeFromProtocol");
+    EXPECT_EQ(services.ownDialogs, QStringList{"protocolDialog"});
+    EXPECT_TRUE(services.messages.isEmpty()) << services.messages.join('\n').toStdString();
+    EXPECT_EQ(decodeLine.toStdString(), "NEC1  D=4  F=2");
+
+    // The lead-in and the 32 bits agree with the learned code within a learn's slack (3 %
+    // or two 40 us units); the gap after the frame is where learns differ, so the comparison
+    // stops there. NEC's carrier is 38.4 kHz (byte 4608000 / 38400 - 1), the learn's 38 kHz.
+    const SignalBlock made = readBytes(dataArea()->cells());
+    const SignalBlock real = readBytes(learned);
+    EXPECT_EQ(made[0], 119);
+    const std::vector<Stretch> madeRuns = blockRuns(made);
+    const std::vector<Stretch> realRuns = blockRuns(real);
+    ASSERT_GE(madeRuns.size(), 67U);
+    ASSERT_GE(realRuns.size(), 67U);
+    for (std::size_t at = 0; at < 67; ++at) {
+        EXPECT_EQ(madeRuns[at].mark, realRuns[at].mark) << "run " << at;
+        const auto slack = std::max(80.0, realRuns[at].micros * 0.03);
+        EXPECT_LE(std::abs(double(madeRuns[at].micros) - double(realRuns[at].micros)), slack)
+            << "run " << at << ": " << madeRuns[at].micros << " us against " << realRuns[at].micros;
+    }
+
+    trigger("undo");
+    EXPECT_EQ(dataArea()->cells(), CellTexts{});
+}
+
+TEST_F(NewCode, aCancelledDialogChangesNothingAndOkNeedsACode)
+{
+    prontoBox()->setPlainText(QString::fromLatin1(kExampleCode));
+    QTest::mouseClick(convertButton(), Qt::LeftButton);
+    const CellTexts before = dataArea()->cells();
+    answerWith("Sony12", {{"D", 1}, {"F", 21}}, nullptr, /*accept=*/false);
+    trigger("newCodeFromProtocol");
+    EXPECT_EQ(dataArea()->cells(), before);
+    EXPECT_FALSE(action("undo")->isEnabled() && action("undo")->text().contains("Protocol"));
+
+    // Every protocol in the list makes a code at its fields' first values, so OK is on.
+    ui::ProtocolDialog dialog(mainWindow.get());
+    auto* choice = dialog.findChild<QComboBox*>("protocolChoice");
+    auto* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    ASSERT_GE(choice->count(), 19);
+    for (int i = 0; i < choice->count(); ++i) {
+        choice->setCurrentIndex(i);
+        EXPECT_TRUE(ok->isEnabled())
+            << choice->currentText().toStdString() << ": " << dialog.decodeLine().toStdString();
+        EXPECT_TRUE(dialog.decodeLine().startsWith(choice->currentText().section('-', 0, 0),
+                                                   Qt::CaseInsensitive) ||
+                    choice->currentText() == "Samsung32")
+            << choice->currentText().toStdString() << " decodes as "
+            << dialog.decodeLine().toStdString();
+    }
+}
+
+} // namespace
+} // namespace tavrel::test

@@ -1,0 +1,150 @@
+#include "ui/ProtocolDialog.h"
+
+#include "protocols/Render.h"
+#include "signal/BlockText.h"
+#include "ui/GraphWindow.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace tavrel::ui {
+
+namespace {
+
+// A preview as wide as the dialog's fields and half the graph window's height: enough to
+// see the frames and the repeat.
+constexpr int kPreviewWidth = 456;
+constexpr int kPreviewHeight = 80;
+
+const RenderProtocol* protocolNamed(const QString& name)
+{
+    for (const RenderProtocol& protocol : renderProtocols())
+        if (QString::fromLatin1(protocol.name.data(),
+                                static_cast<qsizetype>(protocol.name.size())) == name)
+            return &protocol;
+    return nullptr;
+}
+
+} // namespace
+
+ProtocolDialog::ProtocolDialog(QWidget* parent)
+    : QDialog(parent)
+    , protocolChoice_(new QComboBox(this))
+    , parameterForm_(new QFormLayout)
+    , decodeLine_(new QLabel(this))
+    , preview_(new GraphImage(this))
+    , buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
+{
+    setObjectName(QStringLiteral("protocolDialog"));
+    setWindowTitle(QStringLiteral("New Code from Protocol"));
+    protocolChoice_->setObjectName(QStringLiteral("protocolChoice"));
+    decodeLine_->setObjectName(QStringLiteral("protocolDecodeLine"));
+    preview_->setObjectName(QStringLiteral("protocolPreview"));
+    preview_->setFixedSize(kPreviewWidth, kPreviewHeight);
+    for (const RenderProtocol& protocol : renderProtocols())
+        protocolChoice_->addItem(QString::fromLatin1(protocol.name.data(),
+                                                     static_cast<qsizetype>(protocol.name.size())));
+    auto* form = new QFormLayout;
+    auto* protocolLabel = new QLabel(QStringLiteral("&Protocol:"), this);
+    protocolLabel->setBuddy(protocolChoice_);
+    form->addRow(protocolLabel, protocolChoice_);
+    decodeLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(parameterForm_);
+    layout->addWidget(decodeLine_);
+    layout->addWidget(preview_);
+    layout->addWidget(buttons_);
+    connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(protocolChoice_, &QComboBox::currentIndexChanged, this,
+            &ProtocolDialog::showParameters);
+    showParameters();
+}
+
+bool ProtocolDialog::chooseProtocol(const QString& name)
+{
+    const int at = protocolChoice_->findText(name);
+    if (at < 0)
+        return false;
+    protocolChoice_->setCurrentIndex(at);
+    return true;
+}
+
+bool ProtocolDialog::setParameter(const QString& name, int value)
+{
+    for (QSpinBox* field : parameterFields_)
+        if (field->property("parameter").toString() == name) {
+            field->setValue(value);
+            return true;
+        }
+    return false;
+}
+
+QString ProtocolDialog::decodeLine() const
+{
+    return decodeLine_->text();
+}
+
+// One field for each parameter, labelled with its range; a parameter the protocol can derive
+// starts at "default", one below its range.
+void ProtocolDialog::showParameters()
+{
+    for (QSpinBox* field : parameterFields_) {
+        parameterForm_->removeRow(field);
+    }
+    parameterFields_.clear();
+    const RenderProtocol* protocol = protocolNamed(protocolChoice_->currentText());
+    if (protocol == nullptr)
+        return;
+    for (const RenderParamSpec& spec : protocol->params) {
+        auto* field = new QSpinBox(this);
+        const QString name =
+            QString::fromLatin1(spec.name.data(), static_cast<qsizetype>(spec.name.size()));
+        field->setObjectName(QStringLiteral("parameter") + name);
+        field->setProperty("parameter", name);
+        const int low = static_cast<int>(spec.min) - (spec.optional ? 1 : 0);
+        field->setRange(low, static_cast<int>(spec.max));
+        if (spec.optional)
+            field->setSpecialValueText(QStringLiteral("default"));
+        field->setValue(low);
+        auto* label = new QLabel(
+            QStringLiteral("&%1 (%2 to %3):").arg(name).arg(spec.min).arg(spec.max), this);
+        label->setBuddy(field);
+        parameterForm_->addRow(label, field);
+        parameterFields_.push_back(field);
+        connect(field, &QSpinBox::valueChanged, this, &ProtocolDialog::render);
+    }
+    render();
+}
+
+void ProtocolDialog::render()
+{
+    std::vector<RenderParam> params;
+    for (const QSpinBox* field : parameterFields_) {
+        if (field->value() == field->minimum() && !field->specialValueText().isEmpty())
+            continue; // the protocol's default
+        params.emplace_back(field->property("parameter").toString().toStdString(),
+                            static_cast<std::uint32_t>(field->value()));
+    }
+    const RenderResult result = renderCode(protocolChoice_->currentText().toStdString(), params);
+    code_.reset();
+    if (result.code)
+        code_ = renderedBlock(*result.code, Destination::DataArea);
+    buttons_->button(QDialogButtonBox::Ok)->setEnabled(code_.has_value());
+    if (!code_) {
+        decodeLine_->setText(QString::fromStdString(result.error));
+        preview_->draw({});
+        return;
+    }
+    decodeLine_->setText(QString::fromStdString(decodeText(code_->block)));
+    waveform_.showGraph(showBlock(code_->block), kPreviewWidth, kPreviewHeight);
+    preview_->draw(waveform_.drawGraph());
+}
+
+} // namespace tavrel::ui

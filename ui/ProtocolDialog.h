@@ -1,0 +1,52 @@
+// "New Code from Protocol": a protocol from the renderer's list, its numbers within their
+// ranges, and as they change the decode of the block they make and its waveform, so a user
+// sees the code before it goes into the data area.
+#pragma once
+
+#include "graph/Waveform.h"
+#include "signal/Durations.h"
+
+#include <QDialog>
+
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QDialogButtonBox;
+class QFormLayout;
+class QLabel;
+class QSpinBox;
+
+namespace tavrel::ui {
+
+class GraphImage;
+
+class ProtocolDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ProtocolDialog(QWidget* parent);
+
+    // Chooses a protocol by name (as the list spells it); false when the list has none.
+    bool chooseProtocol(const QString& name);
+    // Sets a parameter's field; false when the protocol has no such parameter.
+    bool setParameter(const QString& name, int value);
+    // The block the current choice makes, or none while it makes no code.
+    const std::optional<EncodedBlock>& code() const { return code_; }
+    // The decode line as shown: the decode, or why the numbers make no code.
+    QString decodeLine() const;
+
+private:
+    void showParameters();
+    void render();
+
+    QComboBox* protocolChoice_;
+    QFormLayout* parameterForm_;
+    std::vector<QSpinBox*> parameterFields_;
+    QLabel* decodeLine_;
+    GraphImage* preview_;
+    QDialogButtonBox* buttons_;
+    Waveform waveform_;
+    std::optional<EncodedBlock> code_;
+};
+
+} // namespace tavrel::ui
