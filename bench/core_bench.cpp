@@ -192,7 +192,7 @@ void export_1024Records(benchmark::State& state)
         std::copy_n(block.begin(), kNameOffset, library->records[i].begin());
     const Format& format = formats()[static_cast<std::size_t>(state.range(0))];
     for (auto _ : state)
-        benchmark::DoNotOptimize(format.write(*library, names, {}));
+        benchmark::DoNotOptimize(writeLibrary(format, *library, names));
     state.SetLabel(std::string(format.id));
 }
 BENCHMARK(export_1024Records)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -30,7 +30,8 @@ int runExport(const Invocation& run)
     ExportOptions options;
     if (const auto& remote = run.option("--remote"))
         options.remoteName = *remote;
-    const ExportResult exported = choice.format->write(*library, recordNames(*library), options);
+    const ExportResult exported =
+        writeLibrary(*choice.format, *library, recordNames(*library), options);
     for (const std::string& note : exported.notes)
         run.note(path, note);
     return writeOutput(run, exported.text, run.option("--output"), path);

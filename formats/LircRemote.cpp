@@ -244,10 +244,11 @@ namespace {
 
 // One code of a raw-codes remote: pulses and spaces LIRC can send (zero-length runs dropped,
 // alike ones merged, starting with a pulse); its last space goes to the remote's gap.
-std::string rawCode(const LibraryRecord& record, const std::string& name, std::uint32_t& gap)
+std::string rawCode(std::span<const std::uint8_t> signal, const std::string& name,
+                    std::uint32_t& gap)
 {
     std::vector<Stretch> runs;
-    for (const Stretch& run : blockRuns(std::span(record).first(kNameOffset))) {
+    for (const Stretch& run : blockRuns(signal)) {
         if (run.micros == 0 || (runs.empty() && !run.mark))
             continue;
         if (!runs.empty() && runs.back().mark == run.mark)
@@ -271,28 +272,24 @@ std::string rawCode(const LibraryRecord& record, const std::string& name, std::u
 
 } // namespace
 
-ExportResult writeLircRemote(const CodeLibrary& library, const NameList& names,
-                             const ExportOptions& options)
+ExportResult writeLircRemote(std::span<const ExportCode> codes, const ExportOptions& options)
 {
     ExportResult out;
-    // A remote has one carrier: records of each carrier byte make a remote of their own. A
-    // record LIRC cannot send (no pulse in it) is left out.
+    // A remote has one carrier: codes of each carrier byte make a remote of their own. A code
+    // LIRC cannot send (no pulse in it) is left out.
     std::vector<std::uint8_t> carriers;
-    std::vector<bool> sent(kRecordCount, false);
-    for (std::size_t row = 0; row < kRecordCount; ++row) {
-        const LibraryRecord& record = library.records[row];
-        if (!holdsCode(record))
-            continue;
-        const auto runs = blockRuns(std::span(record).first(kNameOffset));
-        if (std::none_of(runs.begin(), runs.end(),
-                         [](const Stretch& run) { return run.mark && run.micros > 0; })) {
-            out.notes.push_back("row " + std::to_string(row) +
-                                ": no pulse before its first zero byte; left out");
+    std::vector<const ExportCode*> sent;
+    for (const ExportCode& code : codes) {
+        const auto runs = blockRuns(code.signal);
+        if (code.signal.empty() || std::none_of(runs.begin(), runs.end(), [](const Stretch& run) {
+                return run.mark && run.micros > 0;
+            })) {
+            out.notes.push_back(code.label + ": no pulse before its first zero byte; left out");
             continue;
         }
-        sent[row] = true;
-        if (std::find(carriers.begin(), carriers.end(), record[0]) == carriers.end())
-            carriers.push_back(record[0]);
+        sent.push_back(&code);
+        if (std::find(carriers.begin(), carriers.end(), code.signal[0]) == carriers.end())
+            carriers.push_back(code.signal[0]);
     }
 
     std::string remoteName = exportName(options.remoteName, 0, true);
@@ -305,28 +302,26 @@ ExportResult writeLircRemote(const CodeLibrary& library, const NameList& names,
         if (carriers.size() > 1)
             name += "_" + std::to_string(hz) + "Hz";
         std::uint32_t gap = 0;
-        std::string codes;
-        std::vector<std::pair<std::string, std::size_t>> written; // code name, row
-        for (std::size_t row = 0; row < kRecordCount; ++row) {
-            const LibraryRecord& record = library.records[row];
-            if (!sent[row] || record[0] != carrier)
+        std::string body;
+        std::vector<std::pair<std::string, const ExportCode*>> written; // code name, code
+        for (const ExportCode* code : sent) {
+            if (code->signal[0] != carrier)
                 continue;
-            const std::string codeName = utf8FromAnsi(exportName(names[row], row, true));
+            const std::string codeName = utf8FromAnsi(exportName(code->name, code->number, true));
             const auto same = std::find_if(written.begin(), written.end(),
                                            [&](const auto& w) { return w.first == codeName; });
             if (same != written.end())
                 out.notes.push_back(
-                    joined({"row ", std::to_string(row), ": the name ", codeName, " is also row ",
-                            std::to_string(same->second), "'s in remote ", name,
-                            "; LIRC sends the first of them"}));
-            written.emplace_back(codeName, row);
-            codes += rawCode(record, codeName, gap);
+                    joined({code->label, ": the name ", codeName, " is also ", same->second->label,
+                            "'s in remote ", name, "; LIRC sends the first of them"}));
+            written.emplace_back(codeName, code);
+            body += rawCode(code->signal, codeName, gap);
         }
         out.text += "\nbegin remote\n  name  " + name + "\n";
         out.text += "  flags RAW_CODES\n  eps            30\n  aeps          100\n";
         out.text += "  frequency    " + std::to_string(hz) + "\n";
         out.text += "  gap          " + std::to_string(gap != 0 ? gap : kDefaultGapMicros) + "\n";
-        out.text += "  begin raw_codes\n" + codes + "  end raw_codes\nend remote\n";
+        out.text += "  begin raw_codes\n" + body + "  end raw_codes\nend remote\n";
     }
     return out;
 }

@@ -4,6 +4,7 @@
 
 #include "formats/NamedCode.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,10 +25,9 @@ ImportResult readLircRemote(std::string_view text, const std::string& fileName);
 bool looksLikeLircRemote(std::string_view text);
 
 // One raw-codes remote per carrier, named `options.remoteName` ("tavrel" when blank), holding
-// each record with a code, the encoder's adjustments undone, so LIRC sends what the block
-// means. LIRC's parser reads it back. A record without a pulse is left out, and a name used
-// twice in one remote is noted.
-ExportResult writeLircRemote(const CodeLibrary& library, const NameList& names,
-                             const ExportOptions& options = {});
+// each code, the encoder's adjustments undone, so LIRC sends what the block means. LIRC's
+// parser reads it back. A code without a pulse is left out, and a name used twice in one
+// remote is noted.
+ExportResult writeLircRemote(std::span<const ExportCode> codes, const ExportOptions& options = {});
 
 } // namespace tavrel

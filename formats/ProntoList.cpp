@@ -302,28 +302,24 @@ std::string prontoText(const SignalBlock& block)
     return text;
 }
 
-ExportResult writeProntoList(const CodeLibrary& library, const NameList& names)
+ExportResult writeProntoList(std::span<const ExportCode> codes)
 {
     ExportResult out;
-    for (std::size_t row = 0; row < kRecordCount; ++row) {
-        const LibraryRecord& record = library.records[row];
-        if (!holdsCode(record))
-            continue;
-        const std::string rowText = "row " + std::to_string(row) + ": ";
-        if (record[1] == 0) {
-            out.notes.push_back(rowText + "no duration before its first zero byte; left out");
+    for (const ExportCode& code : codes) {
+        const std::string label = code.label + ": ";
+        if (code.signal.size() < 2 || code.signal[1] == 0) {
+            out.notes.push_back(label + "no duration before its first zero byte; left out");
             continue;
         }
-        SignalBlock block{};
-        std::copy(record.begin(), record.begin() + kNameOffset,
-                  block.begin()); // the name field is no part of the code
+        SignalBlock block{}; // the name field, and anything after it, is no part of the code
+        std::copy_n(code.signal.begin(), std::min(code.signal.size(), kNameOffset), block.begin());
         if (const ProntoCarrier carrier = prontoCarrier(block[0]); carrier.byte != block[0])
             out.notes.push_back(
-                rowText + "no Pronto carrier word converts back to carrier byte " +
+                label + "no Pronto carrier word converts back to carrier byte " +
                 std::to_string(block[0]) + " (" + std::to_string(carrierHzOfByte(block[0])) +
                 " Hz); written as the nearest that does, byte " + std::to_string(carrier.byte) +
                 " (" + std::to_string(carrierHzOfByte(carrier.byte)) + " Hz)");
-        out.text += listName(utf8FromAnsi(exportName(names[row], row, false)));
+        out.text += listName(utf8FromAnsi(exportName(code.name, code.number, false)));
         out.text += ": ";
         out.text += prontoText(block);
         out.text += '\n';
