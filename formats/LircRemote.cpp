@@ -2,6 +2,7 @@
 #include "formats/LircRemote.h"
 
 #include "formats/LircBounds.h"
+#include "formats/LircCompact.h"
 #include "formats/LircIncludes.h"
 #include "formats/LircLines.h"
 #include "formats/TextLines.h"
@@ -56,9 +57,10 @@ void quietLircLog()
     (void)quiet;
 }
 
-std::vector<BurstPair> renderedPairs(const lirc_t* data, int length, std::uint32_t gap)
+// Appends what LIRC rendered to `pairs`, the gap after it added to its last space.
+void addRendered(std::vector<BurstPair>& pairs, const lirc_t* data, int length, std::uint32_t gap)
 {
-    std::vector<BurstPair> pairs;
+    const std::size_t start = pairs.size();
     for (int i = 0; i < length; i += 2) {
         BurstPair pair;
         pair.onMicros = static_cast<std::uint32_t>(data[i] & PULSE_MASK);
@@ -66,10 +68,9 @@ std::vector<BurstPair> renderedPairs(const lirc_t* data, int length, std::uint32
             pair.offMicros = static_cast<std::uint32_t>(data[i + 1] & PULSE_MASK);
         pairs.push_back(pair);
     }
-    if (pairs.empty())
+    if (pairs.size() == start)
         pairs.push_back({});
     pairs.back().offMicros += gap; // the space before the next code
-    return pairs;
 }
 
 } // namespace
@@ -157,21 +158,60 @@ std::string refusedSignals(const ir_ncode& code)
     return {};
 }
 
-// LIRC's rendering of one code, as the first press of its key: the toggle state goes back to
-// its start, so that a toggle_mask remote renders every code the same way. A multi-value XMP
-// code is rendered by its first value: LIRC would go round its values without end where they
-// would be strung together, and fails there anyway.
-bool renderCode(ir_remote& remote, ir_ncode& code)
+// More pairs than a library record can hold: a press is not rendered further.
+constexpr std::size_t kMaxPressPairs = kRecordElements / 2 + 1;
+
+// LIRC's rendering of one press of a key, as lircd sends it: the code, then its min_repeat
+// repeats (the remote's `repeat` frame where it has one), each followed by its gap. The toggle
+// state goes back to its start first, so that a toggle_mask remote renders every code the
+// same way. A multi-value XMP code is rendered by its first value: LIRC would go round its
+// values without end where they would be strung together, and fails there anyway. Rendering
+// stops once a record could not hold more; `offered` is then what the whole press would
+// have, the repeats not rendered counted like the last one. False when LIRC cannot render
+// the code.
+bool renderPress(ir_remote& remote, ir_ncode& code, std::vector<BurstPair>& pairs,
+                 std::size_t& offered)
 {
     remote.toggle_mask_state = 0;
+    repeat_remote = nullptr; // a first press; LIRC counts down min_repeat from here
     const bool xmpValues = (remote.flags & IR_PROTOCOL_MASK) == XMP && code.next != nullptr;
     ir_code_node* const values = code.next;
     if (xmpValues)
         code.next = nullptr;
+    // A raw remote repeats its code: a `repeat` line there would be sent from a buffer LIRC
+    // does not point at.
+    const lirc_t repeatPulse = remote.prepeat;
+    if (is_raw(&remote))
+        remote.prepeat = 0;
+    bool rendered = true;
+    // Repeats go on from the buffer the code was rendered into, as in lircd.
     send_buffer_init();
-    const int rendered = send_buffer_put(&remote, &code);
+    while (true) {
+        rendered = send_buffer_put(&remote, &code) != 0 &&
+                   !(xmpValues && remote.min_remaining_gap < kLircJoinedGap);
+        if (!rendered)
+            break;
+        const auto gap = static_cast<std::uint32_t>(std::max<lirc_t>(remote.min_remaining_gap, 0));
+        const std::size_t before = pairs.size();
+        addRendered(pairs, send_buffer_data(), send_buffer_length(), gap);
+        offered = pairs.size();
+        // LIRC strings repeats with short gaps onto the code itself; lircd sends the others
+        // one by one, as a repeat of the code.
+        if (remote.repeat_countdown <= 0)
+            break;
+        if (pairs.size() > kMaxPressPairs) {
+            offered += static_cast<std::size_t>(remote.repeat_countdown) * (pairs.size() - before);
+            break;
+        }
+        --remote.repeat_countdown;
+        repeat_remote = &remote;
+        repeat_code = &code;
+    }
+    repeat_remote = nullptr;
+    repeat_code = nullptr;
+    remote.prepeat = repeatPulse;
     code.next = values;
-    return rendered != 0 && !(xmpValues && remote.min_remaining_gap < kLircJoinedGap);
+    return rendered;
 }
 
 } // namespace
@@ -222,14 +262,17 @@ ImportResult readLircRemote(std::string_view text, const std::string& fileName)
                 result.notes.push_back({0, joined({name, ": ", refused, "; left out"})});
                 continue;
             }
-            if (!renderCode(*remote, *code)) {
+            std::vector<BurstPair> pairs;
+            std::size_t offered = 0;
+            if (!renderPress(*remote, *code, pairs, offered)) {
                 result.notes.push_back({0, name + ": LIRC could not render this code"});
                 continue;
             }
-            const auto gap =
-                static_cast<std::uint32_t>(std::max<lirc_t>(remote->min_remaining_gap, 0));
-            const auto pairs = renderedPairs(send_buffer_data(), send_buffer_length(), gap);
-            const EncodedBlock encoded = encodeBlock(carrier.byte, pairs, Destination::Record);
+            EncodedBlock encoded = encodeBlock(carrier.byte, pairs, Destination::Record);
+            if (offered > encoded.pairs) {
+                encoded.pairs = offered;
+                encoded.notes = {encoded.cutNote()};
+            }
             for (const std::string& note : encoded.notes)
                 result.notes.push_back({0, joined({name, ": ", note})});
             result.codes.push_back({name, encoded.block});
@@ -270,6 +313,36 @@ std::string rawCode(std::span<const std::uint8_t> signal, const std::string& nam
     return text;
 }
 
+std::string rawRemote(std::span<const CompactCode> codes, const std::string& name, std::uint32_t hz)
+{
+    std::uint32_t gap = 0;
+    std::string body;
+    for (const CompactCode& code : codes)
+        body += rawCode(code.signal, code.name, gap);
+    std::string text = "\nbegin remote\n  name  " + name + "\n";
+    text += "  flags RAW_CODES\n  eps            30\n  aeps          100\n";
+    text += "  frequency    " + std::to_string(hz) + "\n";
+    text += "  gap          " + std::to_string(gap != 0 ? gap : kDefaultGapMicros) + "\n";
+    return text + "  begin raw_codes\n" + body + "  end raw_codes\nend remote\n";
+}
+
+// The first protocol remote for the codes that LIRC renders back to every code's block, or
+// nothing.
+std::string sentBack(std::span<const CompactCode> codes, const std::string& name, std::uint32_t hz)
+{
+    for (std::string& remote : compactRemotes(codes, name, hz)) {
+        const ImportResult back = readLircRemote(remote, {});
+        if (back.fileError || !back.notes.empty() || back.codes.size() != codes.size())
+            continue;
+        bool same = true;
+        for (std::size_t i = 0; i < codes.size() && same; ++i)
+            same = sameWithinAUnit(codes[i].signal, back.codes[i].block);
+        if (same)
+            return std::move(remote);
+    }
+    return {};
+}
+
 } // namespace
 
 ExportResult writeLircRemote(std::span<const ExportCode> codes, const ExportOptions& options)
@@ -295,33 +368,30 @@ ExportResult writeLircRemote(std::span<const ExportCode> codes, const ExportOpti
     std::string remoteName = exportName(options.remoteName, 0, true);
     if (options.remoteName.find_first_not_of(" \t") == std::string::npos)
         remoteName = "tavrel";
-    out.text = "# Written by Tavrel: raw codes, durations in microseconds.\n";
+    out.text = "# Written by Tavrel; durations in microseconds.\n";
     for (const std::uint8_t carrier : carriers) {
         const std::uint32_t hz = carrierHzOfByte(carrier);
         std::string name = remoteName;
         if (carriers.size() > 1)
             name += "_" + std::to_string(hz) + "Hz";
-        std::uint32_t gap = 0;
-        std::string body;
-        std::vector<std::pair<std::string, const ExportCode*>> written; // code name, code
+        std::vector<CompactCode> group;
+        std::vector<const ExportCode*> members;
         for (const ExportCode* code : sent) {
             if (code->signal[0] != carrier)
                 continue;
             const std::string codeName = utf8FromAnsi(exportName(code->name, code->number, true));
-            const auto same = std::find_if(written.begin(), written.end(),
-                                           [&](const auto& w) { return w.first == codeName; });
-            if (same != written.end())
+            const auto same = std::find_if(group.begin(), group.end(),
+                                           [&](const auto& c) { return c.name == codeName; });
+            if (same != group.end())
                 out.notes.push_back(
-                    joined({code->label, ": the name ", codeName, " is also ", same->second->label,
+                    joined({code->label, ": the name ", codeName, " is also ",
+                            members[static_cast<std::size_t>(same - group.begin())]->label,
                             "'s in remote ", name, "; LIRC sends the first of them"}));
-            written.emplace_back(codeName, code);
-            body += rawCode(code->signal, codeName, gap);
+            group.push_back({codeName, code->signal});
+            members.push_back(code);
         }
-        out.text += "\nbegin remote\n  name  " + name + "\n";
-        out.text += "  flags RAW_CODES\n  eps            30\n  aeps          100\n";
-        out.text += "  frequency    " + std::to_string(hz) + "\n";
-        out.text += "  gap          " + std::to_string(gap != 0 ? gap : kDefaultGapMicros) + "\n";
-        out.text += "  begin raw_codes\n" + body + "  end raw_codes\nend remote\n";
+        const std::string compact = options.raw ? std::string() : sentBack(group, name, hz);
+        out.text += compact.empty() ? rawRemote(group, name, hz) : compact;
     }
     return out;
 }

@@ -20,9 +20,10 @@
 namespace tavrel::test {
 
 // Code by code, alike runs in a row merged; a space of `gapMicros` or more ends a code and
-// is its last duration.
+// is its last duration. With `count`, irsimsend sends each key that many times, as a key held
+// down: the code, then count - 1 repeats.
 inline std::vector<std::vector<std::uint32_t>>
-irsimsend(const TempDir& dir, const std::string& conf, std::uint32_t gapMicros)
+irsimsend(const TempDir& dir, const std::string& conf, std::uint32_t gapMicros, int count = 1)
 {
     const std::string file = dir.file("remote.conf");
     std::ofstream(file) << conf;
@@ -34,7 +35,9 @@ irsimsend(const TempDir& dir, const std::string& conf, std::uint32_t gapMicros)
         const int quiet = ::open("/dev/null", O_WRONLY);
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
-        execlp("irsimsend", "irsimsend", file.c_str(), static_cast<char*>(nullptr));
+        const std::string times = std::to_string(count);
+        execlp("irsimsend", "irsimsend", "-c", times.c_str(), file.c_str(),
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
