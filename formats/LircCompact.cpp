@@ -408,7 +408,7 @@ std::string remoteText(const Remote& remote, const std::string& name, std::uint3
     text += hexLine("toggle_bit_mask",
                     remote.toggles ? std::uint64_t{1} << (allBits - 1 - protocol.toggleBit) : 0, 1);
     if (protocol.coding == Coding::Rc6)
-        text += hexLine("rc6_mask", std::uint64_t{1} << (allBits - 5), allBits);
+        text += hexLine("rc6_mask", std::uint64_t{1} << (allBits - 5), 1);
     text += line("frequency", hz);
     text += "\n      begin codes\n";
     for (const CodeNumber& code : remote.codes) {
