@@ -15,6 +15,7 @@
 #include <lirc/transmit.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -75,8 +76,43 @@ void addRendered(std::vector<BurstPair>& pairs, const lirc_t* data, int length, 
 
 } // namespace
 
+namespace {
+
+// A remote file has a line that starts with "begin" or "include" (letters of any case, after
+// blanks). A text with none, and with no line end but LF, is no remote: such a text (a long
+// Pronto list) is passed over without the copy LIRC's line ends take.
+bool mayBeLircRemote(std::string_view text)
+{
+    if (text.find('\r') != std::string_view::npos || text.starts_with("\xEF\xBB\xBF"))
+        return true; // the full check decides
+    const auto startsWith = [](std::string_view line, std::string_view word) {
+        if (line.size() < word.size())
+            return false;
+        for (std::size_t i = 0; i < word.size(); ++i)
+            if ((line[i] | 0x20) != word[i])
+                return false;
+        return true;
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        while (at < end && (text[at] == ' ' || text[at] == '\t'))
+            ++at;
+        const std::string_view line = text.substr(at, end - at);
+        if (startsWith(line, "begin") || startsWith(line, "include"))
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
 bool looksLikeLircRemote(std::string_view text)
 {
+    if (!mayBeLircRemote(text))
+        return false;
     // A remote, or only include lines (a lircd.conf that gathers the remotes of a folder).
     bool includes = false;
     bool other = false;
@@ -285,12 +321,12 @@ ImportResult readLircRemote(std::string_view text, const std::string& fileName)
 
 namespace {
 
-// One code of a raw-codes remote: pulses and spaces LIRC can send (zero-length runs dropped,
-// alike ones merged, starting with a pulse); its last space goes to the remote's gap.
-std::string rawCode(std::span<const std::uint8_t> signal, const std::string& name,
-                    std::uint32_t& gap)
+// The pulses and spaces of a code that LIRC can send, into `runs` (zero-length runs dropped,
+// alike ones merged, starting with a pulse), and its last space, which goes to the remote's
+// gap (0 when it ends in a pulse).
+std::uint32_t sendableRuns(std::span<const std::uint8_t> signal, std::vector<Stretch>& runs)
 {
-    std::vector<Stretch> runs;
+    runs.clear();
     for (const Stretch& run : blockRuns(signal)) {
         if (run.micros == 0 || (runs.empty() && !run.mark))
             continue;
@@ -299,31 +335,52 @@ std::string rawCode(std::span<const std::uint8_t> signal, const std::string& nam
         else
             runs.push_back(run);
     }
-    if (!runs.empty() && !runs.back().mark) {
-        gap = std::max(gap, runs.back().micros);
-        runs.pop_back();
-    }
-    std::string text = "    name " + name + "\n";
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        text += i % 6 == 0 ? "        " : " ";
-        text += std::to_string(runs[i].micros);
-        if (i % 6 == 5 || i + 1 == runs.size())
-            text += '\n';
-    }
-    return text;
+    if (runs.empty() || runs.back().mark)
+        return 0;
+    const std::uint32_t last = runs.back().micros;
+    runs.pop_back();
+    return last;
 }
 
-std::string rawRemote(std::span<const CompactCode> codes, const std::string& name, std::uint32_t hz)
+void appendNumber(std::string& text, std::uint32_t value)
 {
-    std::uint32_t gap = 0;
-    std::string body;
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text.append(digits, end);
+}
+
+// A raw-codes remote, appended to `text`: six durations a line, as irrecord writes them.
+void addRawRemote(std::string& text, std::span<const CompactCode> codes, const std::string& name,
+                  std::uint32_t hz)
+{
+    std::size_t size = 200;
     for (const CompactCode& code : codes)
-        body += rawCode(code.signal, code.name, gap);
-    std::string text = "\nbegin remote\n  name  " + name + "\n";
+        size += code.name.size() + 16 + 7 * code.signal.size();
+    text.reserve(text.size() + size);
+    text += "\nbegin remote\n  name  " + name + "\n";
     text += "  flags RAW_CODES\n  eps            30\n  aeps          100\n";
     text += "  frequency    " + std::to_string(hz) + "\n";
-    text += "  gap          " + std::to_string(gap != 0 ? gap : kDefaultGapMicros) + "\n";
-    return text + "  begin raw_codes\n" + body + "  end raw_codes\nend remote\n";
+    // The gap is known once every code is written: its line is filled in then, in a field
+    // wide enough for the longest a block holds.
+    text += "  gap   ";
+    const std::size_t gapField = text.size();
+    text += "          \n  begin raw_codes\n";
+    std::vector<Stretch> runs;
+    std::uint32_t gap = 0;
+    for (const CompactCode& code : codes) {
+        gap = std::max(gap, sendableRuns(code.signal, runs));
+        text.append("    name ").append(code.name).append("\n");
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            text += i % 6 == 0 ? "        " : " ";
+            appendNumber(text, runs[i].micros);
+            if (i % 6 == 5 || i + 1 == runs.size())
+                text += '\n';
+        }
+    }
+    text += "  end raw_codes\nend remote\n";
+    char field[16];
+    std::snprintf(field, sizeof field, "%10u", gap != 0 ? gap : kDefaultGapMicros);
+    text.replace(gapField, 10, field);
 }
 
 // The first protocol remote for the codes that LIRC renders back to every code's block, or
@@ -391,7 +448,10 @@ ExportResult writeLircRemote(std::span<const ExportCode> codes, const ExportOpti
             members.push_back(code);
         }
         const std::string compact = options.raw ? std::string() : sentBack(group, name, hz);
-        out.text += compact.empty() ? rawRemote(group, name, hz) : compact;
+        if (compact.empty())
+            addRawRemote(out.text, group, name, hz);
+        else
+            out.text += compact;
     }
     return out;
 }

@@ -58,6 +58,7 @@ std::vector<ExportCode> libraryCodes(const CodeLibrary& library, const NameList&
 void addReadCodes(std::vector<ExportCode>& out, const std::vector<NamedBlock>& codes,
                   const std::string& origin)
 {
+    out.reserve(out.size() + codes.size());
     for (std::size_t k = 0; k < codes.size(); ++k)
         out.push_back({std::span(codes[k].block).first(kNameOffset), codes[k].name, out.size() + 1,
                        origin + ": code " + std::to_string(k + 1)});

@@ -23,7 +23,7 @@ bool isHexWord(std::string_view text)
     if (text.empty())
         return false;
     for (char c : text)
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
             return false;
     return true;
 }
@@ -202,6 +202,7 @@ ImportResult readProntoList(std::string_view text)
 {
     ImportResult result;
     text = withoutBom(text);
+    result.codes.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t lineNumber = 0;
     while (!text.empty()) {
         const std::string_view line = trimmed(takeLine(text));
