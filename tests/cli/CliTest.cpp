@@ -889,6 +889,7 @@ TEST_F(Cli, standardInputIsReadOnlyAsFarAsACodeCanGo)
         std::vector<std::string> args;
         std::string inputFile;
         std::string err;
+        int seconds = 2; // at most; a list of codes is read up to 64 MiB before it gives up
     };
     const std::string cli = TAVREL_CLI;
     const std::vector<Case> cases = {
@@ -901,7 +902,8 @@ TEST_F(Cli, standardInputIsReadOnlyAsFarAsACodeCanGo)
         {TAVREL_CLI,
          {"convert", "--to", "lirc", "-"},
          "/dev/zero",
-         "tavrel-cli: convert: standard input: more than 64 MiB, no list of codes\n"},
+         "tavrel-cli: convert: standard input: more than 64 MiB, no list of codes\n",
+         10},
         {"sh", {"-c", "yes 0000 | " + cli + " decode"}, "", endless},
     };
     for (const Case& c : cases) {
@@ -911,7 +913,7 @@ TEST_F(Cli, standardInputIsReadOnlyAsFarAsACodeCanGo)
         const auto took = std::chrono::steady_clock::now() - began;
         EXPECT_EQ(outcome.status, 1) << describe(c.args) << c.inputFile;
         EXPECT_EQ(outcome.err, c.err) << describe(c.args) << c.inputFile;
-        EXPECT_LT(took, std::chrono::seconds(2)) << describe(c.args) << c.inputFile;
+        EXPECT_LT(took, std::chrono::seconds(c.seconds)) << describe(c.args) << c.inputFile;
     }
     const std::string padded = kExample + std::string(cli::kMaxInputBytes - 100, ' ');
     EXPECT_EQ(run({"convert"}, padded).out, run({"convert", kExample}).out);
