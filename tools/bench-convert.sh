@@ -68,8 +68,9 @@ for _ in range(rounds):
     ratios.append(t[0] / l[0] if l[0] > 0 else float("inf"))
 
 def count(name):
+    """The codes of a LIRC file: raw ones ("name code_7") and protocol ones ("code_7 0x...")."""
     with open(os.path.join(work, name)) as f:
-        return sum(1 for line in f if line.strip().startswith("name code_"))
+        return sum(1 for line in f if re.match(r"\s*(name\s+)?code_\d+\b", line))
 
 ms = lambda runs, k: 1000 * statistics.median(r[k] for r in runs)
 ratio = statistics.median(ratios)
