@@ -3,6 +3,7 @@
 #include "BenchData.h"
 #include "formats/Import.h"
 #include "formats/Irdb.h"
+#include "formats/LircRemote.h"
 #include "formats/Registry.h"
 #include "graph/Waveform.h"
 #include "library/AtomicFile.h"
@@ -13,8 +14,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
 
 namespace tavrel::bench {
 namespace {
@@ -194,10 +200,85 @@ void export_1024Records(benchmark::State& state)
         std::copy_n(block.begin(), kNameOffset, library->records[i].begin());
     const Format& format = formats()[static_cast<std::size_t>(state.range(0))];
     for (auto _ : state)
-        benchmark::DoNotOptimize(format.write(*library, names, {}));
+        benchmark::DoNotOptimize(writeLibrary(format, *library, names));
     state.SetLabel(std::string(format.id));
 }
 BENCHMARK(export_1024Records)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A list of `count` named Pronto codes, "code_N: 0000 ...", cycling through the learned codes
+// of tests/data/pronto_corpus.tsv (real codes of many protocols and carriers) whose words are
+// all four hex digits and match their header's pair counts.
+inline std::string corpusList(int count)
+{
+    std::vector<std::string> codes;
+    std::ifstream corpus(TAVREL_TEST_DATA "/pronto_corpus.tsv");
+    std::string line;
+    std::getline(corpus, line); // the header
+    while (std::getline(corpus, line)) {
+        std::vector<std::string> fields;
+        std::stringstream row(line);
+        for (std::string field; std::getline(row, field, '\t');)
+            fields.push_back(field);
+        if (fields.size() < 4 || fields[0] != "learned")
+            continue;
+        std::vector<std::string> words;
+        std::stringstream pronto(fields[3]);
+        for (std::string word; pronto >> word;)
+            words.push_back(word);
+        const bool hex = std::all_of(words.begin(), words.end(), [](const std::string& w) {
+            return w.size() == 4 && std::all_of(w.begin(), w.end(), [](char c) {
+                       return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+                   });
+        });
+        if (hex && words.size() >= 4 && words[0] == "0000" &&
+            words.size() ==
+                4 + 2 * (std::stoul(words[2], nullptr, 16) + std::stoul(words[3], nullptr, 16)))
+            codes.push_back(fields[3]);
+    }
+    std::string text;
+    for (int i = 0; i < count && !codes.empty(); ++i)
+        text += "code_" + std::to_string(i) + ": " +
+                codes[static_cast<std::size_t>(i) % codes.size()] + "\n";
+    return text;
+}
+
+// NEC1 codes of one device (D=4) and functions 0..count-1, each with its ditto, as a list.
+inline std::string oneDeviceList(int count)
+{
+    auto byte = [](std::string& words, unsigned value) {
+        for (int bit = 0; bit < 8; ++bit)
+            words += (value >> bit & 1u) != 0 ? " 0015 0041" : " 0015 0016";
+    };
+    std::string text;
+    for (int f = 0; f < count; ++f) {
+        std::string words = "0000 006D 0022 0002 0157 00AC";
+        byte(words, 4);
+        byte(words, 0xFB);
+        byte(words, static_cast<unsigned>(f) & 0xFF);
+        byte(words, ~static_cast<unsigned>(f) & 0xFF);
+        text += "KEY_" + std::to_string(f) + ": " + words + " 0015 0689 0157 0056 0015 0E94\n";
+    }
+    return text;
+}
+
+// `tavrel-cli convert --to lirc` without the process: a list read and written as a LIRC
+// file, per code. Real codes of many protocols and carriers (raw remotes, one a carrier), and
+// 256 codes of one NEC device (a protocol remote, which LIRC reads back before it is written).
+void convert_prontoToLirc(benchmark::State& state)
+{
+    const bool oneDevice = state.range(0) == 1;
+    const int count = oneDevice ? 256 : 1000;
+    const std::string text = oneDevice ? oneDeviceList(count) : corpusList(count);
+    for (auto _ : state) {
+        const ImportResult read = readCodes(text, "codes.txt");
+        std::vector<ExportCode> codes;
+        addReadCodes(codes, read.codes, "codes.txt");
+        benchmark::DoNotOptimize(writeLircRemote(codes));
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.SetLabel(oneDevice ? "256 codes of one NEC device" : "1000 corpus codes");
+}
+BENCHMARK(convert_prontoToLirc)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Saying what a code is (target: well under 50 us a block).
 void decodeBlock_typicalNec(benchmark::State& state)

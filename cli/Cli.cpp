@@ -1,5 +1,7 @@
 #include "cli/Cli.h"
 
+#include "cli/Shown.h"
+#include "formats/Import.h"
 #include "formats/TextLines.h"
 #include "library/AtomicFile.h"
 #include "signal/Durations.h"
@@ -34,9 +36,19 @@ bool standardOutputIs(const std::string& path)
            sameFile(out, file);
 }
 
+namespace {
+
+// "is the library itself", "is the input codes.txt itself"
+std::string isThe(std::string_view what, const std::string& target, const std::string& file)
+{
+    return "is the " + std::string(what) + (target == file ? "" : " " + file) + " itself";
+}
+
+} // namespace
+
 std::string isTheLibrary(const std::string& target, const std::string& library)
 {
-    return target == library ? "is the library itself" : "is the library " + library + " itself";
+    return isThe("library", target, library);
 }
 
 std::unique_ptr<CodeLibrary> openLibrary(const Invocation& run, const std::string& path)
@@ -76,16 +88,16 @@ std::optional<LibraryRow> openLibraryRow(const Invocation& run, const std::strin
     return LibraryRow{std::move(library), *parsed};
 }
 
-std::optional<TextInput> textArgumentOrStandardInput(const Invocation& run)
+std::optional<std::string> readStandardInput(const Invocation& run, std::size_t limit,
+                                             std::string_view why)
 {
-    const Args& args = run.arguments();
-    if (!args.empty() && args[0] != "-")
-        return TextInput{args[0], "TEXT"};
     const std::string origin = "standard input";
     // One byte more than the bound tells a text at the bound from a longer one.
-    std::string text(kMaxInputBytes + 1, '\0');
+    std::string text;
     std::size_t got = 0;
-    while (got < text.size()) {
+    while (got <= limit) {
+        // Grown as it fills, so a short text costs no more than itself.
+        text.resize(std::min(limit + 1, std::max<std::size_t>(2 * got, 1 << 16)));
         const ssize_t n = ::read(STDIN_FILENO, text.data() + got, text.size() - got);
         if (n < 0 && errno == EINTR)
             continue;
@@ -97,12 +109,95 @@ std::optional<TextInput> textArgumentOrStandardInput(const Invocation& run)
             break;
         got += static_cast<std::size_t>(n);
     }
-    if (got > kMaxInputBytes) {
-        run.fail(origin, "more than 1 MiB, longer than any code");
+    if (got > limit) {
+        run.fail(origin, why);
         return std::nullopt;
     }
     text.resize(got);
-    return TextInput{std::move(text), origin};
+    return text;
+}
+
+std::optional<TextInput> textArgumentOrStandardInput(const Invocation& run)
+{
+    const Args& args = run.arguments();
+    if (!args.empty() && args[0] != "-")
+        return TextInput{args[0], "TEXT"};
+    auto text = readStandardInput(run, kMaxInputBytes, "more than 1 MiB, longer than any code");
+    if (!text)
+        return std::nullopt;
+    return TextInput{std::move(*text), "standard input"};
+}
+
+namespace {
+
+std::vector<std::string> idsFor(FormatUse use)
+{
+    std::vector<std::string> ids;
+    for (const std::string_view id : formatIds(use))
+        ids.emplace_back(id);
+    return ids;
+}
+
+} // namespace
+
+std::vector<std::string> importFormatIds()
+{
+    return idsFor(FormatUse::Import);
+}
+
+std::vector<std::string> exportFormatIds()
+{
+    return idsFor(FormatUse::Export);
+}
+
+std::optional<const Format*> formatOption(const Invocation& run, std::string_view longName,
+                                          FormatUse use)
+{
+    const auto& id = run.option(longName);
+    if (!id)
+        return nullptr;
+    const FormatChoice choice = findFormat(*id, use);
+    if (choice.format == nullptr) {
+        run.usageError(std::string(longName) + " " + *id, choice.error);
+        return std::nullopt;
+    }
+    return choice.format;
+}
+
+std::optional<std::vector<ImportResult>>
+readCodeFiles(const Invocation& run, std::span<const std::string> paths, const Format* format)
+{
+    std::vector<ImportResult> results;
+    for (const std::string& path : paths) {
+        ImportResult result;
+        if (path == "-") {
+            const auto text =
+                readStandardInput(run, kMaxImportBytes, "more than 64 MiB, no list of codes");
+            if (!text)
+                return std::nullopt;
+            result = readCodes(*text, "standard input", format);
+        } else {
+            result = readCodesFile(path, format);
+        }
+        const std::string origin = path == "-" ? "standard input" : path;
+        if (result.fileError) {
+            run.fail(origin, *result.fileError);
+            return std::nullopt;
+        }
+        if (result.codes.empty()) {
+            // The notes say why each line was no code, then the failure.
+            const std::string summary = importSummary(result, {});
+            for (std::size_t at = summary.find('\n'); at != std::string::npos;) {
+                const std::size_t end = summary.find('\n', at + 1);
+                run.note(origin, summary.substr(at + 1, end - at - 1));
+                at = end;
+            }
+            run.fail(origin, kNoCodesFound);
+            return std::nullopt;
+        }
+        results.push_back(std::move(result));
+    }
+    return results;
 }
 
 namespace {
@@ -129,8 +224,16 @@ int descriptorNamed(const std::string& path)
 
 } // namespace
 
-int writeOutput(const Invocation& run, const std::string& text,
-                const std::optional<std::string>& path, const std::string& library)
+namespace {
+
+// The output is written nowhere it would replace one of the files the command read.
+struct ReadFiles {
+    std::span<const std::string> paths;
+    std::string_view what; // "library", "input"
+};
+
+int writeOutputTo(const Invocation& run, const std::string& text,
+                  const std::optional<std::string>& path, const ReadFiles& read)
 {
     const bool toStandardOutput = !path || *path == "-";
     const std::string where = toStandardOutput ? "standard output" : *path;
@@ -140,10 +243,12 @@ int writeOutput(const Invocation& run, const std::string& text,
     if (fd >= 0 && !exists)
         return run.fail(where, systemReason(errno)); // a descriptor that is not open
 
-    struct stat source {};
-    if (exists && !library.empty() && ::stat(library.c_str(), &source) == 0 &&
-        sameFile(target, source))
-        return run.fail(where, isTheLibrary(where, library));
+    for (const std::string& file : read.paths) {
+        struct stat source {};
+        if (exists && !file.empty() && ::stat(file.c_str(), &source) == 0 &&
+            sameFile(target, source))
+            return run.fail(where, isThe(read.what, where, file));
+    }
 
     bool opened = false;
     if (fd < 0 && exists) {
@@ -175,6 +280,21 @@ int writeOutput(const Invocation& run, const std::string& text,
     if (auto error = writeFileAtomically(*path, {bytes, text.size()}, 1 << 16))
         return run.fail(error->path, error->reason);
     return kExitOk;
+}
+
+} // namespace
+
+int writeOutput(const Invocation& run, const std::string& text,
+                const std::optional<std::string>& path, const std::string& library)
+{
+    return writeOutputTo(run, text, path,
+                         {std::span(&library, library.empty() ? 0 : 1), "library"});
+}
+
+int writeOutputBeside(const Invocation& run, const std::string& text,
+                      const std::optional<std::string>& path, std::span<const std::string> inputs)
+{
+    return writeOutputTo(run, text, path, {inputs, "input"});
 }
 
 std::string invalidProntoReason()

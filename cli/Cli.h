@@ -3,11 +3,13 @@
 #pragma once
 
 #include "cli/Command.h"
+#include "formats/Registry.h"
 #include "library/CodeLibrary.h"
 
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,26 @@ struct TextInput {
 };
 std::optional<TextInput> textArgumentOrStandardInput(const Invocation& run);
 
+// Standard input, read whole; std::nullopt after reporting more than `limit` bytes (`why`
+// says what that means) or a read that failed.
+std::optional<std::string> readStandardInput(const Invocation& run, std::size_t limit,
+                                             std::string_view why);
+
+// The value of an option that names a format of the registry for `use`, or nullptr where the
+// option is not given; std::nullopt after the usage error for one that names no such format.
+std::optional<const Format*> formatOption(const Invocation& run, std::string_view longName,
+                                          FormatUse use);
+// The ids of the formats that serve `use`: the choices such an option lists in its help.
+std::vector<std::string> importFormatIds();
+std::vector<std::string> exportFormatIds();
+
+// Every file of codes read whole, in order ("-" is standard input, read up to 64 MiB as a
+// file is), by `format` or, where it is null, by the format its content is. std::nullopt
+// after reporting the first that cannot be read or holds no code, with the reason each of its
+// lines was none.
+std::optional<std::vector<ImportResult>>
+readCodeFiles(const Invocation& run, std::span<const std::string> paths, const Format* format);
+
 // Writes `text` to standard output (no `path`, or "-") or to `path`:
 // - /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N are the descriptors they name, and
 //   a path to the file standard output goes into is standard output: written where they stand,
@@ -61,6 +83,10 @@ std::optional<TextInput> textArgumentOrStandardInput(const Invocation& run);
 // through whatever links, is refused and nothing is written.
 int writeOutput(const Invocation& run, const std::string& text,
                 const std::optional<std::string>& path, const std::string& library = {});
+// The same for a command that read the files `inputs`: a target that is one of them is
+// refused ("is the input codes.txt itself") and nothing is written.
+int writeOutputBeside(const Invocation& run, const std::string& text,
+                      const std::optional<std::string>& path, std::span<const std::string> inputs);
 
 // Why a text is no Pronto code: the window's message without its blanks.
 std::string invalidProntoReason();

@@ -111,7 +111,11 @@ int runCommand(const Command& command, const Args& args)
         auto& value = values[static_cast<std::size_t>(found - options.begin())];
         if (value)
             return usageError(command, option.longName, "given twice");
-        if (equals != std::string::npos)
+        if (option.valueName.empty() && equals != std::string::npos)
+            return usageError(command, option.longName, "takes no value");
+        if (option.valueName.empty())
+            value = std::string();
+        else if (equals != std::string::npos)
             value = it->substr(equals + 1);
         else if (std::next(it) != args.end())
             value = *++it;

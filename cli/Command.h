@@ -16,11 +16,11 @@ enum Status { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
 // The words a command was given after its name.
 using Args = std::vector<std::string>;
 
-// An option that takes a value ("--at ROW"); every option of tavrel-cli does.
+// An option that takes a value ("--at ROW"), or a flag that takes none ("--raw").
 struct Option {
     std::string_view longName;  // "--at"
     std::string_view shortName; // "-o", or empty
-    std::string_view valueName; // "ROW"
+    std::string_view valueName; // "ROW"; empty for a flag
     std::string_view help;      // one line, lower case, no full stop
     bool required = false;
     // The values the option takes, when the command keeps that list itself; the help shows it.
@@ -61,8 +61,10 @@ public:
     const Command& command() const { return command_; }
     // The arguments that are no option, in order; "-" and everything after "--" among them.
     const Args& arguments() const { return arguments_; }
-    // The value of a declared option by its long name; std::nullopt when not given.
+    // The value of a declared option by its long name; std::nullopt when not given (a flag
+    // given has an empty value).
     const std::optional<std::string>& option(std::string_view longName) const;
+    bool flag(std::string_view longName) const { return option(longName).has_value(); }
 
     // Reports WHAT: WHY and returns kExitFailed.
     int fail(std::string_view what, std::string_view why) const;
@@ -80,8 +82,8 @@ private:
 };
 
 // Parses `args` by the command's declaration and runs it. --help anywhere before "--" prints
-// the help instead; an unknown option, an option given twice, one without its value and a
-// required one left out are usage errors that name it.
+// the help instead; an unknown option, an option given twice, one without its value, a flag
+// given one and a required one left out are usage errors that name it.
 int runCommand(const Command& command, const Args& args);
 
 } // namespace tavrel::cli

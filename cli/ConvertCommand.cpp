@@ -8,7 +8,8 @@ namespace tavrel::cli {
 
 namespace {
 
-int runConvert(const Invocation& run)
+// One Pronto code as the 256 bytes of its block.
+int convertText(const Invocation& run)
 {
     if (run.arguments().size() > 1)
         return run.wrongArguments("one TEXT (quote it)");
@@ -24,18 +25,104 @@ int runConvert(const Invocation& run)
     return kExitOk;
 }
 
-constexpr std::string_view kForms[] = {"[TEXT]"};
+// A note of the reader or writer, "WHERE: WHY", in the one shape of messages.
+void noteLine(const Invocation& run, const std::string& note)
+{
+    const std::size_t colon = note.find(": ");
+    if (colon == std::string::npos)
+        run.note(note, "");
+    else
+        run.note(note.substr(0, colon), note.substr(colon + 2));
+}
+
+// Files of codes read and written again in another form, with no library between.
+int convertFiles(const Invocation& run)
+{
+    const auto to = formatOption(run, "--to", FormatUse::Export);
+    const auto from = formatOption(run, "--from", FormatUse::Import);
+    if (!to || !from)
+        return kExitUsage;
+    const Args& files = run.arguments();
+    if (files.empty())
+        return run.wrongArguments("at least one file of codes (\"-\" for standard input)");
+    const auto results = readCodeFiles(run, files, *from);
+    if (!results)
+        return kExitFailed;
+
+    std::vector<ExportCode> codes;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string origin = files[i] == "-" ? "standard input" : files[i];
+        for (const ImportNote& note : (*results)[i].notes)
+            run.note(origin, (note.line > 0 ? "line " + std::to_string(note.line) + ": " : "") +
+                                 note.reason);
+        addReadCodes(codes, (*results)[i].codes, origin);
+    }
+    ExportOptions options;
+    if (const auto& remote = run.option("--remote"))
+        options.remoteName = *remote;
+    options.raw = run.flag("--raw");
+    const ExportResult exported = (*to)->write(codes, options);
+    for (const std::string& note : exported.notes)
+        noteLine(run, note);
+    return writeOutputBeside(run, exported.text, run.option("--output"), files);
+}
+
+int runConvert(const Invocation& run)
+{
+    if (run.option("--to"))
+        return convertFiles(run);
+    for (const std::string_view option : {"--from", "--output", "--remote", "--raw"})
+        if (run.option(option))
+            return run.usageError(option, "only with --to");
+    return convertText(run);
+}
+
+constexpr std::string_view kForms[] = {
+    "[TEXT]",
+    "--to FORMAT [--from FORMAT] [--remote NAME] [--raw] [-o FILE] FILE...",
+};
+
+constexpr Option kOptions[] = {
+    {.longName = "--to",
+     .shortName = "",
+     .valueName = "FORMAT",
+     .help = "the form the codes of the FILEs are written in",
+     .choices = exportFormatIds},
+    {.longName = "--from",
+     .shortName = "",
+     .valueName = "FORMAT",
+     .help = "the form every FILE is read in, told by its content when not given",
+     .choices = importFormatIds},
+    {.longName = "--remote",
+     .shortName = "",
+     .valueName = "NAME",
+     .help = "the name of the LIRC remote (\"tavrel\" when not given)"},
+    {.longName = "--raw",
+     .shortName = "",
+     .valueName = "",
+     .help = "LIRC: raw codes only, never a protocol remote"},
+    {.longName = "--output",
+     .shortName = "-o",
+     .valueName = "FILE",
+     .help = "the file to write (standard output when not given or \"-\")"},
+};
 
 } // namespace
 
 constinit const Command convertCommand{
     .name = "convert",
     .forms = kForms,
-    .summary = "a Pronto learned code as the 256 bytes of its block",
+    .summary = "a Pronto code as its block, or files of codes into another form",
     .description =
-        "Converts a Pronto learned code (TEXT, or standard input when there is none or it is\n"
-        "\"-\") as Tavrel's \"Convert\" does and prints the block: 16 lines of 16 bytes in hex.",
-    .options = {},
+        "Without --to, converts a Pronto learned code (TEXT, or standard input when there is\n"
+        "none or it is \"-\") as Tavrel's \"Convert\" does and prints the block: 16 lines of 16\n"
+        "bytes in hex. With --to, reads every FILE (\"-\" is standard input) as import does and\n"
+        "writes all their codes, in order, in FORMAT to standard output or to FILE, with no\n"
+        "library between: as many codes as the files hold, none cut to fit a library's rows.\n"
+        "A LIRC file holds one remote per carrier, so codes of several carriers come out\n"
+        "grouped by carrier. The output may not be one of the FILEs; a terminal, a pipe or\n"
+        "/dev/stdout is written to, never replaced.",
+    .options = kOptions,
     .run = runConvert,
 };
 

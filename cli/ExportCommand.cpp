@@ -6,15 +6,6 @@ namespace tavrel::cli {
 
 namespace {
 
-// The values of --format come from the format table.
-std::vector<std::string> formatNames()
-{
-    std::vector<std::string> names;
-    for (std::string_view id : formatIds(FormatUse::Export))
-        names.emplace_back(id);
-    return names;
-}
-
 int runExport(const Invocation& run)
 {
     const std::string& formatName = *run.option("--format");
@@ -30,13 +21,15 @@ int runExport(const Invocation& run)
     ExportOptions options;
     if (const auto& remote = run.option("--remote"))
         options.remoteName = *remote;
-    const ExportResult exported = choice.format->write(*library, recordNames(*library), options);
+    options.raw = run.flag("--raw");
+    const ExportResult exported =
+        writeLibrary(*choice.format, *library, recordNames(*library), options);
     for (const std::string& note : exported.notes)
         run.note(path, note);
     return writeOutput(run, exported.text, run.option("--output"), path);
 }
 
-constexpr std::string_view kForms[] = {"LIB.lir --format FORMAT [--remote NAME] [-o FILE]"};
+constexpr std::string_view kForms[] = {"LIB.lir --format FORMAT [--remote NAME] [--raw] [-o FILE]"};
 
 constexpr Option kOptions[] = {
     {.longName = "--format",
@@ -44,11 +37,15 @@ constexpr Option kOptions[] = {
      .valueName = "FORMAT",
      .help = "the form the codes are written in",
      .required = true,
-     .choices = formatNames},
+     .choices = exportFormatIds},
     {.longName = "--remote",
      .shortName = "",
      .valueName = "NAME",
      .help = "the name of the LIRC remote (\"tavrel\" when not given)"},
+    {.longName = "--raw",
+     .shortName = "",
+     .valueName = "",
+     .help = "LIRC: raw codes only, never a protocol remote"},
     {.longName = "--output",
      .shortName = "-o",
      .valueName = "FILE",
@@ -62,9 +59,11 @@ constinit const Command exportCommand{
     .forms = kForms,
     .summary = "a library's codes as text",
     .description =
-        "Writes every record that holds a code, with its name, in FORMAT (a named Pronto list or\n"
-        "a LIRC remote with raw codes), to standard output or to FILE. FILE may not be the\n"
-        "library itself; a terminal, a pipe or /dev/stdout is written to, never replaced.",
+        "Writes every record that holds a code, with its name, in FORMAT, to standard output or\n"
+        "to FILE. FILE may not be the library itself; a terminal, a pipe or /dev/stdout is\n"
+        "written to, never replaced. A LIRC file holds one remote per carrier: a protocol\n"
+        "remote where every code of it is one protocol and device and LIRC sends it back as\n"
+        "the codes are, else (and with --raw) raw codes.",
     .options = kOptions,
     .run = runExport,
 };

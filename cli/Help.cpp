@@ -15,11 +15,12 @@ std::string padded(std::string text, std::size_t width)
     return text;
 }
 
-// "-o, --output FILE" or "    --at ROW".
+// "-o, --output FILE", "    --at ROW" or "    --raw".
 std::string optionTag(const Option& option)
 {
     std::string tag = option.shortName.empty() ? "    " : std::string(option.shortName) + ", ";
-    return tag.append(option.longName).append(" ").append(option.valueName);
+    tag.append(option.longName);
+    return option.valueName.empty() ? tag : tag.append(" ").append(option.valueName);
 }
 
 std::string optionHelp(const Option& option)

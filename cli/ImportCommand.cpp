@@ -18,9 +18,6 @@ namespace {
 // How long an import waits for another save into the library's folder to end.
 constexpr std::chrono::milliseconds kLockPatience{2000};
 
-// What a file that holds no code is told; the same words as a reader's own.
-constexpr const char* kNoCodes = "no named Pronto codes or LIRC remotes found";
-
 bool exists(const std::string& path)
 {
     struct stat st {};
@@ -40,34 +37,6 @@ std::unique_ptr<LibraryDocument> openOrNew(const Invocation& run, const std::str
     return library;
 }
 
-// Every file read whole before the library is touched; std::nullopt after reporting the first
-// that cannot be read or holds no code.
-std::optional<std::vector<ImportResult>> readAllFiles(const Invocation& run)
-{
-    std::vector<ImportResult> results;
-    const Args& args = run.arguments();
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        ImportResult result = readCodesFile(args[i]);
-        if (result.fileError) {
-            run.fail(args[i], *result.fileError);
-            return std::nullopt;
-        }
-        if (result.codes.empty()) {
-            // The notes say why each line was no code, then the failure.
-            const std::string summary = importSummary(result, {});
-            for (std::size_t at = summary.find('\n'); at != std::string::npos;) {
-                const std::size_t end = summary.find('\n', at + 1);
-                run.note(args[i], summary.substr(at + 1, end - at - 1));
-                at = end;
-            }
-            run.fail(args[i], kNoCodes);
-            return std::nullopt;
-        }
-        results.push_back(std::move(result));
-    }
-    return results;
-}
-
 int runImport(const Invocation& run)
 {
     const Args& args = run.arguments();
@@ -81,6 +50,9 @@ int runImport(const Invocation& run)
             return kExitFailed;
         row = *parsed;
     }
+    const auto format = formatOption(run, "--from", FormatUse::Import);
+    if (!format)
+        return kExitUsage;
     const std::string& path = args[0];
     if (standardOutputIs(path))
         return run.fail("standard output", isTheLibrary("standard output", path));
@@ -88,7 +60,8 @@ int runImport(const Invocation& run)
     // else is read.
     if (!openOrNew(run, path))
         return kExitFailed;
-    const auto results = readAllFiles(run);
+    // Every file is read whole before the library is touched.
+    const auto results = readCodeFiles(run, std::span(args).subspan(1), *format);
     if (!results)
         return kExitFailed;
 
@@ -113,13 +86,18 @@ int runImport(const Invocation& run)
     return kExitOk;
 }
 
-constexpr std::string_view kForms[] = {"LIB.lir FILE... [--at ROW]"};
+constexpr std::string_view kForms[] = {"LIB.lir FILE... [--at ROW] [--from FORMAT]"};
 
 constexpr Option kOptions[] = {
     {.longName = "--at",
      .shortName = "",
      .valueName = "ROW",
      .help = "the row the first code goes to (0 when not given)"},
+    {.longName = "--from",
+     .shortName = "",
+     .valueName = "FORMAT",
+     .help = "the form every FILE is read in, told by its content when not given",
+     .choices = importFormatIds},
 };
 
 } // namespace
@@ -127,13 +105,14 @@ constexpr Option kOptions[] = {
 constinit const Command importCommand{
     .name = "import",
     .forms = kForms,
-    .summary = "named Pronto lists and LIRC remotes into a library",
+    .summary = "files of codes into a library",
     .description =
-        "Reads named Pronto lists and LIRC remote files (told apart by their content) and stores\n"
-        "their codes and names in LIB.lir from ROW (0 by default) down, as the window's import\n"
-        "does; LIB.lir is made when it does not exist, and must otherwise be a library (262,144\n"
-        "bytes). The library is saved in one step: a file that cannot be read or holds no code\n"
-        "leaves it untouched. A second import into the same folder waits for the first.",
+        "Reads files of codes in any form Tavrel reads (told apart by their content, or as\n"
+        "--from says; \"-\" is standard input) and stores their codes and names in LIB.lir from\n"
+        "ROW (0 by default) down, as the window's import does; LIB.lir is made when it does not\n"
+        "exist, and must otherwise be a library (262,144 bytes). The library is saved in one\n"
+        "step: a file that cannot be read or holds no code leaves it untouched. A second import\n"
+        "into the same folder waits for the first.",
     .options = kOptions,
     .run = runImport,
 };

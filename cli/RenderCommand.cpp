@@ -36,19 +36,15 @@ std::string protocolLines()
     return text;
 }
 
-// The code in the format: a library of one record, named after the code, through the
-// format's writer.
+// The code in the format, named after the code, through the format's writer.
 std::string exported(const Invocation& run, const Format& format, const RenderResult& rendered)
 {
     const EncodedBlock encoded = renderedBlock(*rendered.code, Destination::Record);
     for (const std::string& note : encoded.notes)
         run.note(rendered.name, note);
-    auto library = std::make_unique<CodeLibrary>();
-    std::copy(encoded.block.begin(), encoded.block.begin() + kNameOffset,
-              library->records[0].begin());
-    auto names = std::make_unique<NameList>();
-    (*names)[0] = recordNameOf(rendered.name);
-    const ExportResult result = format.write(*library, *names, ExportOptions{});
+    const ExportCode code{std::span<const std::uint8_t>(encoded.block).first(kNameOffset),
+                          recordNameOf(rendered.name), 1, rendered.name};
+    const ExportResult result = format.write(std::span(&code, 1), ExportOptions{});
     for (const std::string& note : result.notes)
         run.note(rendered.name, note);
     return result.text;

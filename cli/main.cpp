@@ -2,12 +2,18 @@
 #include "cli/Commands.h"
 #include "cli/Help.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <string>
 
 int main(int argc, char** argv)
 {
     using namespace tavrel::cli;
+    // A run is short: memory it frees is kept for its next allocations rather than handed
+    // back to the system, whose fresh pages cost a fault each (a third of converting a list).
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
     // Each of these prints the usage: on standard error after the problem when it is one.
     const auto usageError = [](const std::string& what, const std::string& why) {
         report({}, what, why);

@@ -8,21 +8,16 @@
 
 namespace tavrel {
 
-namespace {
-
-constexpr std::size_t kMaxImportBytes = 64 << 20; // far beyond any list of 1024 codes
-
-} // namespace
-
-ImportResult readCodes(std::string_view text, const std::string& fileName)
+ImportResult readCodes(std::string_view text, const std::string& fileName, const Format* format)
 {
-    const Format* format = sniffFormat(text);
+    if (format == nullptr)
+        format = sniffFormat(text);
     if (format == nullptr)
         return ImportResult::failed("not a file of codes in any format Tavrel reads");
     return format->read(text, fileName);
 }
 
-ImportResult readCodesFile(const std::string& path)
+ImportResult readCodesFile(const std::string& path, const Format* format)
 {
     ReadFile file(path);
     if (!file.failure().empty())
@@ -34,7 +29,7 @@ ImportResult readCodesFile(const std::string& path)
     if (got < 0)
         return ImportResult::failed(systemReason(errno));
     text.resize(static_cast<std::size_t>(got));
-    return readCodes(text, path);
+    return readCodes(text, path, format);
 }
 
 } // namespace tavrel

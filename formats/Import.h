@@ -4,15 +4,24 @@
 
 #include "formats/NamedCode.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace tavrel {
 
-ImportResult readCodes(std::string_view text, const std::string& fileName);
+struct Format;
+
+// The most of a file of codes that is read: far beyond any list of 1024 codes.
+inline constexpr std::size_t kMaxImportBytes = 64 << 20;
+
+// The codes of `text` as `format` reads it, or, without one, as the format its content is
+// reads it.
+ImportResult readCodes(std::string_view text, const std::string& fileName,
+                       const Format* format = nullptr);
 
 // The file at `path`, read whole. A file of more than 64 MiB, not a regular file, or one that
 // cannot be read gives the reason as its file error.
-ImportResult readCodesFile(const std::string& path);
+ImportResult readCodesFile(const std::string& path, const Format* format = nullptr);
 
 } // namespace tavrel

@@ -2,6 +2,7 @@
 #include "formats/LircRemote.h"
 
 #include "formats/LircBounds.h"
+#include "formats/LircCompact.h"
 #include "formats/LircIncludes.h"
 #include "formats/LircLines.h"
 #include "formats/TextLines.h"
@@ -14,6 +15,7 @@
 #include <lirc/transmit.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -56,9 +58,10 @@ void quietLircLog()
     (void)quiet;
 }
 
-std::vector<BurstPair> renderedPairs(const lirc_t* data, int length, std::uint32_t gap)
+// Appends what LIRC rendered to `pairs`, the gap after it added to its last space.
+void addRendered(std::vector<BurstPair>& pairs, const lirc_t* data, int length, std::uint32_t gap)
 {
-    std::vector<BurstPair> pairs;
+    const std::size_t start = pairs.size();
     for (int i = 0; i < length; i += 2) {
         BurstPair pair;
         pair.onMicros = static_cast<std::uint32_t>(data[i] & PULSE_MASK);
@@ -66,16 +69,50 @@ std::vector<BurstPair> renderedPairs(const lirc_t* data, int length, std::uint32
             pair.offMicros = static_cast<std::uint32_t>(data[i + 1] & PULSE_MASK);
         pairs.push_back(pair);
     }
-    if (pairs.empty())
+    if (pairs.size() == start)
         pairs.push_back({});
     pairs.back().offMicros += gap; // the space before the next code
-    return pairs;
+}
+
+} // namespace
+
+namespace {
+
+// A remote file has a line that starts with "begin" or "include" (letters of any case, after
+// blanks). A text with none, and with no line end but LF, is no remote: such a text (a long
+// Pronto list) is passed over without the copy LIRC's line ends take.
+bool mayBeLircRemote(std::string_view text)
+{
+    if (text.find('\r') != std::string_view::npos || text.starts_with("\xEF\xBB\xBF"))
+        return true; // the full check decides
+    const auto startsWith = [](std::string_view line, std::string_view word) {
+        if (line.size() < word.size())
+            return false;
+        for (std::size_t i = 0; i < word.size(); ++i)
+            if ((line[i] | 0x20) != word[i])
+                return false;
+        return true;
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        while (at < end && (text[at] == ' ' || text[at] == '\t'))
+            ++at;
+        const std::string_view line = text.substr(at, end - at);
+        if (startsWith(line, "begin") || startsWith(line, "include"))
+            return true;
+        at = end + 1;
+    }
+    return false;
 }
 
 } // namespace
 
 bool looksLikeLircRemote(std::string_view text)
 {
+    if (!mayBeLircRemote(text))
+        return false;
     // A remote, or only include lines (a lircd.conf that gathers the remotes of a folder).
     bool includes = false;
     bool other = false;
@@ -157,21 +194,60 @@ std::string refusedSignals(const ir_ncode& code)
     return {};
 }
 
-// LIRC's rendering of one code, as the first press of its key: the toggle state goes back to
-// its start, so that a toggle_mask remote renders every code the same way. A multi-value XMP
-// code is rendered by its first value: LIRC would go round its values without end where they
-// would be strung together, and fails there anyway.
-bool renderCode(ir_remote& remote, ir_ncode& code)
+// More pairs than a library record can hold: a press is not rendered further.
+constexpr std::size_t kMaxPressPairs = kRecordElements / 2 + 1;
+
+// LIRC's rendering of one press of a key, as lircd sends it: the code, then its min_repeat
+// repeats (the remote's `repeat` frame where it has one), each followed by its gap. The toggle
+// state goes back to its start first, so that a toggle_mask remote renders every code the
+// same way. A multi-value XMP code is rendered by its first value: LIRC would go round its
+// values without end where they would be strung together, and fails there anyway. Rendering
+// stops once a record could not hold more; `offered` is then what the whole press would
+// have, the repeats not rendered counted like the last one. False when LIRC cannot render
+// the code.
+bool renderPress(ir_remote& remote, ir_ncode& code, std::vector<BurstPair>& pairs,
+                 std::size_t& offered)
 {
     remote.toggle_mask_state = 0;
+    repeat_remote = nullptr; // a first press; LIRC counts down min_repeat from here
     const bool xmpValues = (remote.flags & IR_PROTOCOL_MASK) == XMP && code.next != nullptr;
     ir_code_node* const values = code.next;
     if (xmpValues)
         code.next = nullptr;
+    // A raw remote repeats its code: a `repeat` line there would be sent from a buffer LIRC
+    // does not point at.
+    const lirc_t repeatPulse = remote.prepeat;
+    if (is_raw(&remote))
+        remote.prepeat = 0;
+    bool rendered = true;
+    // Repeats go on from the buffer the code was rendered into, as in lircd.
     send_buffer_init();
-    const int rendered = send_buffer_put(&remote, &code);
+    while (true) {
+        rendered = send_buffer_put(&remote, &code) != 0 &&
+                   !(xmpValues && remote.min_remaining_gap < kLircJoinedGap);
+        if (!rendered)
+            break;
+        const auto gap = static_cast<std::uint32_t>(std::max<lirc_t>(remote.min_remaining_gap, 0));
+        const std::size_t before = pairs.size();
+        addRendered(pairs, send_buffer_data(), send_buffer_length(), gap);
+        offered = pairs.size();
+        // LIRC strings repeats with short gaps onto the code itself; lircd sends the others
+        // one by one, as a repeat of the code.
+        if (remote.repeat_countdown <= 0)
+            break;
+        if (pairs.size() > kMaxPressPairs) {
+            offered += static_cast<std::size_t>(remote.repeat_countdown) * (pairs.size() - before);
+            break;
+        }
+        --remote.repeat_countdown;
+        repeat_remote = &remote;
+        repeat_code = &code;
+    }
+    repeat_remote = nullptr;
+    repeat_code = nullptr;
+    remote.prepeat = repeatPulse;
     code.next = values;
-    return rendered != 0 && !(xmpValues && remote.min_remaining_gap < kLircJoinedGap);
+    return rendered;
 }
 
 } // namespace
@@ -222,14 +298,17 @@ ImportResult readLircRemote(std::string_view text, const std::string& fileName)
                 result.notes.push_back({0, joined({name, ": ", refused, "; left out"})});
                 continue;
             }
-            if (!renderCode(*remote, *code)) {
+            std::vector<BurstPair> pairs;
+            std::size_t offered = 0;
+            if (!renderPress(*remote, *code, pairs, offered)) {
                 result.notes.push_back({0, name + ": LIRC could not render this code"});
                 continue;
             }
-            const auto gap =
-                static_cast<std::uint32_t>(std::max<lirc_t>(remote->min_remaining_gap, 0));
-            const auto pairs = renderedPairs(send_buffer_data(), send_buffer_length(), gap);
-            const EncodedBlock encoded = encodeBlock(carrier.byte, pairs, Destination::Record);
+            EncodedBlock encoded = encodeBlock(carrier.byte, pairs, Destination::Record);
+            if (offered > encoded.pairs) {
+                encoded.pairs = offered;
+                encoded.notes = {encoded.cutNote()};
+            }
             for (const std::string& note : encoded.notes)
                 result.notes.push_back({0, joined({name, ": ", note})});
             result.codes.push_back({name, encoded.block});
@@ -242,12 +321,13 @@ ImportResult readLircRemote(std::string_view text, const std::string& fileName)
 
 namespace {
 
-// One code of a raw-codes remote: pulses and spaces LIRC can send (zero-length runs dropped,
-// alike ones merged, starting with a pulse); its last space goes to the remote's gap.
-std::string rawCode(const LibraryRecord& record, const std::string& name, std::uint32_t& gap)
+// The pulses and spaces of a code that LIRC can send, into `runs` (zero-length runs dropped,
+// alike ones merged, starting with a pulse), and its last space, which goes to the remote's
+// gap (0 when it ends in a pulse).
+std::uint32_t sendableRuns(std::span<const std::uint8_t> signal, std::vector<Stretch>& runs)
 {
-    std::vector<Stretch> runs;
-    for (const Stretch& run : blockRuns(std::span(record).first(kNameOffset))) {
+    runs.clear();
+    for (const Stretch& run : blockRuns(signal)) {
         if (run.micros == 0 || (runs.empty() && !run.mark))
             continue;
         if (!runs.empty() && runs.back().mark == run.mark)
@@ -255,78 +335,123 @@ std::string rawCode(const LibraryRecord& record, const std::string& name, std::u
         else
             runs.push_back(run);
     }
-    if (!runs.empty() && !runs.back().mark) {
-        gap = std::max(gap, runs.back().micros);
-        runs.pop_back();
+    if (runs.empty() || runs.back().mark)
+        return 0;
+    const std::uint32_t last = runs.back().micros;
+    runs.pop_back();
+    return last;
+}
+
+void appendNumber(std::string& text, std::uint32_t value)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text.append(digits, end);
+}
+
+// A raw-codes remote, appended to `text`: six durations a line, as irrecord writes them.
+void addRawRemote(std::string& text, std::span<const CompactCode> codes, const std::string& name,
+                  std::uint32_t hz)
+{
+    std::size_t size = 200;
+    for (const CompactCode& code : codes)
+        size += code.name.size() + 16 + 7 * code.signal.size();
+    text.reserve(text.size() + size);
+    text += "\nbegin remote\n  name  " + name + "\n";
+    text += "  flags RAW_CODES\n  eps            30\n  aeps          100\n";
+    text += "  frequency    " + std::to_string(hz) + "\n";
+    // The gap is known once every code is written: its line is filled in then, in a field
+    // wide enough for the longest a block holds.
+    text += "  gap   ";
+    const std::size_t gapField = text.size();
+    text += "          \n  begin raw_codes\n";
+    std::vector<Stretch> runs;
+    std::uint32_t gap = 0;
+    for (const CompactCode& code : codes) {
+        gap = std::max(gap, sendableRuns(code.signal, runs));
+        text.append("    name ").append(code.name).append("\n");
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            text += i % 6 == 0 ? "        " : " ";
+            appendNumber(text, runs[i].micros);
+            if (i % 6 == 5 || i + 1 == runs.size())
+                text += '\n';
+        }
     }
-    std::string text = "    name " + name + "\n";
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        text += i % 6 == 0 ? "        " : " ";
-        text += std::to_string(runs[i].micros);
-        if (i % 6 == 5 || i + 1 == runs.size())
-            text += '\n';
+    text += "  end raw_codes\nend remote\n";
+    char field[16];
+    std::snprintf(field, sizeof field, "%10u", gap != 0 ? gap : kDefaultGapMicros);
+    text.replace(gapField, 10, field);
+}
+
+// The first protocol remote for the codes that LIRC renders back to every code's block, or
+// nothing.
+std::string sentBack(std::span<const CompactCode> codes, const std::string& name, std::uint32_t hz)
+{
+    for (std::string& remote : compactRemotes(codes, name, hz)) {
+        const ImportResult back = readLircRemote(remote, {});
+        if (back.fileError || !back.notes.empty() || back.codes.size() != codes.size())
+            continue;
+        bool same = true;
+        for (std::size_t i = 0; i < codes.size() && same; ++i)
+            same = sameWithinAUnit(codes[i].signal, back.codes[i].block);
+        if (same)
+            return std::move(remote);
     }
-    return text;
+    return {};
 }
 
 } // namespace
 
-ExportResult writeLircRemote(const CodeLibrary& library, const NameList& names,
-                             const ExportOptions& options)
+ExportResult writeLircRemote(std::span<const ExportCode> codes, const ExportOptions& options)
 {
     ExportResult out;
-    // A remote has one carrier: records of each carrier byte make a remote of their own. A
-    // record LIRC cannot send (no pulse in it) is left out.
+    // A remote has one carrier: codes of each carrier byte make a remote of their own. A code
+    // LIRC cannot send (no pulse in it) is left out.
     std::vector<std::uint8_t> carriers;
-    std::vector<bool> sent(kRecordCount, false);
-    for (std::size_t row = 0; row < kRecordCount; ++row) {
-        const LibraryRecord& record = library.records[row];
-        if (!holdsCode(record))
-            continue;
-        const auto runs = blockRuns(std::span(record).first(kNameOffset));
-        if (std::none_of(runs.begin(), runs.end(),
-                         [](const Stretch& run) { return run.mark && run.micros > 0; })) {
-            out.notes.push_back("row " + std::to_string(row) +
-                                ": no pulse before its first zero byte; left out");
+    std::vector<const ExportCode*> sent;
+    for (const ExportCode& code : codes) {
+        const auto runs = blockRuns(code.signal);
+        if (code.signal.empty() || std::none_of(runs.begin(), runs.end(), [](const Stretch& run) {
+                return run.mark && run.micros > 0;
+            })) {
+            out.notes.push_back(code.label + ": no pulse before its first zero byte; left out");
             continue;
         }
-        sent[row] = true;
-        if (std::find(carriers.begin(), carriers.end(), record[0]) == carriers.end())
-            carriers.push_back(record[0]);
+        sent.push_back(&code);
+        if (std::find(carriers.begin(), carriers.end(), code.signal[0]) == carriers.end())
+            carriers.push_back(code.signal[0]);
     }
 
     std::string remoteName = exportName(options.remoteName, 0, true);
     if (options.remoteName.find_first_not_of(" \t") == std::string::npos)
         remoteName = "tavrel";
-    out.text = "# Written by Tavrel: raw codes, durations in microseconds.\n";
+    out.text = "# Written by Tavrel; durations in microseconds.\n";
     for (const std::uint8_t carrier : carriers) {
         const std::uint32_t hz = carrierHzOfByte(carrier);
         std::string name = remoteName;
         if (carriers.size() > 1)
             name += "_" + std::to_string(hz) + "Hz";
-        std::uint32_t gap = 0;
-        std::string codes;
-        std::vector<std::pair<std::string, std::size_t>> written; // code name, row
-        for (std::size_t row = 0; row < kRecordCount; ++row) {
-            const LibraryRecord& record = library.records[row];
-            if (!sent[row] || record[0] != carrier)
+        std::vector<CompactCode> group;
+        std::vector<const ExportCode*> members;
+        for (const ExportCode* code : sent) {
+            if (code->signal[0] != carrier)
                 continue;
-            const std::string codeName = utf8FromAnsi(exportName(names[row], row, true));
-            const auto same = std::find_if(written.begin(), written.end(),
-                                           [&](const auto& w) { return w.first == codeName; });
-            if (same != written.end())
+            const std::string codeName = utf8FromAnsi(exportName(code->name, code->number, true));
+            const auto same = std::find_if(group.begin(), group.end(),
+                                           [&](const auto& c) { return c.name == codeName; });
+            if (same != group.end())
                 out.notes.push_back(
-                    joined({"row ", std::to_string(row), ": the name ", codeName, " is also row ",
-                            std::to_string(same->second), "'s in remote ", name,
-                            "; LIRC sends the first of them"}));
-            written.emplace_back(codeName, row);
-            codes += rawCode(record, codeName, gap);
+                    joined({code->label, ": the name ", codeName, " is also ",
+                            members[static_cast<std::size_t>(same - group.begin())]->label,
+                            "'s in remote ", name, "; LIRC sends the first of them"}));
+            group.push_back({codeName, code->signal});
+            members.push_back(code);
         }
-        out.text += "\nbegin remote\n  name  " + name + "\n";
-        out.text += "  flags RAW_CODES\n  eps            30\n  aeps          100\n";
-        out.text += "  frequency    " + std::to_string(hz) + "\n";
-        out.text += "  gap          " + std::to_string(gap != 0 ? gap : kDefaultGapMicros) + "\n";
-        out.text += "  begin raw_codes\n" + codes + "  end raw_codes\nend remote\n";
+        const std::string compact = options.raw ? std::string() : sentBack(group, name, hz);
+        if (compact.empty())
+            addRawRemote(out.text, group, name, hz);
+        else
+            out.text += compact;
     }
     return out;
 }

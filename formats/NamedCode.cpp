@@ -43,6 +43,27 @@ bool holdsCode(const LibraryRecord& record)
                        [](std::uint8_t b) { return b != 0; });
 }
 
+std::vector<ExportCode> libraryCodes(const CodeLibrary& library, const NameList& names)
+{
+    std::vector<ExportCode> codes;
+    for (std::size_t row = 0; row < kRecordCount; ++row) {
+        const LibraryRecord& record = library.records[row];
+        if (holdsCode(record))
+            codes.push_back({std::span(record).first(kNameOffset), names[row], row,
+                             "row " + std::to_string(row)});
+    }
+    return codes;
+}
+
+void addReadCodes(std::vector<ExportCode>& out, const std::vector<NamedBlock>& codes,
+                  const std::string& origin)
+{
+    out.reserve(out.size() + codes.size());
+    for (std::size_t k = 0; k < codes.size(); ++k)
+        out.push_back({std::span(codes[k].block).first(kNameOffset), codes[k].name, out.size() + 1,
+                       origin + ": code " + std::to_string(k + 1)});
+}
+
 std::string exportName(const std::string& name, std::size_t row, bool oneWord)
 {
     std::string out = name;

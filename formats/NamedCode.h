@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,7 +48,28 @@ inline constexpr std::string_view kNoCodesFound = "no named Pronto codes or LIRC
 // What an export may be told. Each format takes what concerns it.
 struct ExportOptions {
     std::string remoteName = "tavrel"; // the LIRC remote's name
+    bool raw = false;                  // LIRC: raw codes only, no protocol remote
 };
+
+// One code as an export takes it, from a library's record or straight from a file: its
+// carrier byte and elements (a record's bytes 0..223; the name field is no part of them), its
+// 8-bit name, the number a blank name is made from (IR_<number>) and the words that begin
+// the export's notes about it ("row 7", "codes.txt: code 3").
+struct ExportCode {
+    std::span<const std::uint8_t> signal;
+    std::string name;
+    std::size_t number = 0;
+    std::string label;
+};
+
+// Each record that holds a code, by row: number and label are its row.
+std::vector<ExportCode> libraryCodes(const CodeLibrary& library, const NameList& names);
+
+// The codes read from `origin`, added to `out`; each is numbered after the last of `out`
+// (from 1) and labelled "ORIGIN: code K", K its place in the file from 1. The signals point
+// into `codes`, which must outlive `out`.
+void addReadCodes(std::vector<ExportCode>& out, const std::vector<NamedBlock>& codes,
+                  const std::string& origin);
 
 // What an export gives: the text, and a note for each record left out or written other than
 // it is ("row 7: ...").

@@ -24,7 +24,7 @@ bool isHexWord(std::string_view text)
     if (text.empty())
         return false;
     for (char c : text)
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
             return false;
     return true;
 }
@@ -203,6 +203,7 @@ ImportResult readProntoList(std::string_view text)
 {
     ImportResult result;
     text = withoutBom(text);
+    result.codes.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t lineNumber = 0;
     while (!text.empty()) {
         const std::string_view line = trimmed(takeLine(text));
@@ -329,28 +330,24 @@ std::string prontoText(std::uint32_t carrierHz, std::span<const std::uint32_t> o
     return text;
 }
 
-ExportResult writeProntoList(const CodeLibrary& library, const NameList& names)
+ExportResult writeProntoList(std::span<const ExportCode> codes)
 {
     ExportResult out;
-    for (std::size_t row = 0; row < kRecordCount; ++row) {
-        const LibraryRecord& record = library.records[row];
-        if (!holdsCode(record))
-            continue;
-        const std::string rowText = "row " + std::to_string(row) + ": ";
-        if (record[1] == 0) {
-            out.notes.push_back(rowText + "no duration before its first zero byte; left out");
+    for (const ExportCode& code : codes) {
+        const std::string label = code.label + ": ";
+        if (code.signal.size() < 2 || code.signal[1] == 0) {
+            out.notes.push_back(label + "no duration before its first zero byte; left out");
             continue;
         }
-        SignalBlock block{};
-        std::copy(record.begin(), record.begin() + kNameOffset,
-                  block.begin()); // the name field is no part of the code
+        SignalBlock block{}; // the name field, and anything after it, is no part of the code
+        std::copy_n(code.signal.begin(), std::min(code.signal.size(), kNameOffset), block.begin());
         if (const ProntoCarrier carrier = prontoCarrier(block[0]); carrier.byte != block[0])
             out.notes.push_back(
-                rowText + "no Pronto carrier word converts back to carrier byte " +
+                label + "no Pronto carrier word converts back to carrier byte " +
                 std::to_string(block[0]) + " (" + std::to_string(carrierHzOfByte(block[0])) +
                 " Hz); written as the nearest that does, byte " + std::to_string(carrier.byte) +
                 " (" + std::to_string(carrierHzOfByte(carrier.byte)) + " Hz)");
-        out.text += listName(utf8FromAnsi(exportName(names[row], row, false)));
+        out.text += listName(utf8FromAnsi(exportName(code.name, code.number, false)));
         out.text += ": ";
         out.text += prontoText(block);
         out.text += '\n';

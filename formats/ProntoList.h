@@ -20,11 +20,11 @@ namespace tavrel {
 // they are not valid UTF-8). A text in which nothing is a code is a file error (kNoCodesFound).
 ImportResult readProntoList(std::string_view text);
 
-// Each record that holds a code as "NAME: 0000 ...", in UTF-8, one a line; a name that begins
-// with '#' or '"' or holds a colon is written in double quotes. Converting the text gives the
-// record's block back byte for byte for every carrier of 25 kHz or more that a carrier word
-// reaches; a record with another carrier, or without any duration, is noted.
-ExportResult writeProntoList(const CodeLibrary& library, const NameList& names);
+// Each code as "NAME: 0000 ...", in UTF-8, one a line; a name that begins with '#' or '"' or
+// holds a colon is written in double quotes. Converting the text gives the code's block back
+// byte for byte for every carrier of 25 kHz or more that a carrier word reaches; a code with
+// another carrier, or without any duration, is noted.
+ExportResult writeProntoList(std::span<const ExportCode> codes);
 
 // The carrier word the export writes for a carrier byte and the byte that word converts back
 // to: the byte itself where a word reaches it, else the nearest one that a word reaches.

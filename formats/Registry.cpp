@@ -18,8 +18,8 @@ const std::vector<Format>& table()
             .patterns = {"*.txt"},
             .sniff = nullptr, // reads any text, noting each line that holds no code
             .read = [](std::string_view text, const std::string&) { return readProntoList(text); },
-            .write = [](const CodeLibrary& library, const NameList& names,
-                        const ExportOptions&) { return writeProntoList(library, names); },
+            .write = [](std::span<const ExportCode> codes,
+                        const ExportOptions&) { return writeProntoList(codes); },
         },
         {
             .id = "lirc",
@@ -104,6 +104,12 @@ const Format* sniffFormat(std::string_view text)
             return format;
     }
     return lastResort;
+}
+
+ExportResult writeLibrary(const Format& format, const CodeLibrary& library, const NameList& names,
+                          const ExportOptions& options)
+{
+    return format.write(libraryCodes(library, names), options);
 }
 
 std::string fileFilter(const Format& format)

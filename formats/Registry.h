@@ -24,9 +24,9 @@ struct Format {
     // The codes of a text; `fileName` is what messages and includes refer to. Null for a
     // format Tavrel only writes.
     ImportResult (*read)(std::string_view text, const std::string& fileName) = nullptr;
-    // Every record that holds a code, with its name, and notes on records left out or written
-    // other than they are. Null for a format Tavrel only reads.
-    ExportResult (*write)(const CodeLibrary& library, const NameList& names,
+    // The codes with their names, and notes on codes left out or written other than they are.
+    // Null for a format Tavrel only reads.
+    ExportResult (*write)(std::span<const ExportCode> codes,
                           const ExportOptions& options) = nullptr;
 };
 
@@ -54,6 +54,10 @@ FormatChoice findFormat(std::string_view id, FormatUse use);
 // The format that reads `text`: the first whose sniff accepts it, else the last resort;
 // nullptr when there is none.
 const Format* sniffFormat(std::string_view text);
+
+// Every record of a library that holds a code, with its name, written in `format`.
+ExportResult writeLibrary(const Format& format, const CodeLibrary& library, const NameList& names,
+                          const ExportOptions& options = {});
 
 // A file dialog's filter for the format: "LIRC remote (*.conf)".
 std::string fileFilter(const Format& format);

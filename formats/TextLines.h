@@ -9,7 +9,11 @@ namespace tavrel {
 // LF, CR LF or a CR alone, so files from any system read as the lines they show.
 inline std::string_view takeLine(std::string_view& text)
 {
-    const std::size_t end = text.find_first_of("\r\n");
+    std::size_t end = 0; // a plain loop: find_first_of looks each byte up in its set
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+        ++end;
+    if (end == text.size())
+        end = std::string_view::npos;
     const std::string_view line = text.substr(0, end);
     if (end == std::string_view::npos)
         text = {};

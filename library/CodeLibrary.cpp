@@ -149,11 +149,11 @@ std::span<const std::uint8_t> fileBytes(const CodeLibrary& library)
 }
 
 std::optional<FileError> saveFile(CodeLibrary& library, const std::string& path,
-                                  const NameList& names)
+                                  const NameList& names, FileSystem& fs)
 {
     // The names reach the records only once the file holds them.
     Records image = savedImage(library, names);
-    if (auto error = writeFileAtomically(path, fileBytes(image), kRecordSize))
+    if (auto error = writeFileAtomically(path, fileBytes(image), kLibraryFileSize, fs))
         return error;
     swap(library.records, image);
     library.path = path;

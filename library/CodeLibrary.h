@@ -2,6 +2,7 @@
 // signal in bytes 0..223 and a zero-ended name from byte 224. No header; position is number.
 #pragma once
 
+#include "library/AtomicFile.h"
 #include "library/FileError.h"
 #include "signal/SignalBlock.h"
 
@@ -71,9 +72,10 @@ void loadBytes(CodeLibrary& library, std::span<const std::uint8_t> bytes);
 // Copies each name's first 31 characters and a zero into its record from byte 224 on (the
 // bytes behind the zero keep what they held), then replaces `path` with the 1024 records in
 // one step. On success the records hold the names and `path` becomes the library's path; on
-// failure the library is byte for byte as it was and the old file is whole.
+// failure the library is byte for byte as it was and the old file is whole. The 262,144 bytes
+// go to the system in one write (a short write is followed up), not record by record.
 std::optional<FileError> saveFile(CodeLibrary& library, const std::string& path,
-                                  const NameList& names);
+                                  const NameList& names, FileSystem& fs = systemFileSystem());
 
 // The parts of saveFile: the names written into records, and the bytes of a file.
 void applyNames(Records& records, const NameList& names);

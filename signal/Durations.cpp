@@ -109,6 +109,7 @@ std::uint32_t unadjustedUnits(bool mark, std::uint32_t units)
 std::vector<Stretch> blockRuns(std::span<const std::uint8_t> bytes)
 {
     std::vector<Stretch> runs;
+    runs.reserve(64); // most codes' runs, without growing
     std::uint32_t units = 0;
     bool mark = false;
     auto flush = [&] {

@@ -21,7 +21,7 @@ all=(
     clang clang-format clang-tidy       # sanitizer and libFuzzer builds, format, tidy
     libgtest-dev libgmock-dev           # tests
     libbenchmark-dev                    # bench/
-    lirc                                # irsimsend for the tests
+    lirc                                # irsimsend for the tests, pronto2lirc for make bench
     desktop-file-utils appstream        # checking the desktop entry and AppStream data
     dpkg-dev file lintian man-db        # making the .deb and checking it and the man pages
 )

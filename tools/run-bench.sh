@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the core benchmarks, then the window benchmark offscreen and under a real X server
-# (Xvfb with the openbox window manager, started here), and prints their tables.
+# Runs the core benchmarks, the conversion of a Pronto list against LIRC's pronto2lirc, then
+# the window benchmark offscreen and under a real X server (Xvfb with the openbox window
+# manager, started here), and prints their tables.
 set -euo pipefail
 build="$1"
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -10,6 +11,9 @@ echo "== core (Google Benchmark, 5 repetitions) =="
 echo
 echo "== the first loadFile of a process =="
 "$build/bench/tavrel_first_load"
+echo
+echo "== converting 1000 Pronto codes to LIRC, whole processes against pronto2lirc =="
+"$root/tools/bench-convert.sh" "$build"
 echo
 echo "== windows =="
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"

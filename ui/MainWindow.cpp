@@ -401,7 +401,7 @@ void MainWindow::exportCodes()
         options.remoteName = name->toStdString();
     }
     const ExportResult exported =
-        target.format->write(edit_.library(), edit_.recordNames(), options);
+        writeLibrary(*target.format, edit_.library(), edit_.recordNames(), options);
     const std::string& text = exported.text;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     if (auto error =

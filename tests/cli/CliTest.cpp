@@ -4,6 +4,7 @@
 #include "TempDir.h"
 #include "cli/Commands.h"
 #include "cli/Shown.h"
+#include "formats/Registry.h"
 #include "graph/WaveformSvg.h"
 #include "library/CodeLibrary.h"
 #include "protocols/Render.h"
@@ -335,8 +336,7 @@ TEST_F(Cli, theUsageListsEveryCommandInTheTable)
         EXPECT_TRUE(rest.ends_with(" " + std::string(command->summary))) << rest;
     }
     // One line as a user reads it, the columns lined up.
-    EXPECT_NE(help.out.find("\n  import   named Pronto lists and LIRC remotes into a library\n"),
-              std::string::npos)
+    EXPECT_NE(help.out.find("\n  import   files of codes into a library\n"), std::string::npos)
         << help.out;
     EXPECT_EQ(help.out.rfind("Usage: tavrel-cli COMMAND [ARGS...]\n", 0), 0u);
 
@@ -372,7 +372,8 @@ TEST_F(Cli, everyCommandsHelp_showsItsFormsAndOptionsFromTheTable)
     const std::string exportHelp = run({"export", "--help"}).out;
     EXPECT_EQ(
         exportHelp.rfind(
-            "Usage: tavrel-cli export LIB.lir --format FORMAT [--remote NAME] [-o FILE]\n", 0),
+            "Usage: tavrel-cli export LIB.lir --format FORMAT [--remote NAME] [--raw] [-o FILE]\n",
+            0),
         0u);
     EXPECT_NE(exportHelp.find("\n  -f, --format FORMAT  the form the codes are written in: pronto "
                               "or lirc (required)\n"),
@@ -407,12 +408,14 @@ TEST_F(Cli, theManPageListsEveryCommandInTheTable)
             std::string roffName;
             for (const char c : option.longName)
                 roffName += c == '-' ? "\\-" : std::string(1, c);
-            EXPECT_NE(section.find("\\fB" + roffName + "\\fR \\fI"), std::string::npos)
+            // An option's value in italics after it; a flag has none.
+            const std::string value = option.valueName.empty() ? "\n" : " \\fI";
+            EXPECT_NE(section.find("\\fB" + roffName + "\\fR" + value), std::string::npos)
                 << name << " " << option.longName;
         }
     }
     EXPECT_NE(section.find("\n.TP\n\\fBimport\\fR \\fILIB.lir\\fR \\fIFILE\\fR\\&... "
-                           "[\\fB\\-\\-at\\fR \\fIROW\\fR]\n"),
+                           "[\\fB\\-\\-at\\fR \\fIROW\\fR] [\\fB\\-\\-from\\fR \\fIFORMAT\\fR]\n"),
               std::string::npos)
         << section;
     EXPECT_NE(page.find("\"Tavrel " TAVREL_VERSION "\""), std::string::npos);
@@ -1010,6 +1013,7 @@ TEST_F(Cli, standardInputIsReadOnlyAsFarAsACodeCanGo)
         std::vector<std::string> args;
         std::string inputFile;
         std::string err;
+        int seconds = 2; // at most; a list of codes is read up to 64 MiB before it gives up
     };
     const std::string cli = TAVREL_CLI;
     const std::vector<Case> cases = {
@@ -1019,6 +1023,11 @@ TEST_F(Cli, standardInputIsReadOnlyAsFarAsACodeCanGo)
          {"convert"},
          "/dev/zero",
          "tavrel-cli: convert: standard input: more than 1 MiB, longer than any code\n"},
+        {TAVREL_CLI,
+         {"convert", "--to", "lirc", "-"},
+         "/dev/zero",
+         "tavrel-cli: convert: standard input: more than 64 MiB, no list of codes\n",
+         10},
         {"sh", {"-c", "yes 0000 | " + cli + " decode"}, "", endless},
     };
     for (const Case& c : cases) {
@@ -1028,11 +1037,165 @@ TEST_F(Cli, standardInputIsReadOnlyAsFarAsACodeCanGo)
         const auto took = std::chrono::steady_clock::now() - began;
         EXPECT_EQ(outcome.status, 1) << describe(c.args) << c.inputFile;
         EXPECT_EQ(outcome.err, c.err) << describe(c.args) << c.inputFile;
-        EXPECT_LT(took, std::chrono::seconds(2)) << describe(c.args) << c.inputFile;
+        EXPECT_LT(took, std::chrono::seconds(c.seconds)) << describe(c.args) << c.inputFile;
     }
     const std::string padded = kExample + std::string(cli::kMaxInputBytes - 100, ' ');
     EXPECT_EQ(run({"convert"}, padded).out, run({"convert", kExample}).out);
     EXPECT_EQ(run({"decode"}, padded + std::string(200, ' ')).status, 1);
+}
+
+// A LIRC protocol remote: an NEC1 device (D=4) with three keys, which liblirc renders.
+const char* const kNecRemote = R"(begin remote
+  name  TV
+  bits           16
+  flags SPACE_ENC|CONST_LENGTH
+  header       9024  4512
+  one           564  1692
+  zero          564   564
+  ptrail        564
+  repeat       9024  2256
+  pre_data_bits   16
+  pre_data       0x20DF
+  gap          108000
+  frequency    38000
+  begin codes
+    KEY_POWER    0x10EF
+    KEY_MUTE     0x906F
+    KEY_VOLUMEUP 0x40BF
+  end codes
+end remote
+)";
+
+// convert reads files of codes in any form and writes them in another, with no library
+// between: the output holds every code of every file, in order, and the names they had.
+TEST_F(Cli, convertWritesFilesOfCodesInAnotherForm_withoutALibrary)
+{
+    writeFile("tv.conf", kNecRemote);
+    const Outcome pronto = run({"convert", "--to", "pronto", "tv.conf"});
+    ASSERT_EQ(pronto.status, 0) << pronto.err;
+    EXPECT_TRUE(pronto.err.empty()) << pronto.err;
+    ASSERT_EQ(std::count(pronto.out.begin(), pronto.out.end(), '\n'), 3) << pronto.out;
+    EXPECT_EQ(pronto.out.rfind("KEY_POWER: 0000 ", 0), 0u) << pronto.out;
+    writeFile("tv.txt", pronto.out);
+
+    // One device of one protocol: a protocol remote, LIRC's numbers as the remote had them,
+    // and the codes it gives are the ones it was made from.
+    const Outcome lirc = run({"convert", "--to", "lirc", "--remote", "tv", "tv.txt"});
+    ASSERT_EQ(lirc.status, 0) << lirc.err;
+    for (const std::string part : {"\n  name  tv\n", "0x20DF\n", "KEY_MUTE", "0x906F\n"})
+        EXPECT_NE(lirc.out.find(part), std::string::npos) << part << "\n" << lirc.out;
+    EXPECT_EQ(lirc.out.find("RAW_CODES"), std::string::npos) << lirc.out;
+    writeFile("again.conf", lirc.out);
+    EXPECT_EQ(run({"convert", "--to", "pronto", "again.conf"}).out, pronto.out);
+    const Outcome raw = run({"convert", "--to", "lirc", "--raw", "tv.txt"});
+    EXPECT_NE(raw.out.find("flags RAW_CODES"), std::string::npos) << raw.out;
+
+    // Several files give one output, in order; "-" is standard input; -o writes a file.
+    writeFile("more.txt", std::string("EXAMPLE: ") + kExample + "\nbroken: 0100 0000\n");
+    const Outcome joined =
+        run({"convert", "--to", "pronto", "more.txt", "-", "-o", "all.txt"}, pronto.out);
+    ASSERT_EQ(joined.status, 0) << joined.err;
+    EXPECT_TRUE(joined.out.empty());
+    EXPECT_EQ(joined.err, "tavrel-cli: convert: more.txt: line 2: broken: not a learned Pronto "
+                          "code (its first word is not 0000)\n")
+        << joined.err;
+    const std::string all = slurp(dir.file("all.txt"));
+    EXPECT_EQ(all.rfind("EXAMPLE: 0000 ", 0), 0u) << all;
+    EXPECT_EQ(all.substr(all.find('\n') + 1), pronto.out);
+
+    // As many codes as the files hold: no library's 1024 rows between.
+    std::string many;
+    for (int i = 0; i < 1100; ++i)
+        many += "K" + std::to_string(i) + ": " + kExample + "\n";
+    writeFile("many.txt", many);
+    const Outcome big = run({"convert", "--to", "pronto", "many.txt"});
+    EXPECT_EQ(big.status, 0) << big.err;
+    EXPECT_EQ(std::count(big.out.begin(), big.out.end(), '\n'), 1100);
+    EXPECT_NE(big.out.find("\nK1099: 0000 "), std::string::npos);
+
+    // Every form the registry writes is a --to of convert and a --format of export, and
+    // --from makes a reader read what its content would not have chosen.
+    ASSERT_EQ(run({"import", "l.lir", "tv.conf"}).status, 0);
+    for (const std::string_view id : formatIds(FormatUse::Export)) {
+        const std::string format(id);
+        const Outcome converted = run({"convert", "--to", format, "tv.txt"});
+        EXPECT_EQ(converted.status, 0) << format << "\n" << converted.err;
+        EXPECT_FALSE(converted.out.empty()) << format;
+        const Outcome exported = run({"export", "l.lir", "-f", format});
+        EXPECT_EQ(exported.status, 0) << format << "\n" << exported.err;
+        EXPECT_FALSE(exported.out.empty()) << format;
+    }
+    EXPECT_NE(run({"export", "l.lir", "-f", "lirc", "--raw"}).out.find("flags RAW_CODES"),
+              std::string::npos);
+    const Outcome forced = run({"import", "m.lir", "tv.conf", "--from", "pronto"});
+    EXPECT_EQ(forced.status, 1);
+    EXPECT_NE(forced.err.find("tavrel-cli: import: tv.conf: no named Pronto codes or LIRC "
+                              "remotes found\n"),
+              std::string::npos)
+        << forced.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("m.lir")));
+    EXPECT_EQ(run({"import", "m.lir", "tv.conf", "--from", "lirc"}).status, 0);
+    EXPECT_EQ(run({"convert", "--to", "pronto", "--from", "lirc", "tv.txt"}).status, 1);
+}
+
+// The output of convert never replaces one of its files, by name or by link; its mistakes
+// are usage errors that name them.
+TEST_F(Cli, convertRefusesToWriteOverItsInput_andNamesItsMistakes)
+{
+    writeFile("a.txt", std::string("A: ") + kExample + "\n");
+    writeFile("b.txt", std::string("B: ") + kExample + "\n");
+    std::filesystem::create_symlink(dir.file("b.txt"), dir.file("link.txt"));
+    const auto before = folder();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"convert", "--to", "pronto", "a.txt", "b.txt", "-o", "b.txt"},
+         1,
+         "tavrel-cli: convert: b.txt: is the input itself\n"},
+        {{"convert", "--to", "lirc", "a.txt", "b.txt", "-o", "link.txt"},
+         1,
+         "tavrel-cli: convert: link.txt: is the input b.txt itself\n"},
+        {{"convert", "--to", "csv", "a.txt"},
+         2,
+         "tavrel-cli: convert: --to csv: unknown format \"csv\"; export formats: pronto, lirc\n"},
+        {{"convert", "--to", "lirc", "--from", "csv", "a.txt"},
+         2,
+         "tavrel-cli: convert: --from csv: unknown format \"csv\"; import formats: pronto, "
+         "lirc\n"},
+        {{"convert", "--to", "lirc"},
+         2,
+         "tavrel-cli: convert: no argument: takes at least one file of codes (\"-\" for "
+         "standard input)\n"},
+        {{"convert", "-o", "x.txt", kExample},
+         2,
+         "tavrel-cli: convert: --output: only with --to\n"},
+        {{"convert", "--raw", kExample}, 2, "tavrel-cli: convert: --raw: only with --to\n"},
+        {{"convert", "--to", "lirc", "--raw=yes", "a.txt"},
+         2,
+         "tavrel-cli: convert: --raw: takes no value\n"},
+        {{"convert", "--to", "lirc", "missing.txt"},
+         1,
+         "tavrel-cli: convert: missing.txt: No such file or directory\n"},
+        {{"import", "l.lir", "a.txt", "--from", "mode9"},
+         2,
+         "tavrel-cli: import: --from mode9: unknown format \"mode9\"; import formats: pronto, "
+         "lirc\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = run(c.args);
+        EXPECT_EQ(outcome.status, c.status) << describe(c.args) << outcome.err;
+        EXPECT_EQ(firstLine(outcome.err), c.err) << describe(c.args);
+        EXPECT_TRUE(outcome.out.empty()) << describe(c.args);
+        EXPECT_EQ(folder(), before) << describe(c.args) << "changed a file";
+    }
+    const Outcome appended = runProgram(TAVREL_CLI, {"convert", "--to", "pronto", "a.txt"}, "",
+                                        Streams::appendingTo(dir.file("a.txt")));
+    EXPECT_EQ(appended.status, 1);
+    EXPECT_EQ(appended.err, "tavrel-cli: convert: standard output: is the input a.txt itself\n");
+    EXPECT_EQ(folder(), before);
 }
 
 } // namespace

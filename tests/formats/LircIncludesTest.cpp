@@ -387,7 +387,8 @@ TEST(LircImport, manyRemotesAndCodesAreBoundedAndEndWithinASecond)
 }
 
 // A toggle_mask remote: LIRC inverts the masked bits on every second send. Each key is stored
-// as its first press, as irsimsend sends a remote holding that key alone.
+// as its first press, as irsimsend sends a remote holding that key alone: the code and its
+// min_repeat 2 repeats, the first of them inverted.
 TEST(LircImport, aToggleMaskRemoteStoresEveryCodeAsItsFirstPress)
 {
     const std::string sharp = readText(TAVREL_TEST_DATA "/lirc/sharp-GA840WJSA.lircd.conf");
@@ -406,10 +407,15 @@ TEST(LircImport, aToggleMaskRemoteStoresEveryCodeAsItsFirstPress)
             continue;
         const std::string alone =
             sharp.substr(0, codesAt) + line + "\n" + sharp.substr(codesEnd + 1);
-        const auto sent = test::irsimsend(dir, alone, 20000);
-        ASSERT_FALSE(sent.empty()) << line;
+        const auto sent = test::irsimsend(dir, alone, 20000, 3);
+        ASSERT_EQ(sent.size(), 3u) << line;
+        EXPECT_NE(sent[0], sent[1]) << line;
+        EXPECT_EQ(sent[0], sent[2]) << line;
+        std::vector<std::uint32_t> press;
+        for (const auto& code : sent)
+            press.insert(press.end(), code.begin(), code.end());
         const EncodedBlock want =
-            encodeBlock(carrierByteForHz(38000), test::pairsOf(sent[0]), Destination::Record);
+            encodeBlock(carrierByteForHz(38000), test::pairsOf(press), Destination::Record);
         EXPECT_EQ(result.codes[k].block, want.block) << line;
         ++k;
     }

@@ -172,7 +172,7 @@ TEST(LircRemote, exportIsSentByIrsimsendAsTheBlocksMeanIt_everyDurationOfEveryCo
     // Every space ends a "code" of irsimsend's: put together, they are all it sent, in order.
     std::vector<std::uint32_t> sent;
     for (const auto& part :
-         test::irsimsend(dir, writeLircRemote(*corpus.library, corpus.names).text, 1))
+         test::irsimsend(dir, writeLircRemote(libraryCodes(*corpus.library, corpus.names)).text, 1))
         sent.insert(sent.end(), part.begin(), part.end());
 
     std::size_t at = 0;
@@ -198,7 +198,7 @@ TEST(LircRemote, exportIsSentByIrsimsendAsTheBlocksMeanIt_everyDurationOfEveryCo
 TEST(LircRemote, exportReadsBackThroughLircToTheSameDurations)
 {
     const CorpusLibrary corpus;
-    const std::string text = writeLircRemote(*corpus.library, corpus.names).text;
+    const std::string text = writeLircRemote(libraryCodes(*corpus.library, corpus.names)).text;
     const ImportResult back = readLircRemote(text, "export.conf");
     EXPECT_FALSE(back.fileError);
     EXPECT_TRUE(back.notes.empty() || back.notes[0].reason.find("too long") != std::string::npos);
@@ -236,7 +236,8 @@ TEST(LircRemote, exportTakesARemoteNameAndNotesWhatLircCannotTellApart)
     library->records[7][0] = 0x78;
     library->records[7][1] = 0x40; // a space alone: nothing LIRC can send
 
-    const ExportResult exported = writeLircRemote(*library, names, {.remoteName = "living room"});
+    const ExportResult exported =
+        writeLircRemote(libraryCodes(*library, names), {.remoteName = "living room"});
     EXPECT_EQ(exported.notes,
               (std::vector<std::string>{
                   "row 7: no pulse before its first zero byte; left out",
@@ -247,7 +248,8 @@ TEST(LircRemote, exportTakesARemoteNameAndNotesWhatLircCannotTellApart)
     ASSERT_EQ(back.codes.size(), 3u);
     EXPECT_EQ(back.codes[0].name, "POWER");
 
-    EXPECT_NE(writeLircRemote(*library, names, {.remoteName = " "}).text.find("name  tavrel\n"),
+    EXPECT_NE(writeLircRemote(libraryCodes(*library, names), {.remoteName = " "})
+                  .text.find("name  tavrel\n"),
               std::string::npos);
 }
 

@@ -306,7 +306,7 @@ TEST(ProntoList, libraryExport_namesEachRecordWithACodeAndReadsBack)
     names[3] = "TV on";
     names[700] = "Caf\xE9";
 
-    const ExportResult exported = writeProntoList(*library, names);
+    const ExportResult exported = writeProntoList(libraryCodes(*library, names));
     const std::string code = prontoText(block);
     EXPECT_EQ(exported.text,
               "TV on: " + code + "\nCaf\xC3\xA9: " + code + "\nIR_1023: " + code + "\n");
@@ -344,7 +344,7 @@ TEST(ProntoList, namesThatLookLikeSyntaxAreQuotedAndReadBack)
         putBlock(*library, row, block);
         names[row] = cases[row].name;
     }
-    const ExportResult exported = writeProntoList(*library, names);
+    const ExportResult exported = writeProntoList(libraryCodes(*library, names));
     std::istringstream lines(exported.text);
     std::string line;
     for (const Case& c : cases) {
@@ -369,7 +369,7 @@ TEST(ProntoList, everyCarrierByteThroughTheExportAndBack)
         putBlock(*library, carrier, code);
         library->records[carrier][0] = static_cast<std::uint8_t>(carrier);
     }
-    const ExportResult exported = writeProntoList(*library, names);
+    const ExportResult exported = writeProntoList(libraryCodes(*library, names));
     const ImportResult back = readProntoList(exported.text);
     ASSERT_EQ(back.codes.size(), 256u);
 
@@ -416,7 +416,7 @@ TEST(ProntoList, aRecordWithoutADurationIsLeftOutWithANote)
     putBlock(*library, 4, *convertPronto(kExampleCode));
     library->records[9][0] = 0x78;
     library->records[9][2] = 0x85; // an element after a zero byte is no part of the code
-    const ExportResult exported = writeProntoList(*library, names);
+    const ExportResult exported = writeProntoList(libraryCodes(*library, names));
     EXPECT_EQ(exported.notes,
               std::vector<std::string>{"row 9: no duration before its first zero byte; left out"});
     EXPECT_EQ(exported.text, "IR_4: " + prontoText(*convertPronto(kExampleCode)) + "\n");

@@ -141,7 +141,7 @@ TEST(FormatRegistry, whatEachFormatWritesIsReadBackAsThatFormat)
     for (const Format& format : formats()) {
         if (format.write == nullptr || format.read == nullptr)
             continue;
-        const std::string text = format.write(*library, names, {}).text;
+        const std::string text = writeLibrary(format, *library, names).text;
         const Format* sniffed = sniffFormat(text);
         ASSERT_NE(sniffed, nullptr) << format.id;
         EXPECT_EQ(sniffed->id, format.id);

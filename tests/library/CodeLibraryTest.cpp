@@ -223,6 +223,45 @@ TEST_F(CodeLibraryTest, pasteFromMaster_copiesRecordsAndNamesAndStopsAtTheLastRe
     EXPECT_TRUE(pasteFromMaster(*master, *edit, 5, 6, 5000).empty());
 }
 
+// Counts the writes of a save; with `most` set, each write takes at most that many bytes, as a
+// system may.
+class CountingFileSystem : public FileSystem {
+public:
+    explicit CountingFileSystem(std::size_t most = 0)
+        : most_(most)
+    {
+    }
+    ssize_t write(int fd, const void* data, std::size_t size) override
+    {
+        ++writes;
+        return FileSystem::write(fd, data, most_ == 0 ? size : std::min(size, most_));
+    }
+    int writes = 0;
+
+private:
+    std::size_t most_;
+};
+
+// A save hands the whole file to the system at once, and follows a short write up to the end.
+TEST_F(CodeLibraryTest, save_writesTheFileInOneCall_andFollowsUpShortWrites)
+{
+    for (std::size_t i = 0; i < kRecordCount; ++i)
+        edit->records[i].fill(static_cast<std::uint8_t>(i % 251 + 1));
+    struct Case {
+        std::size_t most;
+        int writes;
+    };
+    for (const Case c : {Case{0, 1}, Case{100000, 3}}) {
+        CountingFileSystem counting(c.most);
+        const std::string path = dir.file("counted.lir");
+        ASSERT_FALSE(saveFile(*edit, path, names, counting));
+        EXPECT_EQ(counting.writes, c.writes) << c.most;
+        ASSERT_FALSE(loadFile(*master, path, FileSize::Exact));
+        for (std::size_t i = 0; i < kRecordCount; i += 101)
+            EXPECT_EQ(master->records[i][7], i % 251 + 1) << i;
+    }
+}
+
 TEST_F(CodeLibraryTest, saveThenLoad_keepsEveryByteTheFormatKeeps)
 {
     std::mt19937 random(7);
