@@ -143,7 +143,8 @@ RenderResult renderCodeText(std::string_view protocol, std::span<const RenderPar
     for (const auto& [name, text] : params) {
         const auto value = decimal(text);
         if (!value)
-            return failed(name + "=" + text + " is not a decimal number");
+            return failed(
+                std::string(name).append("=").append(text).append(" is not a decimal number"));
         given.push_back({name, *value, text});
     }
     return render(protocol, given);
