@@ -132,6 +132,7 @@ std::string RenderProtocol::paramsText() const
 RenderResult renderCode(std::string_view protocol, std::span<const RenderParam> params)
 {
     std::vector<Given> given;
+    given.reserve(params.size());
     for (const auto& [name, value] : params)
         given.push_back({name, value, std::to_string(value)});
     return render(protocol, given);
@@ -140,6 +141,7 @@ RenderResult renderCode(std::string_view protocol, std::span<const RenderParam> 
 RenderResult renderCodeText(std::string_view protocol, std::span<const RenderParamText> params)
 {
     std::vector<Given> given;
+    given.reserve(params.size());
     for (const auto& [name, text] : params) {
         const auto value = decimal(text);
         if (!value)
@@ -174,10 +176,16 @@ EncodedBlock renderedBlock(const RenderedCode& code, Destination destination)
         return encoded;
     // The encoder fills what is left with as much of the last gap as fits. When the last
     // pulse made it in, the block holds the whole code, that gap shortened: say so instead.
-    const std::vector<Stretch> runs = blockRuns(encoded.block);
-    const auto pulses = static_cast<std::size_t>(
-        std::count_if(runs.begin(), runs.end(), [](const Stretch& run) { return run.mark; }));
-    if (runs.empty() || runs.back().mark || pulses != pairs.size())
+    std::size_t pulses = 0;
+    std::uint32_t lastSpaceUnits = 0; // of the space bytes after the last pulse
+    bool inPulse = false;
+    for (std::size_t i = 1; i < encoded.block.size() && encoded.block[i] != 0; ++i) {
+        const bool mark = isMark(encoded.block[i]);
+        pulses += mark && !inPulse ? 1 : 0;
+        lastSpaceUnits = mark ? 0 : lastSpaceUnits + (encoded.block[i] & ~kMarkFlag & 0xFFu);
+        inPulse = mark;
+    }
+    if (lastSpaceUnits == 0 || pulses != pairs.size())
         return encoded;
     const std::string where =
         destination == Destination::DataArea
@@ -186,7 +194,8 @@ EncodedBlock renderedBlock(const RenderedCode& code, Destination destination)
     encoded.pairsKept = pairs.size();
     encoded.notes = {"the gap after its last frame shortened from " +
                      std::to_string(pairs.back().offMicros) + " to " +
-                     std::to_string(runs.back().micros) + " us to fit " + where};
+                     std::to_string(unadjustedUnits(false, lastSpaceUnits) * kUnitMicros) +
+                     " us to fit " + where};
     return encoded;
 }
 
