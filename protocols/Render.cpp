@@ -14,7 +14,7 @@ namespace {
 struct Given {
     std::string name;
     std::uint64_t value = 0;
-    std::string text; // as the user wrote the value
+    std::string text; // as the user wrote the value; empty for a number given as one
 };
 
 bool sameLetters(std::string_view a, std::string_view b)
@@ -73,8 +73,10 @@ RenderResult render(std::string_view name, const std::vector<Given>& given)
         if (twice)
             return failed(std::string(spec->name) + " given twice");
         if (parameter.value < spec->min || parameter.value > spec->max)
-            return failed(std::string(spec->name) + "=" + parameter.text + " out of range " +
-                          rangeText(*spec));
+            return failed(
+                std::string(spec->name) + "=" +
+                (parameter.text.empty() ? std::to_string(parameter.value) : parameter.text) +
+                " out of range " + rangeText(*spec));
         values.given.emplace_back(spec->name, static_cast<std::uint32_t>(parameter.value));
     }
     for (const RenderParamSpec& spec : protocol.params) {
@@ -134,7 +136,7 @@ RenderResult renderCode(std::string_view protocol, std::span<const RenderParam> 
     std::vector<Given> given;
     given.reserve(params.size());
     for (const auto& [name, value] : params)
-        given.push_back({name, value, std::to_string(value)});
+        given.push_back({name, value, {}});
     return render(protocol, given);
 }
 
