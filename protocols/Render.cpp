@@ -25,6 +25,14 @@ bool sameLetters(std::string_view a, std::string_view b)
            });
 }
 
+// A text the user gave, as an error repeats it: at most 40 characters of it, so that a line
+// of any length makes a message of a line.
+std::string echoed(std::string_view text)
+{
+    constexpr std::size_t kShown = 40;
+    return text.size() <= kShown ? std::string(text) : std::string(text.substr(0, kShown)) + "...";
+}
+
 std::string rangeText(const RenderParamSpec& spec)
 {
     return std::to_string(spec.min) + "-" + std::to_string(spec.max);
@@ -53,7 +61,7 @@ RenderResult render(std::string_view name, const std::vector<Given>& given)
 {
     const Found found = findProtocol(name);
     if (found.protocol == nullptr)
-        return failed("unknown protocol \"" + std::string(name) + "\"");
+        return failed("unknown protocol \"" + echoed(name) + "\"");
     const RenderProtocol& protocol = *found.protocol;
     protocols::RenderValues values;
     for (const Given& parameter : given) {
@@ -64,8 +72,8 @@ RenderResult render(std::string_view name, const std::vector<Given>& given)
             std::string names;
             for (const RenderParamSpec& s : protocol.params)
                 names += (names.empty() ? "" : ", ") + std::string(s.name);
-            return failed(std::string(protocol.name) + " has no parameter " + parameter.name +
-                          " (its parameters: " + names + ")");
+            return failed(std::string(protocol.name) + " has no parameter " +
+                          echoed(parameter.name) + " (its parameters: " + names + ")");
         }
         const bool twice =
             std::any_of(values.given.begin(), values.given.end(),
@@ -73,10 +81,10 @@ RenderResult render(std::string_view name, const std::vector<Given>& given)
         if (twice)
             return failed(std::string(spec->name) + " given twice");
         if (parameter.value < spec->min || parameter.value > spec->max)
-            return failed(
-                std::string(spec->name) + "=" +
-                (parameter.text.empty() ? std::to_string(parameter.value) : parameter.text) +
-                " out of range " + rangeText(*spec));
+            return failed(std::string(spec->name) + "=" +
+                          (parameter.text.empty() ? std::to_string(parameter.value)
+                                                  : echoed(parameter.text)) +
+                          " out of range " + rangeText(*spec));
         values.given.emplace_back(spec->name, static_cast<std::uint32_t>(parameter.value));
     }
     for (const RenderParamSpec& spec : protocol.params) {
@@ -148,7 +156,7 @@ RenderResult renderCodeText(std::string_view protocol, std::span<const RenderPar
         const auto value = decimal(text);
         if (!value)
             return failed(
-                std::string(name).append("=").append(text).append(" is not a decimal number"));
+                echoed(name).append("=").append(echoed(text)).append(" is not a decimal number"));
         given.push_back({name, *value, text});
     }
     return render(protocol, given);
