@@ -14,7 +14,7 @@ namespace {
 struct Given {
     std::string name;
     std::uint64_t value = 0;
-    std::string text; // as the user wrote the value
+    std::string text; // as the user wrote the value; empty for a number given as one
 };
 
 bool sameLetters(std::string_view a, std::string_view b)
@@ -23,6 +23,14 @@ bool sameLetters(std::string_view a, std::string_view b)
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
+}
+
+// A text the user gave, as an error repeats it: at most 40 characters of it, so that a line
+// of any length makes a message of a line.
+std::string echoed(std::string_view text)
+{
+    constexpr std::size_t kShown = 40;
+    return text.size() <= kShown ? std::string(text) : std::string(text.substr(0, kShown)) + "...";
 }
 
 std::string rangeText(const RenderParamSpec& spec)
@@ -53,7 +61,7 @@ RenderResult render(std::string_view name, const std::vector<Given>& given)
 {
     const Found found = findProtocol(name);
     if (found.protocol == nullptr)
-        return failed("unknown protocol \"" + std::string(name) + "\"");
+        return failed("unknown protocol \"" + echoed(name) + "\"");
     const RenderProtocol& protocol = *found.protocol;
     protocols::RenderValues values;
     for (const Given& parameter : given) {
@@ -64,8 +72,8 @@ RenderResult render(std::string_view name, const std::vector<Given>& given)
             std::string names;
             for (const RenderParamSpec& s : protocol.params)
                 names += (names.empty() ? "" : ", ") + std::string(s.name);
-            return failed(std::string(protocol.name) + " has no parameter " + parameter.name +
-                          " (its parameters: " + names + ")");
+            return failed(std::string(protocol.name) + " has no parameter " +
+                          echoed(parameter.name) + " (its parameters: " + names + ")");
         }
         const bool twice =
             std::any_of(values.given.begin(), values.given.end(),
@@ -73,8 +81,10 @@ RenderResult render(std::string_view name, const std::vector<Given>& given)
         if (twice)
             return failed(std::string(spec->name) + " given twice");
         if (parameter.value < spec->min || parameter.value > spec->max)
-            return failed(std::string(spec->name) + "=" + parameter.text + " out of range " +
-                          rangeText(*spec));
+            return failed(std::string(spec->name) + "=" +
+                          (parameter.text.empty() ? std::to_string(parameter.value)
+                                                  : echoed(parameter.text)) +
+                          " out of range " + rangeText(*spec));
         values.given.emplace_back(spec->name, static_cast<std::uint32_t>(parameter.value));
     }
     for (const RenderParamSpec& spec : protocol.params) {
@@ -132,18 +142,21 @@ std::string RenderProtocol::paramsText() const
 RenderResult renderCode(std::string_view protocol, std::span<const RenderParam> params)
 {
     std::vector<Given> given;
+    given.reserve(params.size());
     for (const auto& [name, value] : params)
-        given.push_back({name, value, std::to_string(value)});
+        given.push_back({name, value, {}});
     return render(protocol, given);
 }
 
 RenderResult renderCodeText(std::string_view protocol, std::span<const RenderParamText> params)
 {
     std::vector<Given> given;
+    given.reserve(params.size());
     for (const auto& [name, text] : params) {
         const auto value = decimal(text);
         if (!value)
-            return failed(name + "=" + text + " is not a decimal number");
+            return failed(
+                echoed(name).append("=").append(echoed(text)).append(" is not a decimal number"));
         given.push_back({name, *value, text});
     }
     return render(protocol, given);
@@ -173,10 +186,16 @@ EncodedBlock renderedBlock(const RenderedCode& code, Destination destination)
         return encoded;
     // The encoder fills what is left with as much of the last gap as fits. When the last
     // pulse made it in, the block holds the whole code, that gap shortened: say so instead.
-    const std::vector<Stretch> runs = blockRuns(encoded.block);
-    const auto pulses = static_cast<std::size_t>(
-        std::count_if(runs.begin(), runs.end(), [](const Stretch& run) { return run.mark; }));
-    if (runs.empty() || runs.back().mark || pulses != pairs.size())
+    std::size_t pulses = 0;
+    std::uint32_t lastSpaceUnits = 0; // of the space bytes after the last pulse
+    bool inPulse = false;
+    for (std::size_t i = 1; i < encoded.block.size() && encoded.block[i] != 0; ++i) {
+        const bool mark = isMark(encoded.block[i]);
+        pulses += mark && !inPulse ? 1 : 0;
+        lastSpaceUnits = mark ? 0 : lastSpaceUnits + (encoded.block[i] & ~kMarkFlag & 0xFFu);
+        inPulse = mark;
+    }
+    if (lastSpaceUnits == 0 || pulses != pairs.size())
         return encoded;
     const std::string where =
         destination == Destination::DataArea
@@ -185,7 +204,8 @@ EncodedBlock renderedBlock(const RenderedCode& code, Destination destination)
     encoded.pairsKept = pairs.size();
     encoded.notes = {"the gap after its last frame shortened from " +
                      std::to_string(pairs.back().offMicros) + " to " +
-                     std::to_string(runs.back().micros) + " us to fit " + where};
+                     std::to_string(unadjustedUnits(false, lastSpaceUnits) * kUnitMicros) +
+                     " us to fit " + where};
     return encoded;
 }
 

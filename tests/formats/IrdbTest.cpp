@@ -59,7 +59,9 @@ TEST(Irdb, realFilesImportToTheDurationsOfTheirProtocol)
     ASSERT_EQ(adcom.codes.size(), 26u);
     const std::vector<std::pair<std::string, std::uint32_t>> someRows = {
         {"POWER", 128}, {"MUTE", 130}, {"TUNING >", 140}, {"MASTER VOL ^", 213}};
-    for (const auto& [name, f] : someRows) {
+    for (const auto& row : someRows) {
+        const std::string& name = row.first;
+        const std::uint32_t f = row.second;
         const auto code = std::find_if(adcom.codes.begin(), adcom.codes.end(),
                                        [&](const NamedBlock& c) { return c.name == name; });
         ASSERT_NE(code, adcom.codes.end()) << name;

@@ -25,6 +25,12 @@ TEST(ProtocolRegistry, familyAndProtocolNamesAreUnique)
         EXPECT_FALSE(family.protocols.empty()) << family.name;
         for (const std::string_view name : family.protocols)
             EXPECT_TRUE(names.insert(name).second) << name;
+        // Every protocol a family decodes, it renders.
+        EXPECT_NE(family.render, nullptr) << family.name;
+        for (const std::string_view name : family.protocols)
+            EXPECT_TRUE(std::any_of(family.renders.begin(), family.renders.end(),
+                                    [&](const RenderProtocol& p) { return p.name == name; }))
+                << family.name << " does not render " << name;
     }
 }
 

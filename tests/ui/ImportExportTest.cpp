@@ -40,7 +40,7 @@ TEST_F(ImportExport, importFillsRowsFromTheCurrentOneAndSaysWhatHappened)
 
     EXPECT_EQ(services.dialogTitles.last(), "Import Codes");
     EXPECT_EQ(services.dialogFilters.last(),
-              "Pronto list (*.txt);;LIRC remote (*.conf);;All files (*)");
+              "Pronto list (*.txt);;LIRC remote (*.conf);;IRDB codes (*.csv);;All files (*)");
     EXPECT_EQ(cell(editGrid(), 1022), "Power");
     EXPECT_EQ(cell(editGrid(), 1023), QString::fromUtf8("Café"));
     EXPECT_EQ(mainWindow->editLibrary().records[1023][1], 0xC1);
