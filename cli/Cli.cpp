@@ -177,7 +177,7 @@ readCodeFiles(const Invocation& run, std::span<const std::string> paths, const F
                 return std::nullopt;
             result = readCodes(*text, "standard input", format);
         } else {
-            result = readCodesFile(path, format);
+            result = readCodesFileAs(path, format);
         }
         const std::string origin = path == "-" ? "standard input" : path;
         if (result.fileError) {

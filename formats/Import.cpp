@@ -17,7 +17,12 @@ ImportResult readCodes(std::string_view text, const std::string& fileName, const
     return format->read(text, fileName);
 }
 
-ImportResult readCodesFile(const std::string& path, const Format* format)
+ImportResult readCodesFile(const std::string& path)
+{
+    return readCodesFileAs(path, nullptr);
+}
+
+ImportResult readCodesFileAs(const std::string& path, const Format* format)
 {
     ReadFile file(path);
     if (!file.failure().empty())

@@ -22,6 +22,8 @@ ImportResult readCodes(std::string_view text, const std::string& fileName,
 
 // The file at `path`, read whole. A file of more than 64 MiB, not a regular file, or one that
 // cannot be read gives the reason as its file error.
-ImportResult readCodesFile(const std::string& path, const Format* format = nullptr);
+ImportResult readCodesFile(const std::string& path);
+// The same, read as `format` reads it (nullptr: as its content says).
+ImportResult readCodesFileAs(const std::string& path, const Format* format);
 
 } // namespace tavrel

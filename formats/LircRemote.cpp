@@ -353,10 +353,6 @@ void appendNumber(std::string& text, std::uint32_t value)
 void addRawRemote(std::string& text, std::span<const CompactCode> codes, const std::string& name,
                   std::uint32_t hz)
 {
-    std::size_t size = 200;
-    for (const CompactCode& code : codes)
-        size += code.name.size() + 16 + 7 * code.signal.size();
-    text.reserve(text.size() + size);
     text += "\nbegin remote\n  name  " + name + "\n";
     text += "  flags RAW_CODES\n  eps            30\n  aeps          100\n";
     text += "  frequency    " + std::to_string(hz) + "\n";
@@ -425,6 +421,14 @@ ExportResult writeLircRemote(std::span<const ExportCode> codes, const ExportOpti
     std::string remoteName = exportName(options.remoteName, 0, true);
     if (options.remoteName.find_first_not_of(" \t") == std::string::npos)
         remoteName = "tavrel";
+    // Room for the whole text at once, as raw codes would take it: a duration takes at most
+    // six characters and a blank.
+    std::size_t size = 64 + 200 * carriers.size();
+    for (const ExportCode* code : sent) {
+        const auto end = std::find(code->signal.begin() + 1, code->signal.end(), 0);
+        size += code->name.size() + 24 + 7 * static_cast<std::size_t>(end - code->signal.begin());
+    }
+    out.text.reserve(size);
     out.text = "# Written by Tavrel; durations in microseconds.\n";
     for (const std::uint8_t carrier : carriers) {
         const std::uint32_t hz = carrierHzOfByte(carrier);

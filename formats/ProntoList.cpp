@@ -203,7 +203,11 @@ ImportResult readProntoList(std::string_view text)
 {
     ImportResult result;
     text = withoutBom(text);
-    result.codes.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    std::size_t lines = 1;
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos;
+         at = text.find('\n', at + 1))
+        ++lines;
+    result.codes.reserve(lines);
     std::size_t lineNumber = 0;
     while (!text.empty()) {
         const std::string_view line = trimmed(takeLine(text));

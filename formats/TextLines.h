@@ -9,11 +9,11 @@ namespace tavrel {
 // LF, CR LF or a CR alone, so files from any system read as the lines they show.
 inline std::string_view takeLine(std::string_view& text)
 {
-    std::size_t end = 0; // a plain loop: find_first_of looks each byte up in its set
-    while (end < text.size() && text[end] != '\n' && text[end] != '\r')
-        ++end;
-    if (end == text.size())
-        end = std::string_view::npos;
+    // The first LF, then a CR before it (two fast scans: find_first_of would look each byte
+    // up in its set).
+    std::size_t end = text.find('\n');
+    if (const std::size_t cr = text.substr(0, end).find('\r'); cr != std::string_view::npos)
+        end = cr;
     const std::string_view line = text.substr(0, end);
     if (end == std::string_view::npos)
         text = {};
