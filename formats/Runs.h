@@ -1,0 +1,42 @@
+// What the writers send of a library record and what the readers encode: the record's runs
+// as a transmitter sends them, and pulse and space durations as the pairs of a block.
+#pragma once
+
+#include "library/CodeLibrary.h"
+#include "signal/Durations.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tavrel {
+
+// A record's signal read back (blockRuns, the encoder's adjustments undone) as a transmitter
+// sends it: runs of 0 us dropped, alike runs in a row merged, and spaces before the first
+// pulse dropped. It alternates, pulse first; the last run, a space, is the code's gap.
+std::vector<Stretch> sentRuns(const LibraryRecord& record);
+
+// A record a writer writes: its row and its runs (at least one pulse).
+struct RecordToWrite {
+    std::size_t row = 0;
+    std::vector<Stretch> runs;
+};
+
+// Each record that holds a code, in row order; one without a pulse is left out with a note
+// ("row 7: no pulse before its first zero byte; left out").
+std::vector<RecordToWrite> recordsToWrite(const CodeLibrary& library,
+                                          std::vector<std::string>& notes);
+
+// Durations in microseconds, pulse first and alternating, as burst pairs; a last pulse
+// without its space gets a space of 0.
+std::vector<BurstPair> burstPairs(std::span<const std::uint32_t> durations);
+
+// `a + b`, held at the largest duration (no wrap round on hostile input).
+constexpr std::uint32_t addedMicros(std::uint32_t a, std::uint32_t b)
+{
+    return a > UINT32_MAX - b ? UINT32_MAX : a + b;
+}
+
+} // namespace tavrel
