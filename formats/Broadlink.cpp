@@ -96,7 +96,11 @@ ExportResult writeBroadlink(const CodeLibrary& library, const NameList& names, c
 {
     ExportResult out;
     const std::uint8_t assumed = heldCarrier(38000).byte;
-    for (const RecordToWrite& record : recordsToWrite(library, out.notes)) {
+    for (const RecordToWrite& record : recordsToWrite(library)) {
+        if (!record.leftOut.empty()) {
+            out.notes.push_back(record.leftOut);
+            continue;
+        }
         const std::string rowText = "row " + std::to_string(record.row) + ": ";
         const std::uint8_t carrier = library.records[record.row][0];
         if (carrier != assumed)

@@ -263,7 +263,11 @@ ExportResult writeFlipper(const CodeLibrary& library, const NameList& names, con
 {
     ExportResult out;
     out.text = std::string(kSignalsFile) + "\nVersion: 1\n# Written by Tavrel\n";
-    for (const RecordToWrite& record : recordsToWrite(library, out.notes)) {
+    for (const RecordToWrite& record : recordsToWrite(library)) {
+        if (!record.leftOut.empty()) {
+            out.notes.push_back(record.leftOut);
+            continue;
+        }
         const std::string rowText = "row " + std::to_string(record.row) + ": ";
         const LibraryRecord& bytes = library.records[record.row];
         out.text += "# \nname: " + utf8FromAnsi(exportName(names[record.row], record.row, false));

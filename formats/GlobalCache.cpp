@@ -216,7 +216,11 @@ ExportResult writeGlobalCache(const CodeLibrary& library, const NameList& names,
                               const ExportOptions&)
 {
     ExportResult out;
-    for (const RecordToWrite& record : recordsToWrite(library, out.notes)) {
+    for (const RecordToWrite& record : recordsToWrite(library)) {
+        if (!record.leftOut.empty()) {
+            out.notes.push_back(record.leftOut);
+            continue;
+        }
         const std::string rowText = "row " + std::to_string(record.row) + ": ";
         std::uint32_t hz = carrierHzOfByte(library.records[record.row][0]);
         if (hz > kHighestHz) {

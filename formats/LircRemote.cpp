@@ -4,6 +4,7 @@
 #include "formats/LircBounds.h"
 #include "formats/LircIncludes.h"
 #include "formats/LircLines.h"
+#include "formats/Runs.h"
 #include "formats/TextLines.h"
 #include "signal/Durations.h"
 #include "signal/Windows1252.h"
@@ -242,19 +243,10 @@ ImportResult readLircRemote(std::string_view text, const std::string& fileName)
 
 namespace {
 
-// One code of a raw-codes remote: pulses and spaces LIRC can send (zero-length runs dropped,
-// alike ones merged, starting with a pulse); its last space goes to the remote's gap.
-std::string rawCode(const LibraryRecord& record, const std::string& name, std::uint32_t& gap)
+// One code of a raw-codes remote: the runs a transmitter sends (formats/Runs.h), its last
+// space going to the remote's gap.
+std::string rawCode(std::vector<Stretch> runs, const std::string& name, std::uint32_t& gap)
 {
-    std::vector<Stretch> runs;
-    for (const Stretch& run : blockRuns(std::span(record).first(kNameOffset))) {
-        if (run.micros == 0 || (runs.empty() && !run.mark))
-            continue;
-        if (!runs.empty() && runs.back().mark == run.mark)
-            runs.back().micros += run.micros;
-        else
-            runs.push_back(run);
-    }
     if (!runs.empty() && !runs.back().mark) {
         gap = std::max(gap, runs.back().micros);
         runs.pop_back();
@@ -278,21 +270,15 @@ ExportResult writeLircRemote(const CodeLibrary& library, const NameList& names,
     // A remote has one carrier: records of each carrier byte make a remote of their own. A
     // record LIRC cannot send (no pulse in it) is left out.
     std::vector<std::uint8_t> carriers;
-    std::vector<bool> sent(kRecordCount, false);
-    for (std::size_t row = 0; row < kRecordCount; ++row) {
-        const LibraryRecord& record = library.records[row];
-        if (!holdsCode(record))
-            continue;
-        const auto runs = blockRuns(std::span(record).first(kNameOffset));
-        if (std::none_of(runs.begin(), runs.end(),
-                         [](const Stretch& run) { return run.mark && run.micros > 0; })) {
-            out.notes.push_back("row " + std::to_string(row) +
-                                ": no pulse before its first zero byte; left out");
+    const std::vector<RecordToWrite> records = recordsToWrite(library);
+    for (const RecordToWrite& record : records) {
+        if (!record.leftOut.empty()) {
+            out.notes.push_back(record.leftOut);
             continue;
         }
-        sent[row] = true;
-        if (std::find(carriers.begin(), carriers.end(), record[0]) == carriers.end())
-            carriers.push_back(record[0]);
+        const std::uint8_t carrier = library.records[record.row][0];
+        if (std::find(carriers.begin(), carriers.end(), carrier) == carriers.end())
+            carriers.push_back(carrier);
     }
 
     std::string remoteName = exportName(options.remoteName, 0, true);
@@ -307,10 +293,10 @@ ExportResult writeLircRemote(const CodeLibrary& library, const NameList& names,
         std::uint32_t gap = 0;
         std::string codes;
         std::vector<std::pair<std::string, std::size_t>> written; // code name, row
-        for (std::size_t row = 0; row < kRecordCount; ++row) {
-            const LibraryRecord& record = library.records[row];
-            if (!sent[row] || record[0] != carrier)
+        for (const RecordToWrite& record : records) {
+            if (!record.leftOut.empty() || library.records[record.row][0] != carrier)
                 continue;
+            const std::size_t row = record.row;
             const std::string codeName = utf8FromAnsi(exportName(names[row], row, true));
             const auto same = std::find_if(written.begin(), written.end(),
                                            [&](const auto& w) { return w.first == codeName; });
@@ -320,7 +306,7 @@ ExportResult writeLircRemote(const CodeLibrary& library, const NameList& names,
                             std::to_string(same->second), "'s in remote ", name,
                             "; LIRC sends the first of them"}));
             written.emplace_back(codeName, row);
-            codes += rawCode(record, codeName, gap);
+            codes += rawCode(record.runs, codeName, gap);
         }
         out.text += "\nbegin remote\n  name  " + name + "\n";
         out.text += "  flags RAW_CODES\n  eps            30\n  aeps          100\n";

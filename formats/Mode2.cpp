@@ -186,7 +186,11 @@ ExportResult writeMode2(const CodeLibrary& library, const NameList& names, const
     out.text = "# Written by Tavrel: pulse and space durations in microseconds; a timeout line "
                "ends each code.\n";
     std::optional<std::uint8_t> carrier;
-    for (const RecordToWrite& record : recordsToWrite(library, out.notes)) {
+    for (const RecordToWrite& record : recordsToWrite(library)) {
+        if (!record.leftOut.empty()) {
+            out.notes.push_back(record.leftOut);
+            continue;
+        }
         const std::string rowText = "row " + std::to_string(record.row) + ": ";
         const std::uint8_t byte = library.records[record.row][0];
         if (carrier != byte)

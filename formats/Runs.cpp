@@ -20,8 +20,7 @@ std::vector<Stretch> sentRuns(const LibraryRecord& record)
     return runs;
 }
 
-std::vector<RecordToWrite> recordsToWrite(const CodeLibrary& library,
-                                          std::vector<std::string>& notes)
+std::vector<RecordToWrite> recordsToWrite(const CodeLibrary& library)
 {
     std::vector<RecordToWrite> records;
     for (std::size_t row = 0; row < kRecordCount; ++row) {
@@ -29,12 +28,11 @@ std::vector<RecordToWrite> recordsToWrite(const CodeLibrary& library,
         if (!holdsCode(record))
             continue;
         std::vector<Stretch> runs = sentRuns(record);
-        if (runs.empty()) {
-            notes.push_back("row " + std::to_string(row) +
-                            ": no pulse before its first zero byte; left out");
-            continue;
-        }
-        records.push_back({row, std::move(runs)});
+        std::string leftOut;
+        if (runs.empty())
+            leftOut =
+                "row " + std::to_string(row) + ": no pulse before its first zero byte; left out";
+        records.push_back({row, std::move(runs), std::move(leftOut)});
     }
     return records;
 }

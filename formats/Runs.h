@@ -18,16 +18,17 @@ namespace tavrel {
 // pulse dropped. It alternates, pulse first; the last run, a space, is the code's gap.
 std::vector<Stretch> sentRuns(const LibraryRecord& record);
 
-// A record a writer writes: its row and its runs (at least one pulse).
+// A record a writer comes to: its row and its runs (at least one pulse), or why it is left
+// out ("row 7: no pulse before its first zero byte; left out"), a note for the writer to
+// give in its place among the rows.
 struct RecordToWrite {
     std::size_t row = 0;
     std::vector<Stretch> runs;
+    std::string leftOut;
 };
 
-// Each record that holds a code, in row order; one without a pulse is left out with a note
-// ("row 7: no pulse before its first zero byte; left out").
-std::vector<RecordToWrite> recordsToWrite(const CodeLibrary& library,
-                                          std::vector<std::string>& notes);
+// Each record that holds a code, in row order.
+std::vector<RecordToWrite> recordsToWrite(const CodeLibrary& library);
 
 // Durations in microseconds, pulse first and alternating, as burst pairs; a last pulse
 // without its space gets a space of 0.
