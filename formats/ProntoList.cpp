@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -298,6 +299,32 @@ std::string prontoText(const SignalBlock& block)
     for (const auto& [on, off] : pairs) {
         append(on);
         append(off);
+    }
+    return text;
+}
+
+std::string prontoText(std::uint32_t carrierHz, std::span<const std::uint32_t> once,
+                       std::span<const std::uint32_t> repeat)
+{
+    const auto hz = static_cast<double>(std::max<std::uint32_t>(carrierHz, 1));
+    const auto word = std::clamp<std::uint32_t>(
+        static_cast<std::uint32_t>(std::lround(kProntoClockHz / hz)), 1, kMaxWord);
+    const double periodMicros = word * 1e6 / kProntoClockHz;
+    char hex[8];
+    std::string text = "0000";
+    auto append = [&](std::uint32_t value) {
+        std::snprintf(hex, sizeof hex, " %04X", static_cast<unsigned>(value));
+        text += hex;
+    };
+    append(word);
+    append(static_cast<std::uint32_t>((once.size() + 1) / 2));
+    append(static_cast<std::uint32_t>((repeat.size() + 1) / 2));
+    for (const auto part : {once, repeat}) {
+        for (const std::uint32_t micros : part)
+            append(
+                std::min(kMaxWord, static_cast<std::uint32_t>(std::lround(micros / periodMicros))));
+        if (part.size() % 2 == 1)
+            append(0);
     }
     return text;
 }

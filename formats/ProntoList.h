@@ -5,6 +5,7 @@
 #include "formats/NamedCode.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,5 +36,12 @@ ProntoCarrier prontoCarrier(std::uint8_t carrier);
 
 // One block as a learned Pronto code, with the carrier word of prontoCarrier.
 std::string prontoText(const SignalBlock& block);
+
+// Pulses and spaces in microseconds (each part starting with a pulse, an odd last one closed
+// by a space of 0) as a learned Pronto code: the carrier word nearest `carrierHz`, `once` in
+// the once part and `repeat` in the repeat part, each duration the nearest whole number of
+// carrier periods (at most FFFF).
+std::string prontoText(std::uint32_t carrierHz, std::span<const std::uint32_t> once,
+                       std::span<const std::uint32_t> repeat);
 
 } // namespace tavrel

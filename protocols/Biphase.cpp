@@ -1,6 +1,14 @@
 // RC5 and RC5x ({36k,msb,889}<1,-1|-1,1>), RC6 mode 0 and RC6-6-32 / MCE
-// ({36k,444,msb}<-1,1|1,-1>): bits as half-bit levels.
+// ({36k,444,msb}<-1,1|1,-1>): bits as half-bit levels. Decoded and rendered:
+//   RC5      (1,~F:1:6,T:1,D:5,F:6,^114m)*
+//   RC5x     (1,~S:1:6,T:1,D:5,-4,S:6,F:6,^114m)*
+//   RC6      (6,-2,1:1,0:3,<-2,2|2,-2>(T:1),D:8,F:8,^107m)*
+//   RC6-6-32 (6,-2,1:1,6:3,<-2,2|2,-2>(T:1),D:8,S:8,F:16,^107m)*
+//   MCE      (6,-2,1:1,6:3,-2,2,128:8,S:8,T:1,D:7,F:8,^107m)*
+// The frame repeats as it is while a key is held; the toggle T changes between presses.
+#include "protocols/FrameWriter.h"
 #include "protocols/Frames.h"
+#include "protocols/Registry.h"
 
 namespace tavrel::protocols {
 
@@ -9,6 +17,10 @@ namespace {
 constexpr std::uint32_t kRc5Unit = 889;
 constexpr std::uint32_t kRc6Unit = 444;
 constexpr Timing kRc6{6 * kRc6Unit, 2 * kRc6Unit, kRc6Unit}; // the leader
+constexpr std::uint32_t kCarrierHz = 36000;
+constexpr BitForms kRc5Bits{{1, -1}, {-1, 1}};
+constexpr BitForms kRc6Bits{{-1, 1}, {1, -1}};
+constexpr BitForms kRc6Trailer{{-2, 2}, {2, -2}}; // the toggle, at twice the length
 
 // Bits from half-bit pairs: (pulse, space) reads as `pulseFirst`, (space, pulse) as its
 // opposite; any other pair is no bit.
@@ -113,6 +125,58 @@ std::optional<Decode> rc6Frame(const Frame& frame)
 std::vector<Timing> rc6Timings()
 {
     return {kRc6};
+}
+
+std::vector<RenderProtocol> rc5Renders()
+{
+    const RenderParamSpec t{"T", 0, 1, true};
+    return {{"RC5", {{"D", 0, 31}, {"F", 0, 127}, t}},
+            {"RC5x", {{"D", 0, 31}, {"S", 0, 127}, {"F", 0, 63}, t}}};
+}
+
+RenderedCode renderRc5(std::string_view protocol, const RenderValues& values)
+{
+    constexpr std::uint32_t kFrameMicros = 114000;
+    const bool extended = protocol == "RC5x";
+    // RC5's 7-bit F and RC5x's S send their seventh bit inverted, after the start bit.
+    const std::uint32_t seventh = extended ? values("S") : values("F");
+    FrameWriter frame(kRc5Unit);
+    frame.bits(1, 1, false, kRc5Bits).bits(~seventh >> 6, 1, false, kRc5Bits);
+    frame.bits(values("T"), 1, false, kRc5Bits).bits(values("D"), 5, false, kRc5Bits);
+    if (extended)
+        frame.space(4).bits(values("S"), 6, false, kRc5Bits);
+    frame.bits(values("F"), 6, false, kRc5Bits).extent(kFrameMicros);
+    return {kCarrierHz, frame.durations(), frame.durations()};
+}
+
+std::vector<RenderProtocol> rc6Renders()
+{
+    const RenderParamSpec t{"T", 0, 1, true};
+    return {{"RC6", {{"D", 0, 255}, {"F", 0, 255}, t}},
+            {"RC6-6-32", {{"D", 0, 255}, {"S", 0, 255}, {"F", 0, 65535}, t}},
+            {"MCE", {{"D", 0, 127}, {"S", 0, 255}, {"F", 0, 255}, t}}};
+}
+
+RenderedCode renderRc6(std::string_view protocol, const RenderValues& values)
+{
+    constexpr std::uint32_t kFrameMicros = 107000;
+    constexpr std::uint32_t kMceOem = 128;
+    const bool mode6 = protocol != "RC6";
+    FrameWriter frame(kRc6Unit);
+    frame.pulse(6).space(2).bits(1, 1, false, kRc6Bits).bits(mode6 ? 6 : 0, 3, false, kRc6Bits);
+    if (protocol == "MCE") {
+        // The trailer bit stays 0; the toggle moves into the data, after OEM and S.
+        frame.bits(0, 1, false, kRc6Trailer).bits(kMceOem, 8, false, kRc6Bits);
+        frame.bits(values("S"), 8, false, kRc6Bits).bits(values("T"), 1, false, kRc6Bits);
+        frame.bits(values("D"), 7, false, kRc6Bits).bits(values("F"), 8, false, kRc6Bits);
+    } else {
+        frame.bits(values("T"), 1, false, kRc6Trailer).bits(values("D"), 8, false, kRc6Bits);
+        if (mode6)
+            frame.bits(values("S"), 8, false, kRc6Bits);
+        frame.bits(values("F"), mode6 ? 16 : 8, false, kRc6Bits);
+    }
+    frame.extent(kFrameMicros);
+    return {kCarrierHz, frame.durations(), frame.durations()};
 }
 
 std::vector<Decode> decodeRc5(const FrameList& frames)

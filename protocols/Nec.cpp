@@ -1,12 +1,21 @@
 // NEC1, NEC2 ({38.4k,564}<1,-1|1,-3>(16,-8,D:8,S:8,F:8,~F:8,1,^108m,...)) and the NECx
-// family with its 8,-8 lead-in (Samsung and others).
+// family with its 8,-8 lead-in (Samsung and others): decoded and rendered.
+//   NEC1  (16,-8,D:8,S:8,F:8,~F:8,1,^108m,(16,-4,1,^108m)*)   S = 255-D unless given
+//   NEC2  (16,-8,D:8,S:8,F:8,~F:8,1,^108m)+
+//   NECx1 (8,-8,D:8,S:8,F:8,~F:8,1,^108m,(8,-8,D:1,1,^108m)*) S = D unless given
+//   NECx2 (8,-8,D:8,S:8,F:8,~F:8,1,^108m)+; Samsung32 D F is NECx2 with S = D
+#include "protocols/FrameWriter.h"
 #include "protocols/Frames.h"
+#include "protocols/Registry.h"
 
 namespace tavrel::protocols {
 
 namespace {
 
 constexpr std::uint32_t kUnit = 564;
+constexpr std::uint32_t kCarrierHz = 38400;
+constexpr std::uint32_t kFrameMicros = 108000; // every frame, dittos too, from pulse to pulse
+constexpr BitForms kBits{{1, -1}, {1, -3}};
 constexpr Timing kNec{16 * kUnit, 8 * kUnit, kUnit};
 constexpr Timing kNecx{8 * kUnit, 8 * kUnit, kUnit};
 
@@ -50,6 +59,42 @@ bool isDitto(const Frame& frame, bool extended)
 std::vector<Timing> necTimings()
 {
     return {kNec, kNecx};
+}
+
+std::vector<RenderProtocol> necRenders()
+{
+    const RenderParamSpec d{"D", 0, 255};
+    const RenderParamSpec s{"S", 0, 255, true};
+    const RenderParamSpec f{"F", 0, 255};
+    return {{"NEC1", {d, s, f}},
+            {"NEC2", {d, s, f}},
+            {"NECx1", {d, s, f}},
+            {"NECx2", {d, s, f}},
+            {"Samsung32", {d, f}}};
+}
+
+RenderedCode renderNec(std::string_view protocol, const RenderValues& values)
+{
+    const bool extended = protocol != "NEC1" && protocol != "NEC2";
+    const bool dittos = protocol == "NEC1" || protocol == "NECx1";
+    const std::uint32_t d = values("D");
+    const std::uint32_t s = values("S", extended ? d : 255 - d);
+    const std::uint32_t f = values("F");
+    const std::uint32_t lead = extended ? 8 : 16;
+    FrameWriter frame(kUnit);
+    frame.pulse(lead).space(8);
+    frame.bits(d | s << 8 | f << 16 | (~f & 0xFFu) << 24, 32, true, kBits);
+    frame.pulse(1).extent(kFrameMicros);
+    RenderedCode code{kCarrierHz, frame.durations(), frame.durations()};
+    if (dittos) {
+        FrameWriter ditto(kUnit);
+        if (extended)
+            ditto.pulse(8).space(8).bits(d, 1, true, kBits);
+        else
+            ditto.pulse(16).space(4);
+        code.repeat = ditto.pulse(1).extent(kFrameMicros).durations();
+    }
+    return code;
 }
 
 std::vector<Decode> decodeNec(const FrameList& frames)

@@ -1,5 +1,9 @@
-// The other pulse-distance families: JVC, Kaseikyo and Panasonic, Sharp and Denon, RCA.
+// The other pulse-distance families: JVC, Kaseikyo and Panasonic, Sharp and Denon, RCA and
+// RCA-38. Decoded and rendered, each by the definition above its decoder; all but JVC repeat
+// their whole frame while a key is held.
+#include "protocols/FrameWriter.h"
 #include "protocols/Frames.h"
+#include "protocols/Registry.h"
 
 namespace tavrel::protocols {
 
@@ -8,6 +12,7 @@ namespace {
 constexpr Timing kJvc{16 * 525, 8 * 525, 525};
 constexpr Timing kKaseikyo{8 * 432, 4 * 432, 432};
 constexpr Timing kRca{8 * 460, 8 * 460, 460};
+constexpr BitForms kOneThree{{1, -1}, {1, -3}}; // JVC's and Kaseikyo's bits
 
 // JVC {38k,525}<1,-1|1,-3>(16,-8,(D:8,F:8,1,-45)+): the lead-in only before the first frame.
 std::optional<Decode> jvcFrame(const Frame& frame, bool first)
@@ -69,7 +74,8 @@ std::optional<Decode> sharpDenonFrame(const Frame& frame, bool)
     return Decode{protocol, {{"D", d}, {"F", f}}};
 }
 
-// RCA {58k,460,msb}<1,-2|1,-4>(8,-8,D:4,F:8,~D:4,~F:8,1,-16)
+// RCA {58k,460,msb}<1,-2|1,-4>(8,-8,D:4,F:8,~D:4,~F:8,1,-16)*; RCA-38 is the same frame on
+// a 38.7 kHz carrier (Decode.cpp tells them apart by the block's carrier).
 std::optional<Decode> rcaFrame(const Frame& frame, bool)
 {
     constexpr std::uint32_t kUnit = kRca.unit;
@@ -101,6 +107,89 @@ std::vector<Timing> kaseikyoTimings()
 std::vector<Timing> rcaTimings()
 {
     return {kRca};
+}
+
+std::vector<RenderProtocol> jvcRenders()
+{
+    return {{"JVC", {{"D", 0, 255}, {"F", 0, 255}}}};
+}
+
+// The lead-in once, then the frame without it again and again.
+RenderedCode renderJvc(std::string_view, const RenderValues& values)
+{
+    FrameWriter body(kJvc.unit);
+    body.bits(values("D"), 8, true, kOneThree).bits(values("F"), 8, true, kOneThree);
+    body.pulse(1).space(45);
+    FrameWriter first(kJvc.unit);
+    first.pulse(16).space(8);
+    RenderedCode code{38000, first.durations(), body.durations()};
+    code.once.insert(code.once.end(), code.repeat.begin(), code.repeat.end());
+    return code;
+}
+
+std::vector<RenderProtocol> kaseikyoRenders()
+{
+    const RenderParamSpec s{"S", 0, 255};
+    const RenderParamSpec f{"F", 0, 255};
+    return {{"Kaseikyo", {{"M", 0, 255}, {"N", 0, 255}, {"D", 0, 15}, s, f}},
+            {"Panasonic", {{"D", 0, 255}, s, f}}};
+}
+
+RenderedCode renderKaseikyo(std::string_view protocol, const RenderValues& values)
+{
+    std::uint32_t m = 2;
+    std::uint32_t n = 32;
+    std::uint32_t third = values("D"); // Panasonic's D:8, or Kaseikyo's X:4,D:4
+    if (protocol == "Kaseikyo") {
+        m = values("M");
+        n = values("N");
+        third = ((m ^ (m >> 4) ^ n ^ (n >> 4)) & 0xFu) | values("D") << 4;
+    }
+    const std::uint32_t s = values("S");
+    const std::uint32_t f = values("F");
+    FrameWriter frame(kKaseikyo.unit);
+    frame.pulse(8).space(4);
+    for (const std::uint32_t byte : {m, n, third, s, f, third ^ s ^ f})
+        frame.bits(byte, 8, true, kOneThree);
+    frame.pulse(1).space(173);
+    return {37000, frame.durations(), frame.durations()};
+}
+
+std::vector<RenderProtocol> sharpDenonRenders()
+{
+    const std::vector<RenderParamSpec> params = {{"D", 0, 31}, {"F", 0, 255}};
+    return {{"Sharp", params}, {"Denon", params}};
+}
+
+// Both halves, the second with F and the check bits inverted, make one frame.
+RenderedCode renderSharpDenon(std::string_view protocol, const RenderValues& values)
+{
+    constexpr BitForms kBits{{1, -3}, {1, -7}};
+    const std::uint32_t e = protocol == "Sharp" ? 1 : 0;
+    FrameWriter frame(264);
+    for (const bool second : {false, true}) {
+        frame.bits(values("D"), 5, true, kBits);
+        frame.bits(second ? ~values("F") : values("F"), 8, true, kBits);
+        frame.bits(second ? ~e : e, 2, true, kBits).pulse(1).space(165);
+    }
+    return {38000, frame.durations(), frame.durations()};
+}
+
+std::vector<RenderProtocol> rcaRenders()
+{
+    const std::vector<RenderParamSpec> params = {{"D", 0, 15}, {"F", 0, 255}};
+    return {{"RCA", params}, {"RCA-38", params}};
+}
+
+RenderedCode renderRca(std::string_view protocol, const RenderValues& values)
+{
+    constexpr BitForms kBits{{1, -2}, {1, -4}};
+    const std::uint32_t d = values("D");
+    const std::uint32_t f = values("F");
+    FrameWriter frame(kRca.unit);
+    frame.pulse(8).space(8).bits(d, 4, false, kBits).bits(f, 8, false, kBits);
+    frame.bits(~d, 4, false, kBits).bits(~f, 8, false, kBits).pulse(1).space(16);
+    return {protocol == "RCA" ? 58000u : 38700u, frame.durations(), frame.durations()};
 }
 
 std::vector<Decode> decodeJvc(const FrameList& frames)

@@ -5,7 +5,8 @@
 
 namespace tavrel::protocols {
 
-// Each family's decoder and the timings of its lead-ins, defined in the family's own file.
+// Each family's decoder, the timings of its lead-ins, its renderer and what it renders,
+// defined in the family's own file.
 std::vector<Decode> decodeNec(const FrameList& frames);
 std::vector<Decode> decodeRc5(const FrameList& frames);
 std::vector<Decode> decodeRc6(const FrameList& frames);
@@ -20,20 +21,51 @@ std::vector<Timing> sonyTimings();
 std::vector<Timing> jvcTimings();
 std::vector<Timing> kaseikyoTimings();
 std::vector<Timing> rcaTimings();
+std::vector<RenderProtocol> necRenders();
+std::vector<RenderProtocol> rc5Renders();
+std::vector<RenderProtocol> rc6Renders();
+std::vector<RenderProtocol> sonyRenders();
+std::vector<RenderProtocol> jvcRenders();
+std::vector<RenderProtocol> kaseikyoRenders();
+std::vector<RenderProtocol> sharpDenonRenders();
+std::vector<RenderProtocol> rcaRenders();
+RenderedCode renderNec(std::string_view protocol, const RenderValues& values);
+RenderedCode renderRc5(std::string_view protocol, const RenderValues& values);
+RenderedCode renderRc6(std::string_view protocol, const RenderValues& values);
+RenderedCode renderSony(std::string_view protocol, const RenderValues& values);
+RenderedCode renderJvc(std::string_view protocol, const RenderValues& values);
+RenderedCode renderKaseikyo(std::string_view protocol, const RenderValues& values);
+RenderedCode renderSharpDenon(std::string_view protocol, const RenderValues& values);
+RenderedCode renderRca(std::string_view protocol, const RenderValues& values);
 
 // Nec.cpp holds NEC, Sony.cpp Sony, Biphase.cpp RC5 and RC6, PulseDistance.cpp the rest;
-// Decode.cpp names RCA-38.
+// Decode.cpp names RCA-38. The renderer lists the protocols in this order too.
 std::span<const Family> families()
 {
     static const std::vector<Family> kFamilies = {
-        {"NEC", {"NEC1", "NEC2", "NECx1", "NECx2"}, decodeNec, necTimings()},
-        {"RC5", {"RC5", "RC5x"}, decodeRc5, {}},
-        {"RC6", {"RC6", "RC6-6-32", "MCE"}, decodeRc6, rc6Timings()},
-        {"Sony", {"Sony12", "Sony15", "Sony20"}, decodeSony, sonyTimings()},
-        {"JVC", {"JVC"}, decodeJvc, jvcTimings()},
-        {"Kaseikyo", {"Kaseikyo", "Panasonic"}, decodeKaseikyo, kaseikyoTimings()},
-        {"Sharp", {"Sharp", "Denon"}, decodeSharpDenon, {}},
-        {"RCA", {"RCA", "RCA-38"}, decodeRca, rcaTimings()},
+        {"NEC",
+         {"NEC1", "NEC2", "NECx1", "NECx2"},
+         decodeNec,
+         necTimings(),
+         necRenders(),
+         renderNec},
+        {"RC5", {"RC5", "RC5x"}, decodeRc5, {}, rc5Renders(), renderRc5},
+        {"RC6", {"RC6", "RC6-6-32", "MCE"}, decodeRc6, rc6Timings(), rc6Renders(), renderRc6},
+        {"Sony",
+         {"Sony12", "Sony15", "Sony20"},
+         decodeSony,
+         sonyTimings(),
+         sonyRenders(),
+         renderSony},
+        {"JVC", {"JVC"}, decodeJvc, jvcTimings(), jvcRenders(), renderJvc},
+        {"Kaseikyo",
+         {"Kaseikyo", "Panasonic"},
+         decodeKaseikyo,
+         kaseikyoTimings(),
+         kaseikyoRenders(),
+         renderKaseikyo},
+        {"Sharp", {"Sharp", "Denon"}, decodeSharpDenon, {}, sharpDenonRenders(), renderSharpDenon},
+        {"RCA", {"RCA", "RCA-38"}, decodeRca, rcaTimings(), rcaRenders(), renderRca},
     };
     return kFamilies;
 }

@@ -1,6 +1,8 @@
-// Sony12, Sony15 and Sony20 ({40k,600}<1,-1|2,-1>(4,-1,F:7,D:5|8,[S:8],^45m)): bits in the
-// length of the pulses.
+// Sony12, Sony15 and Sony20 ({40k,600}<1,-1|2,-1>(4,-1,F:7,D:5|8,[S:8],^45m)+): bits in the
+// length of the pulses; the whole frame repeats while a key is held. Decoded and rendered.
+#include "protocols/FrameWriter.h"
 #include "protocols/Frames.h"
+#include "protocols/Registry.h"
 
 namespace tavrel::protocols {
 
@@ -8,6 +10,8 @@ namespace {
 
 constexpr std::uint32_t kUnit = 600;
 constexpr Timing kSony{4 * kUnit, kUnit, kUnit};
+constexpr std::uint32_t kCarrierHz = 40000;
+constexpr std::uint32_t kFrameMicros = 45000;
 
 std::optional<Decode> sonyFrame(const Frame& frame)
 {
@@ -45,6 +49,26 @@ std::optional<Decode> sonyFrame(const Frame& frame)
 std::vector<Timing> sonyTimings()
 {
     return {kSony};
+}
+
+std::vector<RenderProtocol> sonyRenders()
+{
+    const RenderParamSpec f{"F", 0, 127};
+    return {{"Sony12", {{"D", 0, 31}, f}},
+            {"Sony15", {{"D", 0, 255}, f}},
+            {"Sony20", {{"D", 0, 31}, {"S", 0, 255}, f}}};
+}
+
+RenderedCode renderSony(std::string_view protocol, const RenderValues& values)
+{
+    constexpr BitForms kBits{{1, -1}, {2, -1}};
+    FrameWriter frame(kUnit);
+    frame.pulse(4).space(1).bits(values("F"), 7, true, kBits);
+    frame.bits(values("D"), protocol == "Sony15" ? 8 : 5, true, kBits);
+    if (protocol == "Sony20")
+        frame.bits(values("S"), 8, true, kBits);
+    frame.extent(kFrameMicros);
+    return {kCarrierHz, frame.durations(), frame.durations()};
 }
 
 std::vector<Decode> decodeSony(const FrameList& frames)

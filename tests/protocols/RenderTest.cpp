@@ -1,0 +1,506 @@
+// The renderer against the decoder and the protocols' published definitions: every value of
+// every parameter renders to a block that decodes to the same protocol and numbers; a few
+// codes give the very durations their definition gives; names, ranges and mistakes are told
+// apart; the block keeps the first frame and one repeat.
+#include "protocols/Render.h"
+
+#include "signal/Durations.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <numeric>
+#include <optional>
+
+namespace tavrel {
+namespace {
+
+using Values = std::map<std::string, std::uint32_t>; // what is given; a default is left out
+
+struct Param {
+    const char* name;
+    std::uint32_t max; // the range is 0..max
+    bool optional = false;
+};
+
+struct Protocol {
+    const char* name;
+    std::vector<Param> params; // in the order the decoder prints them
+    // The two parameters rendered in every combination of their values.
+    const char* gridA;
+    const char* gridB;
+    // The decode the definitions give for these values (defaults filled in as the protocol
+    // derives them); std::nullopt where the round trip is not claimed.
+    std::function<std::optional<Decode>(const Values&)> expected;
+};
+
+std::uint32_t valueOr(const Values& v, const char* name, std::uint32_t fallback)
+{
+    const auto found = v.find(name);
+    return found == v.end() ? fallback : found->second;
+}
+
+// The decode of a protocol that prints every parameter it has, T as 0 when left out.
+std::function<std::optional<Decode>(const Values&)> printsAll(const char* protocol,
+                                                              std::vector<const char*> names)
+{
+    return [protocol, names](const Values& v) -> std::optional<Decode> {
+        Decode decode{protocol, {}};
+        for (const char* name : names)
+            decode.params.emplace_back(name, valueOr(v, name, 0));
+        return decode;
+    };
+}
+
+// NEC1 and NEC2 leave S out where it is the default 255 - D.
+std::function<std::optional<Decode>(const Values&)> nec(const char* protocol)
+{
+    return [protocol](const Values& v) -> std::optional<Decode> {
+        const std::uint32_t d = v.at("D");
+        const std::uint32_t s = valueOr(v, "S", 255 - d);
+        Decode decode{protocol, {{"D", d}}};
+        if (s != 255 - d)
+            decode.params.emplace_back("S", s);
+        decode.params.emplace_back("F", v.at("F"));
+        return decode;
+    };
+}
+
+// NECx's S is D unless given, and always printed.
+std::function<std::optional<Decode>(const Values&)> necx(const char* protocol)
+{
+    return [protocol](const Values& v) -> std::optional<Decode> {
+        const std::uint32_t d = v.at("D");
+        return Decode{protocol, {{"D", d}, {"S", valueOr(v, "S", d)}, {"F", v.at("F")}}};
+    };
+}
+
+const std::vector<Protocol>& protocols()
+{
+    static const std::vector<Protocol> all = {
+        {"NEC1", {{"D", 255}, {"S", 255, true}, {"F", 255}}, "D", "F", nec("NEC1")},
+        {"NEC2", {{"D", 255}, {"S", 255, true}, {"F", 255}}, "D", "F", nec("NEC2")},
+        {"NECx1", {{"D", 255}, {"S", 255, true}, {"F", 255}}, "D", "F", necx("NECx1")},
+        {"NECx2", {{"D", 255}, {"S", 255, true}, {"F", 255}}, "D", "F", necx("NECx2")},
+        {"Samsung32", {{"D", 255}, {"F", 255}}, "D", "F", necx("NECx2")},
+        {"RC5",
+         {{"D", 31}, {"F", 127}, {"T", 1, true}},
+         "D",
+         "F",
+         printsAll("RC5", {"D", "F", "T"})},
+        {"RC5x",
+         {{"D", 31}, {"S", 127}, {"F", 63}, {"T", 1, true}},
+         "S",
+         "F",
+         printsAll("RC5x", {"D", "S", "F", "T"})},
+        {"RC6",
+         {{"D", 255}, {"F", 255}, {"T", 1, true}},
+         "D",
+         "F",
+         printsAll("RC6", {"D", "F", "T"})},
+        // Its D = 128 is MCE's OEM code: such a frame is MCE, its F the toggle, D and F. The
+        // decoder reads an MCE frame without its trailer bit, so T = 1 there is not claimed.
+        {"RC6-6-32",
+         {{"D", 255}, {"S", 255}, {"F", 65535}, {"T", 1, true}},
+         "D",
+         "S",
+         [](const Values& v) -> std::optional<Decode> {
+             const std::uint32_t f = v.at("F");
+             const std::uint32_t t = valueOr(v, "T", 0);
+             if (v.at("D") != 128)
+                 return Decode{"RC6-6-32",
+                               {{"D", v.at("D")}, {"S", v.at("S")}, {"F", f}, {"T", t}}};
+             if (t == 1)
+                 return std::nullopt;
+             return Decode{
+                 "MCE", {{"D", (f >> 8) & 127}, {"S", v.at("S")}, {"F", f & 255}, {"T", f >> 15}}};
+         }},
+        {"MCE",
+         {{"D", 127}, {"S", 255}, {"F", 255}, {"T", 1, true}},
+         "D",
+         "F",
+         printsAll("MCE", {"D", "S", "F", "T"})},
+        {"Sony12", {{"D", 31}, {"F", 127}}, "D", "F", printsAll("Sony12", {"D", "F"})},
+        {"Sony15", {{"D", 255}, {"F", 127}}, "D", "F", printsAll("Sony15", {"D", "F"})},
+        {"Sony20",
+         {{"D", 31}, {"S", 255}, {"F", 127}},
+         "S",
+         "F",
+         printsAll("Sony20", {"D", "S", "F"})},
+        {"JVC", {{"D", 255}, {"F", 255}}, "D", "F", printsAll("JVC", {"D", "F"})},
+        // M = 2, N = 32 is Panasonic's maker code: its frame is Panasonic's, whose D:8 is
+        // Kaseikyo's X:4 (the xor of the maker code's nibbles) and D:4.
+        {"Kaseikyo",
+         {{"M", 255}, {"N", 255}, {"D", 15}, {"S", 255}, {"F", 255}},
+         "M",
+         "N",
+         [](const Values& v) -> std::optional<Decode> {
+             const std::uint32_t m = v.at("M");
+             const std::uint32_t n = v.at("N");
+             if (m != 2 || n != 32)
+                 return printsAll("Kaseikyo", {"M", "N", "D", "S", "F"})(v);
+             const std::uint32_t x = (m ^ (m >> 4) ^ n ^ (n >> 4)) & 15;
+             return Decode{"Panasonic",
+                           {{"D", v.at("D") << 4 | x}, {"S", v.at("S")}, {"F", v.at("F")}}};
+         }},
+        {"Panasonic",
+         {{"D", 255}, {"S", 255}, {"F", 255}},
+         "D",
+         "F",
+         printsAll("Panasonic", {"D", "S", "F"})},
+        {"Sharp", {{"D", 31}, {"F", 255}}, "D", "F", printsAll("Sharp", {"D", "F"})},
+        {"Denon", {{"D", 31}, {"F", 255}}, "D", "F", printsAll("Denon", {"D", "F"})},
+        {"RCA", {{"D", 15}, {"F", 255}}, "D", "F", printsAll("RCA", {"D", "F"})},
+        {"RCA-38", {{"D", 15}, {"F", 255}}, "D", "F", printsAll("RCA-38", {"D", "F"})},
+    };
+    return all;
+}
+
+// A parameter's value for the k-th code where it is not the one being walked: now and then
+// left out (when it may be) or at an end of its range, else spread over the range.
+std::optional<std::uint32_t> drawn(const Param& param, std::uint64_t k)
+{
+    const std::uint64_t mixed = k * 2654435761u + 0x9E37u;
+    switch (mixed % 7) {
+    case 0:
+        if (param.optional)
+            return std::nullopt;
+        return 0u;
+    case 1:
+        return param.max;
+    default:
+        return static_cast<std::uint32_t>((mixed >> 8) % (std::uint64_t{param.max} + 1));
+    }
+}
+
+std::vector<RenderParam> asParams(const Values& values)
+{
+    return {values.begin(), values.end()};
+}
+
+std::string text(const Values& values)
+{
+    std::string out;
+    for (const auto& [name, value] : values)
+        out += " " + name + "=" + std::to_string(value);
+    return out;
+}
+
+// Renders, encodes for the data area and for a library record, decodes both; counts (and
+// reports the first few of) codes that decode to anything but what the definitions give.
+class RoundTrip {
+public:
+    explicit RoundTrip(const Protocol& protocol)
+        : protocol_(protocol)
+    {
+    }
+
+    void check(const Values& values)
+    {
+        const std::optional<Decode> want = protocol_.expected(values);
+        if (!want)
+            return;
+        ++checked_;
+        const RenderResult rendered = renderCode(protocol_.name, asParams(values));
+        if (!rendered.code) {
+            fail(values, "no code: " + rendered.error);
+            return;
+        }
+        // The data area and a library record in turn (a record holds fewer bytes).
+        const Destination destination =
+            checked_ % 2 == 0 ? Destination::DataArea : Destination::Record;
+        const std::vector<Decode> decodes =
+            decodeBlock(renderedBlock(*rendered.code, destination).block);
+        if (decodes != std::vector<Decode>{*want})
+            fail(values, std::string(destination == Destination::Record ? "record" : "block") +
+                             ": want " + want->text() + ", got " +
+                             (decodes.empty() ? "nothing" : decodes[0].text()));
+    }
+
+    ~RoundTrip() { EXPECT_EQ(wrong_, 0) << protocol_.name << ": " << wrong_ << " of " << checked_; }
+
+private:
+    void fail(const Values& values, const std::string& why)
+    {
+        if (wrong_++ < 3)
+            ADD_FAILURE() << protocol_.name << text(values) << ": " << why;
+    }
+
+    const Protocol& protocol_;
+    int wrong_ = 0;
+    int checked_ = 0;
+};
+
+// The values of every parameter but those already set, drawn for the k-th code.
+Values filled(const Protocol& protocol, Values values, std::uint64_t k)
+{
+    for (const Param& param : protocol.params) {
+        if (values.count(param.name) != 0)
+            continue;
+        if (const auto value = drawn(param, k++ * 31 + values.size()))
+            values[param.name] = *value;
+    }
+    return values;
+}
+
+// The protocols whose two grid parameters meet in all 65536 combinations: one of each frame
+// form (NEC's two lead-ins, JVC's repeat without one, RC6's biphase).
+constexpr std::string_view kWholeGrids[] = {"NEC1", "NECx1", "JVC", "RC6"};
+
+TEST(Render, everyValueOfEveryParameterDecodesBackToItself)
+{
+    for (const Protocol& protocol : protocols()) {
+        RoundTrip trip(protocol);
+        std::uint64_t k = 0;
+        const auto maxOf = [&](const char* name) {
+            for (const Param& param : protocol.params)
+                if (std::string_view(param.name) == name)
+                    return param.max;
+            std::abort();
+        };
+        // Two parameters in all their combinations (in a protocol of each frame form; in the
+        // others, each value of the one with 16 of the other), the rest drawn.
+        const std::uint32_t countA = maxOf(protocol.gridA) + 1;
+        const std::uint32_t countB = maxOf(protocol.gridB) + 1;
+        const bool whole =
+            countA * countB <= 8192 || std::count(std::begin(kWholeGrids), std::end(kWholeGrids),
+                                                  std::string_view(protocol.name)) != 0;
+        const std::uint32_t perA = whole ? countB : std::min<std::uint32_t>(countB, 16);
+        for (std::uint32_t a = 0; a < countA; ++a)
+            for (std::uint32_t j = 0; j < perA; ++j) {
+                const std::uint32_t b = whole ? j : (a * 37 + j * (countB / perA)) % countB;
+                trip.check(filled(protocol, {{protocol.gridA, a}, {protocol.gridB, b}}, ++k));
+            }
+        // Each value of each parameter, and leaving it out, with at least 4096 codes each.
+        for (const Param& param : protocol.params) {
+            const std::uint64_t draws = std::max<std::uint64_t>(1, 4096 / (param.max + 1ull));
+            for (std::uint64_t value = 0; value <= param.max; ++value)
+                for (std::uint64_t d = 0; d < draws; ++d)
+                    trip.check(
+                        filled(protocol, {{param.name, static_cast<std::uint32_t>(value)}}, ++k));
+            if (param.optional)
+                for (std::uint64_t d = 0; d < draws; ++d) {
+                    Values values = filled(protocol, {{param.name, 0}}, ++k);
+                    values.erase(param.name);
+                    trip.check(values);
+                }
+        }
+        // Every parameter at either end of its range, in every combination.
+        const std::size_t n = protocol.params.size();
+        for (std::uint32_t corners = 0; corners < (1u << n); ++corners) {
+            Values values;
+            for (std::size_t i = 0; i < n; ++i)
+                values[protocol.params[i].name] =
+                    (corners >> i & 1u) != 0 ? protocol.params[i].max : 0;
+            trip.check(values);
+        }
+    }
+}
+
+// The list the help shows is the definitions' list, ranges and all.
+TEST(Render, theProtocolListGivesEachProtocolItsParametersAndRanges)
+{
+    ASSERT_EQ(renderProtocols().size(), protocols().size());
+    for (std::size_t i = 0; i < protocols().size(); ++i) {
+        const Protocol& want = protocols()[i];
+        const RenderProtocol& got = renderProtocols()[i];
+        EXPECT_EQ(got.name, want.name);
+        ASSERT_EQ(got.params.size(), want.params.size()) << want.name;
+        for (std::size_t p = 0; p < want.params.size(); ++p) {
+            EXPECT_EQ(got.params[p].name, want.params[p].name) << want.name;
+            EXPECT_EQ(got.params[p].min, 0u) << want.name;
+            EXPECT_EQ(got.params[p].max, want.params[p].max) << want.name;
+            EXPECT_EQ(got.params[p].optional, want.params[p].optional) << want.name;
+        }
+    }
+    EXPECT_EQ(renderProtocols()[0].paramsText(), "D=0..255 [S=0..255] F=0..255");
+}
+
+std::uint64_t sum(const DurationList& durations)
+{
+    return std::accumulate(durations.begin(), durations.end(), std::uint64_t{0});
+}
+
+RenderedCode rendered(std::string_view protocol, const std::vector<RenderParam>& params)
+{
+    const RenderResult result = renderCode(protocol, params);
+    EXPECT_TRUE(result.code.has_value()) << protocol << ": " << result.error;
+    return result.code.value_or(RenderedCode{});
+}
+
+// Durations written out from the definitions, unit by unit.
+TEST(Render, codesGiveTheDurationsOfTheirDefinition)
+{
+    // NEC1 D=4 F=8: 16,-8, then 4, 251, 8, 247 least significant bit first; the frame lasts
+    // 108 ms, and so does the ditto 16,-4,1.
+    const RenderedCode nec = rendered("NEC1", {{"D", 4}, {"F", 8}});
+    EXPECT_EQ(nec.carrierHz, 38400u);
+    ASSERT_EQ(nec.once.size(), 68u);
+    EXPECT_EQ(DurationList(nec.once.begin(), nec.once.begin() + 8),
+              (DurationList{9024, 4512, 564, 564, 564, 564, 564, 1692}));
+    EXPECT_EQ(nec.once[66], 564u);
+    EXPECT_EQ(sum(nec.once), 108000u);
+    EXPECT_EQ(nec.repeat, (DurationList{9024, 2256, 564, 96156}));
+
+    // Sony12 D=1 F=21: 4,-1, F:7 = 1010100 and D:5 = 10000 as 2 or 1 units of pulse; 45 ms.
+    const RenderedCode sony = rendered("Sony12", {{"D", 1}, {"F", 21}});
+    EXPECT_EQ(sony.carrierHz, 40000u);
+    const DurationList sonyFrame = {2400, 600,  1200, 600, 600, 600, 1200, 600,  600,
+                                    600,  1200, 600,  600, 600, 600, 600,  1200, 600,
+                                    600,  600,  600,  600, 600, 600, 600};
+    ASSERT_EQ(sony.once.size(), sonyFrame.size() + 1);
+    EXPECT_EQ(DurationList(sony.once.begin(), sony.once.end() - 1), sonyFrame);
+    EXPECT_EQ(sum(sony.once), 45000u);
+    EXPECT_EQ(sony.repeat, sony.once);
+
+    // RC5 D=0 F=12 T=0: 1, ~F:1:6 = 1, T = 0, 00000, 001100 with 0 = 1,-1 and 1 = -1,1 in
+    // units of 889; the space before the first pulse is no part of the code.
+    const RenderedCode rc5 = rendered("RC5", {{"D", 0}, {"F", 12}});
+    EXPECT_EQ(rc5.carrierHz, 36000u);
+    DurationList rc5Frame = {889, 889, 1778};
+    rc5Frame.insert(rc5Frame.end(), 14, 889);
+    rc5Frame.insert(rc5Frame.end(), {1778, 889, 889, 1778, 889, 889});
+    ASSERT_EQ(rc5.once.size(), rc5Frame.size() + 1);
+    EXPECT_EQ(DurationList(rc5.once.begin(), rc5.once.end() - 1), rc5Frame);
+    EXPECT_EQ(sum(rc5.once), 114000u);
+
+    // JVC: the lead-in once, then D:8,F:8,1,-45 again and again.
+    const RenderedCode jvc = rendered("JVC", {{"D", 3}, {"F", 0}});
+    EXPECT_EQ(jvc.once.size(), jvc.repeat.size() + 2);
+    EXPECT_EQ(DurationList(jvc.once.begin(), jvc.once.begin() + 2), (DurationList{8400, 4200}));
+    EXPECT_EQ(DurationList(jvc.once.begin() + 2, jvc.once.end()), jvc.repeat);
+    EXPECT_EQ(DurationList(jvc.repeat.begin(), jvc.repeat.begin() + 4),
+              (DurationList{525, 1575, 525, 1575}));
+    EXPECT_EQ(jvc.repeat.back(), 45u * 525u);
+
+    // RCA-38 is RCA on 38.7 kHz; Kaseikyo's family on 37 kHz with its 173-unit gap.
+    EXPECT_EQ(rendered("RCA", {{"D", 1}, {"F", 2}}).carrierHz, 58000u);
+    EXPECT_EQ(rendered("RCA-38", {{"D", 1}, {"F", 2}}).once,
+              rendered("RCA", {{"D", 1}, {"F", 2}}).once);
+    EXPECT_EQ(rendered("RCA-38", {{"D", 1}, {"F", 2}}).carrierHz, 38700u);
+    const RenderedCode panasonic = rendered("Panasonic", {{"D", 128}, {"S", 0}, {"F", 61}});
+    EXPECT_EQ(panasonic.carrierHz, 37000u);
+    EXPECT_EQ(panasonic.once.back(), 173u * 432u);
+}
+
+// Samsung32 is NECx2 with S = D, the NECx family's 564 us unit and 8,-8 lead-in.
+TEST(Render, samsung32IsNecx2WithSubdeviceEqualToDevice)
+{
+    const RenderedCode samsung = rendered("Samsung32", {{"D", 7}, {"F", 2}});
+    const RenderedCode necx2 = rendered("NECx2", {{"D", 7}, {"S", 7}, {"F", 2}});
+    EXPECT_EQ(samsung.once, necx2.once);
+    EXPECT_EQ(samsung.repeat, necx2.repeat);
+    EXPECT_EQ(samsung.carrierHz, 38400u);
+    EXPECT_EQ(DurationList(samsung.once.begin(), samsung.once.begin() + 4),
+              (DurationList{4512, 4512, 564, 1692}));
+    EXPECT_EQ(decodeBlock(renderedBlock(samsung, Destination::Record).block),
+              (std::vector<Decode>{{"NECx2", {{"D", 7}, {"S", 7}, {"F", 2}}}}));
+    EXPECT_EQ(renderCode("Samsung32", std::vector<RenderParam>{{"D", 7}, {"S", 7}, {"F", 2}}).error,
+              "Samsung32 has no parameter S (its parameters: D, F)");
+}
+
+TEST(Render, namesMatchRegardlessOfCase_andMistakesSayWhatIsWrong)
+{
+    const RenderedCode upper = rendered("NEC1", {{"D", 4}, {"F", 8}});
+    EXPECT_EQ(rendered("nec1", {{"d", 4}, {"f", 8}}).once, upper.once);
+    EXPECT_EQ(rendered("rc6-6-32", {{"D", 1}, {"S", 2}, {"F", 3}}).once,
+              rendered("RC6-6-32", {{"D", 1}, {"S", 2}, {"F", 3}}).once);
+    EXPECT_EQ(rendered("SAMSUNG32", {{"D", 7}, {"F", 2}}).once,
+              rendered("Samsung32", {{"D", 7}, {"F", 2}}).once);
+
+    struct Case {
+        const char* protocol;
+        std::vector<RenderParam> params;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"NEC1", {{"D", 4}, {"F", 300}}, "F=300 out of range 0-255"},
+        {"NEC1", {{"D", 256}, {"F", 1}}, "D=256 out of range 0-255"},
+        {"NEC1", {{"D", 1}, {"S", 256}, {"F", 1}}, "S=256 out of range 0-255"},
+        {"RC5", {{"D", 32}, {"F", 1}}, "D=32 out of range 0-31"},
+        {"RC5", {{"D", 1}, {"F", 1}, {"T", 2}}, "T=2 out of range 0-1"},
+        {"RC5x", {{"D", 1}, {"S", 1}, {"F", 64}}, "F=64 out of range 0-63"},
+        {"RC6-6-32", {{"D", 1}, {"S", 1}, {"F", 65536}}, "F=65536 out of range 0-65535"},
+        {"MCE", {{"D", 128}, {"S", 1}, {"F", 1}}, "D=128 out of range 0-127"},
+        {"Sony20", {{"D", 1}, {"S", 1}, {"F", 128}}, "F=128 out of range 0-127"},
+        {"Kaseikyo", {{"M", 1}, {"N", 1}, {"D", 16}, {"S", 1}, {"F", 1}}, "D=16 out of range 0-15"},
+        {"RCA", {{"D", 16}, {"F", 1}}, "D=16 out of range 0-15"},
+        {"NEC1", {{"D", 4}, {"F", 4294967295u}}, "F=4294967295 out of range 0-255"},
+        {"XYZ", {{"D", 1}}, "unknown protocol \"XYZ\""},
+        {"", {}, "unknown protocol \"\""},
+        {"NEC", {{"D", 1}, {"F", 1}}, "unknown protocol \"NEC\""},
+        {"NEC1", {{"D", 4}}, "NEC1 needs F (0-255)"},
+        {"MCE", {{"D", 4}, {"F", 1}}, "MCE needs S (0-255)"},
+        {"NEC1", {{"D", 4}, {"F", 1}, {"d", 5}}, "D given twice"},
+        {"Sony12",
+         {{"D", 4}, {"S", 1}, {"F", 1}},
+         "Sony12 has no parameter S (its parameters: D, F)"},
+        {"JVC", {{"D", 4}, {"F", 1}, {"T", 0}}, "JVC has no parameter T (its parameters: D, F)"},
+    };
+    for (const Case& c : cases) {
+        const RenderResult result = renderCode(c.protocol, c.params);
+        EXPECT_FALSE(result.code.has_value()) << c.protocol;
+        EXPECT_EQ(result.error, c.error) << c.protocol;
+    }
+
+    struct TextCase {
+        std::vector<RenderParamText> params;
+        const char* error; // empty: renders
+    };
+    const std::vector<TextCase> texts = {
+        {{{"D", "4"}, {"F", "8"}}, ""},
+        {{{"D", "004"}, {"F", "0"}}, ""},
+        {{{"D", "4"}, {"F", "300"}}, "F=300 out of range 0-255"},
+        {{{"D", "4"}, {"F", "99999999999"}}, "F=99999999999 out of range 0-255"},
+        {{{"D", "4"}, {"F", "18446744073709551617"}}, "F=18446744073709551617 out of range 0-255"},
+        {{{"D", "4"}, {"F", "-1"}}, "F=-1 is not a decimal number"},
+        {{{"D", "4"}, {"F", "+1"}}, "F=+1 is not a decimal number"},
+        {{{"D", "4"}, {"F", "0x10"}}, "F=0x10 is not a decimal number"},
+        {{{"D", "4"}, {"F", ""}}, "F= is not a decimal number"},
+        {{{"D", "4"}, {"F", " 8"}}, "F= 8 is not a decimal number"},
+    };
+    for (const TextCase& c : texts) {
+        const RenderResult result = renderCodeText("NEC1", c.params);
+        EXPECT_EQ(result.error, c.error) << c.params.back().second;
+        EXPECT_EQ(result.code.has_value(), std::string_view(c.error).empty());
+    }
+    EXPECT_EQ(
+        renderCodeText("NEC1", std::vector<RenderParamText>{{"D", "004"}, {"F", "8"}}).code->once,
+        upper.once);
+}
+
+// The block holds the first frame and one repeat; where the repeat's last gap does not fit a
+// library record it is shortened to the bytes left, and the note says so.
+TEST(Render, theBlockHoldsTheFirstFrameAndOneRepeat)
+{
+    const RenderedCode nec = rendered("NEC1", {{"D", 4}, {"F", 8}});
+    DurationList both = nec.once;
+    both.insert(both.end(), nec.repeat.begin(), nec.repeat.end());
+    EXPECT_EQ(nec.blockDurations(), both);
+    const EncodedBlock block = renderedBlock(nec, Destination::Record);
+    EXPECT_TRUE(block.notes.empty());
+    EXPECT_EQ(block.block[0], 119); // 4608000 / 38400 - 1
+    std::vector<BurstPair> pairs;
+    for (std::size_t i = 0; i < both.size(); i += 2)
+        pairs.push_back({both[i], both[i + 1]});
+    EXPECT_EQ(block.block, encodeBlock(119, pairs, Destination::Record).block);
+
+    // Panasonic: two frames of 50 pairs take 228 element bytes with their gaps, 5 more than a
+    // record has; the second gap's 15 bytes shrink to the 10 left after its pulse.
+    const RenderedCode panasonic = rendered("Panasonic", {{"D", 128}, {"S", 0}, {"F", 61}});
+    const EncodedBlock whole = renderedBlock(panasonic, Destination::DataArea);
+    EXPECT_TRUE(whole.notes.empty());
+    const EncodedBlock record = renderedBlock(panasonic, Destination::Record);
+    ASSERT_EQ(record.notes.size(), 1u);
+    EXPECT_EQ(record.notes[0], "the gap after its last frame shortened from 74736 to 50480 us to "
+                               "fit a library record (223 bytes)");
+    EXPECT_FALSE(record.cut());
+    EXPECT_NE(record.block[kRecordElements], 0);
+    EXPECT_TRUE(std::equal(record.block.begin(), record.block.begin() + 214, whole.block.begin()));
+    EXPECT_EQ(decodeBlock(record.block), decodeBlock(whole.block));
+}
+
+} // namespace
+} // namespace tavrel
