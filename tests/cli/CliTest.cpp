@@ -184,7 +184,7 @@ TEST_F(Cli, statusAndMessages_forEachKindOfMistake)
         {{"export", "codes.lir", "--format", "csv"},
          2,
          "tavrel-cli: export: --format csv: unknown format \"csv\"; export formats: pronto, "
-         "lirc\n"},
+         "lirc, flipper, broadlink, gc, mode2\n"},
         {{"export", "codes.lir", "--format"}, 2, "--format: needs a value (FORMAT)\n"},
         {{"import", "codes.lir"}, 2, "at least one file of codes"},
         {{"import", "codes.lir", "missing.txt"},
@@ -347,8 +347,8 @@ TEST_F(Cli, everyCommandsHelp_showsItsFormsAndOptionsFromTheTable)
         exportHelp.rfind(
             "Usage: tavrel-cli export LIB.lir --format FORMAT [--remote NAME] [-o FILE]\n", 0),
         0u);
-    EXPECT_NE(exportHelp.find("\n  -f, --format FORMAT  the form the codes are written in: pronto "
-                              "or lirc (required)\n"),
+    EXPECT_NE(exportHelp.find("\n  -f, --format FORMAT  the form the codes are written in: pronto, "
+                              "lirc, flipper, broadlink, gc or mode2 (required)\n"),
               std::string::npos)
         << exportHelp;
     EXPECT_NE(exportHelp.find("\n  -h, --help           show this help\n"), std::string::npos)
