@@ -195,7 +195,30 @@ void export_1024Records(benchmark::State& state)
         benchmark::DoNotOptimize(format.write(*library, names, {}));
     state.SetLabel(std::string(format.id));
 }
-BENCHMARK(export_1024Records)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Every format of the table, by its place in it.
+void eachFormat(benchmark::internal::Benchmark* bench)
+{
+    for (std::size_t i = 0; i < formats().size(); ++i)
+        bench->Arg(static_cast<std::int64_t>(i));
+}
+BENCHMARK(export_1024Records)->Apply(eachFormat)->Unit(benchmark::kMillisecond);
+
+// Reading back 1024 NEC codes as each format writes them (target: under 5 us a code).
+void import_1024CodesAsWritten(benchmark::State& state)
+{
+    NameList names;
+    const auto library = fullLibrary(names);
+    const SignalBlock block = *convertPronto(kNecCode);
+    for (std::size_t i = 0; i < kRecordCount; ++i)
+        std::copy_n(block.begin(), kNameOffset, library->records[i].begin());
+    const Format& format = formats()[static_cast<std::size_t>(state.range(0))];
+    const std::string text = format.write(*library, names, {}).text;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(format.read(text, "bench"));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kRecordCount));
+    state.SetLabel(std::string(format.id));
+}
+BENCHMARK(import_1024CodesAsWritten)->Apply(eachFormat)->Unit(benchmark::kMillisecond);
 
 // Saying what a code is (target: well under 50 us a block).
 void decodeBlock_typicalNec(benchmark::State& state)

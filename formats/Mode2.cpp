@@ -16,6 +16,7 @@ namespace {
 constexpr std::uint32_t kDefaultCarrierHz = 38000;
 constexpr std::uint32_t kEndingSpaceMicros = 120000;
 constexpr std::uint32_t kLargestValue = 0xFFFFFF; // LIRC's durations are 24 bits
+constexpr std::uint32_t kLongestPulseLine = 100000;
 constexpr std::string_view kNameComment = "# name:";
 
 enum class Kind { Pulse, Space, Timeout, Carrier };
@@ -208,7 +209,14 @@ ExportResult writeMode2(const CodeLibrary& library, const NameList& names, const
             if (!run.mark && run.micros >= kEndingSpaceMicros)
                 out.notes.push_back(rowText + "a space of " + std::to_string(run.micros) +
                                     " us inside it reads back as the end of a code");
-            out.text += (run.mark ? "pulse " : "space ") + std::to_string(run.micros) + "\n";
+            // A pulse line of 120 ms or more reads as a timeout: a longer pulse is written
+            // as lines that add up to it.
+            std::uint32_t left = run.micros;
+            while (run.mark && left >= kEndingSpaceMicros) {
+                out.text += "pulse " + std::to_string(kLongestPulseLine) + "\n";
+                left -= kLongestPulseLine;
+            }
+            out.text += (run.mark ? "pulse " : "space ") + std::to_string(left) + "\n";
         }
         if (gap > kEndingSpaceMicros)
             out.notes.push_back(rowText + "its gap of " + std::to_string(gap) +
