@@ -14,8 +14,8 @@ namespace tavrel {
 // lines end at LF, CR LF or CR, blank lines and '#' comments are passed over, and a line is
 // a code when it is base64, alone or after "NAME:" (the name is what stands before the last
 // colon and may hold blanks, even a leading '#'), of an infrared packet. Any other line, an
-// RF packet among them, is skipped with a note. A packet carries no carrier: codes are stored at 38
-// kHz, which one note says once. A text without a code is a file error.
+// RF packet among them, is skipped with a note. A packet names no carrier: codes are stored
+// at 38 kHz, which one note says. A text without a code is a file error.
 ImportResult readBroadlink(std::string_view text, const std::string& fileName);
 
 // True for a line of base64 that holds a Broadlink packet (of any type), alone or after a
