@@ -244,7 +244,7 @@ ImportResult readBroadlinkJson(std::string_view text)
         }
         const std::string name = recordNameOf(ansiFromUtf8(value.name));
         for (const std::string& note : code->notes)
-            result.notes.push_back({0, name + ": " + note});
+            result.notes.push_back({0, joined({name, ": ", note})});
         result.codes.push_back({name, code->block});
     }
     if (result.codes.empty())

@@ -249,9 +249,9 @@ ExportResult writeGlobalCache(const CodeLibrary& library, const NameList& names,
             std::string quoted;
             for (const char c : name)
                 quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-            out.text += "\"" + quoted + "\",\"" + command + "\"\n";
+            out.text += joined({"\"", quoted, "\",\"", command, "\"\n"});
         } else {
-            out.text += name + ": " + command + "\n";
+            out.text += joined({name, ": ", command, "\n"});
         }
     }
     return out;

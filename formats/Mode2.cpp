@@ -95,7 +95,7 @@ ImportResult readMode2(std::string_view text, const std::string&)
         std::string name = capture.name.empty() ? "capture " + std::to_string(captures)
                                                 : recordNameOf(ansiFromUtf8(capture.name));
         for (const std::string& note : encoded.notes)
-            result.notes.push_back({capture.firstLine, name + ": " + note});
+            result.notes.push_back({capture.firstLine, joined({name, ": ", note})});
         result.codes.push_back({std::move(name), encoded.block});
         capture = {};
     };
