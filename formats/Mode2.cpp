@@ -36,27 +36,43 @@ std::optional<Mode2Line> mode2Line(std::string_view line, std::string& why)
         {"timeout", Kind::Timeout},
         {"carrier", Kind::Carrier},
     };
-    const std::size_t gap = line.find_first_of(" \t");
+    std::size_t gap = 0;
+    while (gap < line.size() && line[gap] != ' ' && line[gap] != '\t')
+        ++gap;
     const std::string_view keyword = line.substr(0, gap);
-    const std::string_view number = gap == std::string_view::npos ? "" : trimmed(line.substr(gap));
+    std::size_t start = gap;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
+        ++start;
+    const std::string_view number = line.substr(start); // the line ends trimmed
     const auto known = std::find_if(std::begin(kKeywords), std::end(kKeywords),
                                     [&](const auto& k) { return k.first == keyword; });
     std::uint64_t value = 0;
-    const bool digits =
-        !number.empty() && number.size() <= 12 &&
-        std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+    bool digits = !number.empty() && number.size() <= 12;
+    for (const char c : number) {
+        digits = digits && c >= '0' && c <= '9';
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
     if (known == std::end(kKeywords) || !digits) {
         why = "not a mode2 line (pulse, space, timeout or carrier and a number)";
         return std::nullopt;
     }
-    std::from_chars(number.data(), number.data() + number.size(), value);
     if (known->second != Kind::Carrier && value > kLargestValue) {
-        why = std::string(keyword) + " " + std::string(number) + " is beyond mode2's largest, " +
-              std::to_string(kLargestValue) + " us";
+        why = joined({keyword, " ", number, " is beyond mode2's largest, ",
+                      std::to_string(kLargestValue), " us"});
         return std::nullopt;
     }
     return Mode2Line{known->second,
                      static_cast<std::uint32_t>(std::min<std::uint64_t>(value, UINT32_MAX))};
+}
+
+// "pulse 560" and a line end, without a string for each number.
+void appendLine(std::string& text, std::string_view keyword, std::uint32_t value)
+{
+    char digits[12];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    text += keyword;
+    text.append(digits, end);
+    text += '\n';
 }
 
 // A code being read: its durations, pulse first.
@@ -187,7 +203,12 @@ ExportResult writeMode2(const CodeLibrary& library, const NameList& names, const
     out.text = "# Written by Tavrel: pulse and space durations in microseconds; a timeout line "
                "ends each code.\n";
     std::optional<std::uint8_t> carrier;
-    for (const RecordToWrite& record : recordsToWrite(library)) {
+    const std::vector<RecordToWrite> records = recordsToWrite(library);
+    std::size_t lines = 0;
+    for (const RecordToWrite& record : records)
+        lines += record.runs.size() + 3;
+    out.text.reserve(out.text.size() + lines * 14); // "space 12345678\n" at most
+    for (const RecordToWrite& record : records) {
         if (!record.leftOut.empty()) {
             out.notes.push_back(record.leftOut);
             continue;
@@ -195,7 +216,7 @@ ExportResult writeMode2(const CodeLibrary& library, const NameList& names, const
         const std::string rowText = "row " + std::to_string(record.row) + ": ";
         const std::uint8_t byte = library.records[record.row][0];
         if (carrier != byte)
-            out.text += "carrier " + std::to_string(carrierHzOfByte(byte)) + "\n";
+            appendLine(out.text, "carrier ", carrierHzOfByte(byte));
         carrier = byte;
         out.text += "# name: " + utf8FromAnsi(exportName(names[record.row], record.row, false));
         out.text += '\n';
@@ -213,15 +234,15 @@ ExportResult writeMode2(const CodeLibrary& library, const NameList& names, const
             // as lines that add up to it.
             std::uint32_t left = run.micros;
             while (run.mark && left >= kEndingSpaceMicros) {
-                out.text += "pulse " + std::to_string(kLongestPulseLine) + "\n";
+                appendLine(out.text, "pulse ", kLongestPulseLine);
                 left -= kLongestPulseLine;
             }
-            out.text += (run.mark ? "pulse " : "space ") + std::to_string(left) + "\n";
+            appendLine(out.text, run.mark ? "pulse " : "space ", left);
         }
         if (gap > kEndingSpaceMicros)
             out.notes.push_back(rowText + "its gap of " + std::to_string(gap) +
                                 " us reads back as " + std::to_string(kEndingSpaceMicros) + " us");
-        out.text += "timeout " + std::to_string(gap) + "\n";
+        appendLine(out.text, "timeout ", gap);
     }
     return out;
 }

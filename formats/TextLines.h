@@ -9,9 +9,12 @@ namespace tavrel {
 // LF, CR LF or a CR alone, so files from any system read as the lines they show.
 inline std::string_view takeLine(std::string_view& text)
 {
-    const std::size_t end = text.find_first_of("\r\n");
+    // A plain loop: find_first_of looks each character up in the set, several times slower.
+    std::size_t end = 0;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+        ++end;
     const std::string_view line = text.substr(0, end);
-    if (end == std::string_view::npos)
+    if (end == text.size())
         text = {};
     else
         text.remove_prefix(end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1));
