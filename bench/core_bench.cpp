@@ -198,12 +198,35 @@ void export_1024Records(benchmark::State& state)
     const SignalBlock block = *convertPronto(kNecCode);
     for (std::size_t i = 0; i < kRecordCount; ++i)
         std::copy_n(block.begin(), kNameOffset, library->records[i].begin());
-    const Format& format = formats()[static_cast<std::size_t>(state.range(0))];
+    const Format& format = *formatsFor(FormatUse::Export)[static_cast<std::size_t>(state.range(0))];
     for (auto _ : state)
         benchmark::DoNotOptimize(writeLibrary(format, *library, names));
     state.SetLabel(std::string(format.id));
 }
-BENCHMARK(export_1024Records)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Every format that writes, by its place among them.
+void eachWrittenFormat(benchmark::internal::Benchmark* bench)
+{
+    for (std::size_t i = 0; i < formatsFor(FormatUse::Export).size(); ++i)
+        bench->Arg(static_cast<std::int64_t>(i));
+}
+BENCHMARK(export_1024Records)->Apply(eachWrittenFormat)->Unit(benchmark::kMillisecond);
+
+// Reading back 1024 NEC codes as each format writes them (target: under 5 us a code).
+void import_1024CodesAsWritten(benchmark::State& state)
+{
+    NameList names;
+    const auto library = fullLibrary(names);
+    const SignalBlock block = *convertPronto(kNecCode);
+    for (std::size_t i = 0; i < kRecordCount; ++i)
+        std::copy_n(block.begin(), kNameOffset, library->records[i].begin());
+    const Format& format = *formatsFor(FormatUse::Export)[static_cast<std::size_t>(state.range(0))];
+    const std::string text = writeLibrary(format, *library, names).text;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(format.read(text, "bench"));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kRecordCount));
+    state.SetLabel(std::string(format.id));
+}
+BENCHMARK(import_1024CodesAsWritten)->Apply(eachWrittenFormat)->Unit(benchmark::kMillisecond);
 
 // A list of `count` named Pronto codes, "code_N: 0000 ...", cycling through the learned codes
 // of tests/data/pronto_corpus.tsv (real codes of many protocols and carriers) whose words are

@@ -25,15 +25,6 @@ namespace tavrel {
 
 namespace {
 
-// Pieces of a note, joined in one string.
-std::string joined(std::initializer_list<std::string_view> pieces)
-{
-    std::string text;
-    for (std::string_view piece : pieces)
-        text += piece;
-    return text;
-}
-
 constexpr std::uint32_t kDefaultCarrierHz = 38000;
 constexpr std::uint32_t kDefaultGapMicros = 40000;
 

@@ -80,6 +80,14 @@ std::string exportName(const std::string& name, std::size_t row, bool oneWord)
     return out.substr(first, out.find_last_not_of(' ') - first + 1);
 }
 
+std::string joined(std::initializer_list<std::string_view> pieces)
+{
+    std::string text;
+    for (const std::string_view piece : pieces)
+        text += piece;
+    return text;
+}
+
 std::string recordNameOf(std::string name)
 {
     if (name.size() > kNameMaxChars)

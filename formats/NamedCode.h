@@ -6,6 +6,7 @@
 #include "signal/SignalBlock.h"
 
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -96,6 +97,9 @@ bool holdsCode(const LibraryRecord& record);
 // The name an export gives a record: IR_<row> for an empty one; with `oneWord`, white space
 // is made underscores (LIRC names are single words), else control characters become blanks.
 std::string exportName(const std::string& name, std::size_t row, bool oneWord);
+
+// Pieces of a note or a line, joined in one string.
+std::string joined(std::initializer_list<std::string_view> pieces);
 
 // A name as the grid keeps it: the first 31 characters.
 std::string recordNameOf(std::string name);

@@ -1,7 +1,11 @@
 #include "formats/Registry.h"
 
+#include "formats/Broadlink.h"
+#include "formats/Flipper.h"
+#include "formats/GlobalCache.h"
 #include "formats/Irdb.h"
 #include "formats/LircRemote.h"
+#include "formats/Mode2.h"
 #include "formats/ProntoList.h"
 
 namespace tavrel {
@@ -28,6 +32,38 @@ const std::vector<Format>& table()
             .sniff = looksLikeLircRemote,
             .read = readLircRemote,
             .write = writeLircRemote,
+        },
+        {
+            .id = "flipper",
+            .label = "Flipper Zero IR file",
+            .patterns = {"*.ir"},
+            .sniff = looksLikeFlipper,
+            .read = readFlipper,
+            .write = writeFlipper,
+        },
+        {
+            .id = "broadlink",
+            .label = "Broadlink codes",
+            .patterns = {"*.txt", "*.json"}, // NAME: BASE64 lines, SmartIR and Home Assistant
+            .sniff = looksLikeBroadlink,
+            .read = readBroadlink,
+            .write = writeBroadlink,
+        },
+        {
+            .id = "gc",
+            .label = "Global Cache sendir list",
+            .patterns = {"*.txt"},
+            .sniff = looksLikeGlobalCache,
+            .read = readGlobalCache,
+            .write = writeGlobalCache,
+        },
+        {
+            .id = "mode2",
+            .label = "mode2 pulse and space text",
+            .patterns = {"*.txt", "*.mode2"},
+            .sniff = looksLikeMode2,
+            .read = readMode2,
+            .write = writeMode2,
         },
         {
             .id = "irdb",

@@ -1,6 +1,7 @@
 // Reading a text file line by line, as the importers do.
 #pragma once
 
+#include <algorithm>
 #include <string_view>
 
 namespace tavrel {
@@ -11,11 +12,11 @@ inline std::string_view takeLine(std::string_view& text)
 {
     // The first LF, then a CR before it (two fast scans: find_first_of would look each byte
     // up in its set).
-    std::size_t end = text.find('\n');
+    std::size_t end = std::min(text.find('\n'), text.size());
     if (const std::size_t cr = text.substr(0, end).find('\r'); cr != std::string_view::npos)
         end = cr;
     const std::string_view line = text.substr(0, end);
-    if (end == std::string_view::npos)
+    if (end == text.size())
         text = {};
     else
         text.remove_prefix(end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1));

@@ -1,5 +1,8 @@
 #include "signal/Durations.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace tavrel {
 
 namespace {
@@ -10,9 +13,7 @@ constexpr std::uint8_t kLengthMask = 0x7F;
 
 std::uint32_t roundUpUnits(std::uint32_t micros)
 {
-    if (micros % kUnitMicros != 0)
-        micros += kUnitMicros;
-    return micros / kUnitMicros;
+    return micros / kUnitMicros + (micros % kUnitMicros != 0 ? 1 : 0); // no overflow near 2^32
 }
 
 // Appends one mark or space of `units` as long-run bytes and a remainder; false when the
@@ -127,6 +128,33 @@ std::vector<Stretch> blockRuns(std::span<const std::uint8_t> bytes)
     }
     flush();
     return runs;
+}
+
+std::uint32_t periodsToMicros(std::uint64_t count, Period period)
+{
+    if (period.den == 0)
+        return 0;
+    // Counts come from 16-bit or 32-bit fields and periods are short: no overflow before the cap.
+    const std::uint64_t micros = (count * period.num + period.den / 2) / period.den;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(micros, UINT32_MAX));
+}
+
+std::uint64_t periodsForMicros(std::uint32_t micros, Period period)
+{
+    const std::uint32_t units = roundUpUnits(micros);
+    if (units == 0 || period.num == 0 || period.den == 0)
+        return 0;
+    const std::uint64_t below = std::uint64_t{units - 1} * kUnitMicros; // must be exceeded
+    const std::uint64_t top = std::uint64_t{units} * kUnitMicros;       // must not be
+    std::uint64_t count = below * period.den / period.num;
+    // At most a few steps: each adds one period to a start at most a period short.
+    while (periodsToMicros(count, period) <= below)
+        ++count;
+    if (periodsToMicros(count, period) <= top)
+        return count;
+    const std::uint64_t nearest =
+        (std::uint64_t{micros} * period.den + period.num / 2) / period.num;
+    return std::max<std::uint64_t>(nearest, 1);
 }
 
 } // namespace tavrel

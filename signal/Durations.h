@@ -84,4 +84,19 @@ struct Stretch {
 // The runs of elements 1 up to the first zero byte (or the last byte given).
 std::vector<Stretch> blockRuns(std::span<const std::uint8_t> bytes);
 
+// A period that formats count durations in, of `num / den` microseconds: a carrier's period
+// (1000000 / hz) or a fixed tick (269000 / 8192).
+struct Period {
+    std::uint64_t num = 1;
+    std::uint64_t den = 1;
+};
+
+// `count` periods in microseconds, rounded to the nearest (at most 2^32 - 1).
+std::uint32_t periodsToMicros(std::uint64_t count, Period period);
+
+// The count of periods to write for `micros` of a run (as blockRuns gives them): the smallest
+// whose microseconds, by periodsToMicros, encode to the same units again; where a period is
+// longer than a unit and no count does, the nearest count (at least 1 for a run that is not 0).
+std::uint64_t periodsForMicros(std::uint32_t micros, Period period);
+
 } // namespace tavrel

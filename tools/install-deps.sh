@@ -12,6 +12,7 @@ build=(
     cmake ninja-build g++ make pkg-config
     qt6-base-dev libgl-dev              # the windows
     liblirc-dev                         # LIRC remote files
+    nlohmann-json3-dev                  # the JSON files of Broadlink codes
 )
 run=(
     fonts-dejavu-core fonts-liberation2 fonts-urw-base35  # the faces the windows ask for

@@ -6,7 +6,8 @@ bin="$1"
 seconds="${2:-20}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
-for target in fuzz_pronto fuzz_cells fuzz_library fuzz_waveform fuzz_prontolist fuzz_lirc fuzz_lirc_includes fuzz_irdb; do
+for target in fuzz_pronto fuzz_cells fuzz_library fuzz_waveform fuzz_prontolist fuzz_lirc \
+    fuzz_lirc_includes fuzz_irdb fuzz_mode2 fuzz_gc fuzz_broadlink fuzz_flipper; do
     seeds="$root/fuzz/seeds/${target#fuzz_}"
     work="$bin/corpus/${target#fuzz_}"
     mkdir -p "$work" "$bin/artifacts"

@@ -186,7 +186,7 @@ TEST_F(Cli, statusAndMessages_forEachKindOfMistake)
         {{"export", "codes.lir", "--format", "csv"},
          2,
          "tavrel-cli: export: --format csv: unknown format \"csv\"; export formats: pronto, "
-         "lirc\n"},
+         "lirc, flipper, broadlink, gc, mode2\n"},
         {{"export", "codes.lir", "--format"}, 2, "--format: needs a value (FORMAT)\n"},
         {{"import", "codes.lir"}, 2, "at least one file of codes"},
         {{"import", "codes.lir", "missing.txt"},
@@ -271,7 +271,8 @@ TEST_F(Cli, usageErrors_nameTheOptionOrCommand)
         {{"render", "NEC1", "D4", "F=8"}, "tavrel-cli: render: D4: not NAME=VALUE"},
         {{"render", "NEC1", "=4", "F=8"}, "tavrel-cli: render: =4: not NAME=VALUE"},
         {{"render", "NEC1", "D=4", "F=8", "--to", "csv", "-o", "out.txt"},
-         "tavrel-cli: render: --to csv: unknown format \"csv\"; export formats: pronto, lirc"},
+         "tavrel-cli: render: --to csv: unknown format \"csv\"; export formats: pronto, lirc, "
+         "flipper, broadlink, gc, mode2"},
     };
     for (const Case& c : cases) {
         std::string command;
@@ -375,8 +376,8 @@ TEST_F(Cli, everyCommandsHelp_showsItsFormsAndOptionsFromTheTable)
             "Usage: tavrel-cli export LIB.lir --format FORMAT [--remote NAME] [--raw] [-o FILE]\n",
             0),
         0u);
-    EXPECT_NE(exportHelp.find("\n  -f, --format FORMAT  the form the codes are written in: pronto "
-                              "or lirc (required)\n"),
+    EXPECT_NE(exportHelp.find("\n  -f, --format FORMAT  the form the codes are written in: pronto, "
+                              "lirc, flipper, broadlink, gc or mode2 (required)\n"),
               std::string::npos)
         << exportHelp;
     EXPECT_NE(exportHelp.find("\n  -h, --help           show this help\n"), std::string::npos)
@@ -540,7 +541,7 @@ TEST_F(Cli, renderToAFormat_writesTheCodeNamedAfterIt)
         run({"render", "Sony20", "D=1", "S=2", "F=3", "--to", "lirc", "-o", "sony.conf"});
     EXPECT_EQ(lirc.status, 0) << lirc.err;
     EXPECT_TRUE(lirc.out.empty());
-    EXPECT_NE(slurp(dir.file("sony.conf")).find("name Sony20_D=1_S=2_F=3"), std::string::npos);
+    EXPECT_NE(slurp(dir.file("sony.conf")).find("Sony20_D=1_S=2_F=3"), std::string::npos);
     ASSERT_EQ(run({"import", "codes.lir", "sony.conf"}).status, 0);
     EXPECT_EQ(run({"decode", "codes.lir", "0"}).out, "Sony20  D=1  S=2  F=3\n");
     EXPECT_NE(run({"list", "codes.lir"}).out.find("Sony20_D=1_S=2_F=3"), std::string::npos);
@@ -1160,11 +1161,12 @@ TEST_F(Cli, convertRefusesToWriteOverItsInput_andNamesItsMistakes)
          "tavrel-cli: convert: link.txt: is the input b.txt itself\n"},
         {{"convert", "--to", "csv", "a.txt"},
          2,
-         "tavrel-cli: convert: --to csv: unknown format \"csv\"; export formats: pronto, lirc\n"},
+         "tavrel-cli: convert: --to csv: unknown format \"csv\"; export formats: pronto, lirc, "
+         "flipper, broadlink, gc, mode2\n"},
         {{"convert", "--to", "lirc", "--from", "csv", "a.txt"},
          2,
          "tavrel-cli: convert: --from csv: unknown format \"csv\"; import formats: pronto, "
-         "lirc\n"},
+         "lirc, flipper, broadlink, gc, mode2, irdb\n"},
         {{"convert", "--to", "lirc"},
          2,
          "tavrel-cli: convert: no argument: takes at least one file of codes (\"-\" for "
@@ -1182,7 +1184,7 @@ TEST_F(Cli, convertRefusesToWriteOverItsInput_andNamesItsMistakes)
         {{"import", "l.lir", "a.txt", "--from", "mode9"},
          2,
          "tavrel-cli: import: --from mode9: unknown format \"mode9\"; import formats: pronto, "
-         "lirc\n"},
+         "lirc, flipper, broadlink, gc, mode2, irdb\n"},
     };
     for (const Case& c : cases) {
         const Outcome outcome = run(c.args);

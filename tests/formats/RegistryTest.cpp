@@ -3,6 +3,7 @@
 // format, and what each format writes is read back as that format.
 #include "formats/Registry.h"
 
+#include "FormatTesting.h"
 #include "TempDir.h"
 #include "TestCodes.h"
 #include "formats/Import.h"
@@ -65,6 +66,13 @@ TEST(FormatRegistry, theContentPicksTheReader)
         {"", "pronto"},
         {"hello world", "pronto"},
         {"functionname,protocol,device,subdevice,function\nPOWER,NEC1,4,-1,8\n", "irdb"},
+        {"pulse 9000\nspace 4500\npulse 560\ntimeout 40000\n", "mode2"},
+        {"Using driver default\nspace 16777215\npulse 500\n", "mode2"},
+        {"POWER: sendir,1:1,1,38000,1,1,342,171,21,1500\n", "gc"},
+        {"\"POWER\",\"sendir,1:1,1,38000,1,1,342,171,21,1500\",\"0000 006D\",,\n", "gc"},
+        {"POWER: JgAEAAoKCgo=\n", "broadlink"},
+        {"{\"supportedController\": \"Broadlink\", \"commands\": {}}", "broadlink"},
+        {"Filetype: IR signals file\nVersion: 1\n", "flipper"},
     };
     for (const Case& c : cases) {
         const Format* format = sniffFormat(c.text);
@@ -78,6 +86,38 @@ TEST(FormatRegistry, theContentPicksTheReader)
     const ImportResult list = readCodes(std::string("POWER: ") + test::kNecCode, "list.txt");
     ASSERT_EQ(list.codes.size(), 1u);
     EXPECT_EQ(list.codes[0].block, *convertPronto(test::kNecCode));
+}
+
+// Each real file of tests/data is claimed by its own format's sniff and by no other's.
+TEST(FormatRegistry, realFilesAreClaimedByTheirFormatOnly)
+{
+    const std::vector<std::pair<std::string, std::string_view>> files = {
+        {"mode2/crowpi-play-pause.txt", "mode2"},
+        {"mode2/ir-ctl-sony-tail.txt", "mode2"},
+        {"gc/onkyo-zone2.txt", "gc"},
+        {"broadlink/smartir-philips-1000.json", "broadlink"},
+        {"broadlink/smartir-panasonic-1020-excerpt.json", "broadlink"},
+        {"broadlink/smartir-kaze-fan-1000-excerpt.json", "broadlink"},
+        {"broadlink/ha-broadlink-store-excerpt.json", "broadlink"},
+        {"flipper/Universal_POWER_OFF.ir", "flipper"},
+        {"flipper/Universal_POWER_OFF_2.ir", "flipper"},
+        {"flipper/Sony_RM-YD028-excerpt.ir", "flipper"},
+        {"flipper/Panasonic_TX_42AS650E-excerpt.ir", "flipper"},
+        {"flipper/Philips_TV_Universal-excerpt.ir", "flipper"},
+        {"lirc/sharp-GA840WJSA.lircd.conf", "lirc"},
+    };
+    for (const auto& [file, id] : files) {
+        const std::string text = test::dataFile(file);
+        ASSERT_FALSE(text.empty()) << file;
+        for (const Format& format : formats()) {
+            if (format.sniff != nullptr) {
+                EXPECT_EQ(format.sniff(text), format.id == id) << file << " and " << format.id;
+            }
+        }
+        const Format* sniffed = sniffFormat(text);
+        ASSERT_NE(sniffed, nullptr);
+        EXPECT_EQ(sniffed->id, id) << file;
+    }
 }
 
 TEST(FormatRegistry, aNameFindsItsFormat_anyOtherIsAnErrorNamingTheChoices)

@@ -68,5 +68,37 @@ TEST(Durations, heldCarrierIsTheNearestTheBlockHolds)
     EXPECT_EQ(carrierByteForHz(14000), 72); // the converter's own rule wraps round
 }
 
+// Counts of a period, such as a carrier's or Broadlink's 269/8192 ms tick, as microseconds and
+// back: the count written for a run is the fewest that encode to the run's units again, or,
+// where a period is longer than a unit, the nearest.
+TEST(Durations, periodsGiveTheirRunsUnitsBack)
+{
+    const Period carrier38k{1000000, 38000}; // 26.3 us
+    const Period tick{269000, 8192};         // 32.8 us
+    const Period carrier20k{1000000, 20000}; // 50 us, longer than a unit
+    EXPECT_EQ(periodsToMicros(342, carrier38k), 9000u);
+    EXPECT_EQ(periodsToMicros(3333, tick), 109445u);
+    EXPECT_EQ(periodsToMicros(0xFFFFFFFFFFull, {1000000, 1}), UINT32_MAX); // held, no wrap
+    struct Case {
+        std::uint32_t micros;
+        Period period;
+        std::uint64_t count;
+    };
+    const std::vector<Case> cases = {
+        {920, carrier38k, 34},                       // 895 us: the fewest above 880 us
+        {40, carrier38k, 1},                         // 26 us
+        {0, carrier38k, 0},     {9000, tick, 273},   // 8965 us
+        {40, tick, 1},          {40, carrier20k, 1}, // none lands in 1..40 us: the nearest
+        {1000, carrier20k, 20},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(periodsForMicros(c.micros, c.period), c.count) << c.micros;
+        const std::uint32_t back = periodsToMicros(c.count, c.period);
+        if (c.period.num <= c.period.den * kUnitMicros && c.micros > 0) {
+            EXPECT_EQ((back + kUnitMicros - 1) / kUnitMicros, c.micros / kUnitMicros) << c.micros;
+        }
+    }
+}
+
 } // namespace
 } // namespace tavrel

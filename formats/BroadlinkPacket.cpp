@@ -1,0 +1,165 @@
+#include "formats/BroadlinkPacket.h"
+
+#include "formats/Runs.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace tavrel {
+
+namespace {
+
+constexpr std::string_view kAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::size_t kHeadBytes = 4;
+constexpr std::uint32_t kLargestTicks = 0xFFFF;
+constexpr std::uint32_t kBroadlinkCarrierHz = 38000;
+
+int sextetOf(char c)
+{
+    static const std::array<signed char, 256> table = [] {
+        std::array<signed char, 256> t{};
+        t.fill(-1);
+        for (std::size_t i = 0; i < kAlphabet.size(); ++i)
+            t[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
+        return t;
+    }();
+    return table[static_cast<unsigned char>(c)];
+}
+
+std::string hexByte(std::uint8_t byte)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(byte));
+    return text;
+}
+
+} // namespace
+
+std::optional<std::vector<std::uint8_t>> base64Bytes(std::string_view text)
+{
+    while (text.ends_with('='))
+        text.remove_suffix(1);
+    if (text.size() % 4 == 1)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(text.size() * 3 / 4);
+    std::uint32_t bits = 0;
+    int held = 0;
+    for (const char c : text) {
+        const int sextet = sextetOf(c);
+        if (sextet < 0)
+            return std::nullopt;
+        bits = (bits << 6) | static_cast<std::uint32_t>(sextet);
+        held += 6;
+        if (held >= 8) {
+            held -= 8;
+            bytes.push_back(static_cast<std::uint8_t>(bits >> held));
+        }
+    }
+    return bytes;
+}
+
+std::string base64Text(std::span<const std::uint8_t> bytes)
+{
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t bits = std::uint32_t{bytes[i]} << 16;
+        if (n > 1)
+            bits |= std::uint32_t{bytes[i + 1]} << 8;
+        if (n > 2)
+            bits |= bytes[i + 2];
+        for (std::size_t k = 0; k < 4; ++k)
+            text += k <= n ? kAlphabet[(bits >> (18 - 6 * k)) & 0x3F] : '=';
+    }
+    return text;
+}
+
+std::optional<std::vector<std::uint32_t>> packetDurations(std::span<const std::uint8_t> packet,
+                                                          std::string& why)
+{
+    if (packet.size() < kHeadBytes) {
+        why = "a packet of " + std::to_string(packet.size()) + " bytes, shorter than its head";
+        return std::nullopt;
+    }
+    if (packet[0] != kBroadlinkInfrared) {
+        why = packet[0] == 0xB2 ? "an RF packet (433 MHz), not infrared"
+              : packet[0] == 0xD7
+                  ? "an RF packet (315 MHz), not infrared"
+                  : "not a Broadlink infrared packet (type " + hexByte(packet[0]) + ")";
+        return std::nullopt;
+    }
+    const std::size_t length = packet[2] | std::size_t{packet[3]} << 8;
+    if (kHeadBytes + length > packet.size()) {
+        why = "its head gives " + std::to_string(length) + " bytes of durations, it holds " +
+              std::to_string(packet.size() - kHeadBytes);
+        return std::nullopt;
+    }
+    const auto data = packet.subspan(kHeadBytes, length);
+    std::vector<std::uint32_t> micros;
+    micros.reserve(data.size());
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        std::uint32_t ticks = data[i];
+        if (ticks == 0) {
+            if (i + 2 < data.size())
+                ticks = std::uint32_t{data[i + 1]} << 8 | data[i + 2];
+            if (ticks == 0) {
+                // The padding after the durations, or a zero that starts no duration.
+                if (std::any_of(data.begin() + static_cast<std::ptrdiff_t>(i), data.end(),
+                                [](std::uint8_t b) { return b != 0; })) {
+                    why = "byte " + std::to_string(kHeadBytes + i) +
+                          " is a zero that starts no duration";
+                    return std::nullopt;
+                }
+                break;
+            }
+            i += 2;
+        }
+        micros.push_back(periodsToMicros(ticks, kBroadlinkTick));
+    }
+    if (micros.empty()) {
+        why = "a packet without durations";
+        return std::nullopt;
+    }
+    return micros;
+}
+
+std::optional<EncodedBlock> broadlinkBlock(std::span<const std::uint8_t> packet, std::string& why)
+{
+    const auto micros = packetDurations(packet, why);
+    if (!micros)
+        return std::nullopt;
+    return encodeBlock(heldCarrier(kBroadlinkCarrierHz).byte, burstPairs(*micros),
+                       Destination::Record);
+}
+
+std::vector<std::uint8_t> infraredPacket(std::span<const std::uint32_t> micros, bool& capped)
+{
+    std::vector<std::uint8_t> packet = {kBroadlinkInfrared, 0, 0, 0};
+    capped = false;
+    for (const std::uint32_t duration : micros) {
+        std::uint64_t ticks = periodsForMicros(duration, kBroadlinkTick);
+        if (ticks > kLargestTicks) {
+            capped = true;
+            ticks = kLargestTicks;
+        }
+        if (ticks == 0)
+            continue; // a packet holds no duration of 0
+        if (ticks < 256) {
+            packet.push_back(static_cast<std::uint8_t>(ticks));
+        } else {
+            packet.push_back(0);
+            packet.push_back(static_cast<std::uint8_t>(ticks >> 8));
+            packet.push_back(static_cast<std::uint8_t>(ticks & 0xFF));
+        }
+    }
+    const std::size_t length = packet.size() - kHeadBytes;
+    packet[2] = static_cast<std::uint8_t>(length & 0xFF);
+    packet[3] = static_cast<std::uint8_t>(length >> 8);
+    return packet;
+}
+
+} // namespace tavrel

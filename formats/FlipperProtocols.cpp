@@ -1,0 +1,174 @@
+#include "formats/FlipperProtocols.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tavrel {
+
+namespace {
+
+// Panasonic's maker code in Kaseikyo's 16-bit vendor field.
+constexpr std::uint32_t kPanasonicVendor = 0x2002;
+
+// The widths Flipper gives each protocol's address and command, in bits.
+struct Widths {
+    std::string_view protocol;
+    unsigned addressBits;
+    unsigned commandBits;
+};
+constexpr std::array<Widths, 14> kWidths = {{
+    {"NEC", 8, 8},
+    {"NECext", 16, 16},
+    {"NEC42", 13, 8},
+    {"NEC42ext", 26, 16},
+    {"Samsung32", 8, 8},
+    {"RC6", 8, 8},
+    {"RC5", 5, 6},
+    {"RC5X", 5, 7},
+    {"SIRC", 5, 7},
+    {"SIRC15", 8, 7},
+    {"SIRC20", 13, 7},
+    {"Kaseikyo", 26, 10},
+    {"RCA", 4, 8},
+    {"Pioneer", 8, 8},
+}};
+
+std::string hex(std::uint32_t value)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    do {
+        text.insert(text.begin(), kDigits[value & 0xF]);
+        value >>= 4;
+    } while (value != 0);
+    return "0x" + text;
+}
+
+std::uint32_t param(const Decode& decode, std::string_view name)
+{
+    for (const auto& [key, value] : decode.params)
+        if (key == name)
+            return value;
+    return 0;
+}
+
+bool hasParam(const Decode& decode, std::string_view name)
+{
+    return std::any_of(decode.params.begin(), decode.params.end(),
+                       [&](const auto& p) { return p.first == name; });
+}
+
+} // namespace
+
+FlipperCode tavrelCodeOf(const FlipperMessage& m)
+{
+    const auto widths = std::find_if(kWidths.begin(), kWidths.end(),
+                                     [&](const Widths& w) { return w.protocol == m.protocol; });
+    if (widths == kWidths.end())
+        return {
+            {}, {}, "protocol \"" + m.protocol.substr(0, 20) + "\" is not one Flipper files use"};
+    const auto fits = [](std::uint32_t value, unsigned bits) {
+        return bits >= 32 || value < (std::uint32_t{1} << bits);
+    };
+    if (!fits(m.address, widths->addressBits))
+        return {{},
+                {},
+                "address " + hex(m.address) + " is wider than " + m.protocol + "'s " +
+                    std::to_string(widths->addressBits) + " bits"};
+    if (!fits(m.command, widths->commandBits))
+        return {{},
+                {},
+                "command " + hex(m.command) + " is wider than " + m.protocol + "'s " +
+                    std::to_string(widths->commandBits) + " bits"};
+
+    const std::uint32_t a = m.address;
+    const std::uint32_t c = m.command;
+    const std::string_view p = m.protocol;
+    if (p == "NEC")
+        return {"NEC1", {{"D", a}, {"F", c}}, {}};
+    if (p == "NECext") {
+        const std::uint32_t f = c & 0xFF;
+        if ((c >> 8) != (~f & 0xFF))
+            return {{},
+                    {},
+                    "NECext command " + hex(c) +
+                        " is 16 bits, its second byte not the "
+                        "first's complement: no protocol Tavrel renders"};
+        return {"NEC1", {{"D", a & 0xFF}, {"S", a >> 8}, {"F", f}}, {}};
+    }
+    if (p == "Samsung32")
+        return {"NECx2", {{"D", a}, {"S", a}, {"F", c}}, {}};
+    if (p == "RC6")
+        return {"RC6", {{"D", a}, {"F", c}}, {}};
+    if (p == "RC5")
+        return {"RC5", {{"D", a}, {"F", c}}, {}};
+    if (p == "RC5X") // the second start bit clear: the command's seventh bit, always set
+        return {"RC5", {{"D", a}, {"F", 64 | (c & 63)}}, {}};
+    if (p == "SIRC")
+        return {"Sony12", {{"D", a}, {"F", c}}, {}};
+    if (p == "SIRC15")
+        return {"Sony15", {{"D", a}, {"F", c}}, {}};
+    if (p == "SIRC20")
+        return {"Sony20", {{"D", a & 0x1F}, {"S", a >> 5}, {"F", c}}, {}};
+    if (p == "Kaseikyo") {
+        // Address: ID (2 bits) << 24 | vendor (16) << 8 | genre 1 (4) << 4 | genre 2 (4);
+        // the command's 10 bits follow genre 2, the ID after them.
+        const std::uint32_t vendor = (a >> 8) & 0xFFFF;
+        const std::uint32_t genre1 = (a >> 4) & 0xF;
+        const std::uint32_t s = (a & 0xF) | (c & 0xF) << 4;
+        const std::uint32_t f = (c >> 4) | (a >> 24) << 6;
+        if (vendor == kPanasonicVendor) // its vendor parity nibble is 0
+            return {"Panasonic", {{"D", genre1 << 4}, {"S", s}, {"F", f}}, {}};
+        return {"Kaseikyo",
+                {{"M", vendor & 0xFF}, {"N", vendor >> 8}, {"D", genre1}, {"S", s}, {"F", f}},
+                {}};
+    }
+    if (p == "RCA") // Flipper sends RCA at its common 38 kHz
+        return {"RCA-38", {{"D", a}, {"F", c}}, {}};
+    return {{}, {}, m.protocol + " has no protocol Tavrel renders"};
+}
+
+std::optional<FlipperMessage> flipperMessageOf(const Decode& decode, std::string& note)
+{
+    const std::string& p = decode.protocol;
+    const std::uint32_t d = param(decode, "D");
+    const std::uint32_t s = param(decode, "S");
+    const std::uint32_t f = param(decode, "F");
+    if ((p == "RC5" || p == "RC6") && param(decode, "T") != 0)
+        note = "toggle bit T=1 is not written; Flipper sets it itself";
+    if (p == "NEC1") {
+        if (!hasParam(decode, "S") || s == (~d & 0xFF))
+            return FlipperMessage{"NEC", d, f};
+        return FlipperMessage{"NECext", d | s << 8, f | (~f & 0xFF) << 8};
+    }
+    if (p == "NECx2" && s == d)
+        return FlipperMessage{"Samsung32", d, f};
+    if (p == "RC6")
+        return FlipperMessage{"RC6", d, f};
+    if (p == "RC5")
+        return FlipperMessage{f < 64 ? "RC5" : "RC5X", d, f};
+    if (p == "Sony12")
+        return FlipperMessage{"SIRC", d, f};
+    if (p == "Sony15")
+        return FlipperMessage{"SIRC15", d, f};
+    if (p == "Sony20")
+        return FlipperMessage{"SIRC20", d | s << 5, f};
+    if (p == "Panasonic" || p == "Kaseikyo") {
+        const bool panasonic = p == "Panasonic";
+        if (panasonic && (d & 0xF) != 0)
+            return std::nullopt; // a vendor parity nibble Kaseikyo's address has no room for
+        const std::uint32_t vendor =
+            panasonic ? kPanasonicVendor : param(decode, "M") | param(decode, "N") << 8;
+        const std::uint32_t genre1 = panasonic ? d >> 4 : d;
+        const std::uint32_t address = (f >> 6) << 24 | vendor << 8 | genre1 << 4 | (s & 0xF);
+        return FlipperMessage{"Kaseikyo", address, (s >> 4) | (f & 0x3F) << 4};
+    }
+    if (p == "RCA-38" || p == "RCA") {
+        if (p == "RCA")
+            note = "Flipper sends RCA at 38 kHz, not at this code's carrier";
+        return FlipperMessage{"RCA", d, f};
+    }
+    return std::nullopt;
+}
+
+} // namespace tavrel

@@ -1,0 +1,39 @@
+// The protocols of Flipper Zero's parsed IR entries and the Tavrel protocols they are: each
+// Flipper name with the widths of its address and command and how its numbers become the
+// parameters the renderer takes, and the way back from a decode.
+#pragma once
+
+#include "protocols/Decode.h"
+#include "protocols/Render.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavrel {
+
+// A parsed entry's protocol and numbers (address and command as their four little-endian
+// bytes read).
+struct FlipperMessage {
+    std::string protocol; // "NEC", "NECext", "SIRC15", ...
+    std::uint32_t address = 0;
+    std::uint32_t command = 0;
+};
+
+// The Tavrel protocol and parameters an entry renders as, or why it renders as none: a
+// protocol Tavrel has no renderer for (NEC42, Pioneer), a number wider than the protocol's
+// field, an NECext command whose second byte is not the first's complement.
+struct FlipperCode {
+    std::string protocol; // "NEC1"
+    std::vector<RenderParam> params;
+    std::string why; // when `protocol` is empty
+};
+FlipperCode tavrelCodeOf(const FlipperMessage& message);
+
+// The parsed entry a decode is written as; empty for a decode Flipper has no protocol for
+// (then the code is written raw). `note` is set where the entry sends other than the decode
+// says (a toggle bit Flipper sets itself, RCA at Flipper's 38 kHz).
+std::optional<FlipperMessage> flipperMessageOf(const Decode& decode, std::string& note);
+
+} // namespace tavrel

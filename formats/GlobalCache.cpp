@@ -1,0 +1,260 @@
+#include "formats/GlobalCache.h"
+
+#include "formats/Runs.h"
+#include "formats/TextLines.h"
+#include "signal/Durations.h"
+#include "signal/Windows1252.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+namespace tavrel {
+
+namespace {
+
+constexpr std::string_view kSendir = "sendir,";
+constexpr std::string_view kCodeSetHeader = "function, code1, hexcode1, code2, hexcode2";
+constexpr std::uint32_t kLowestHz = 15000;
+constexpr std::uint32_t kHighestHz = 500000;
+constexpr std::uint32_t kLargestCount = 65535;
+constexpr std::size_t kHeaderFields = 6; // sendir, connector, ID, frequency, repeat, offset
+
+// A line split into its name and its sendir command; `why` says what else it is.
+struct SendirLine {
+    std::string name;
+    std::string_view command; // from "sendir," to the end of the command
+    std::string why;          // when `command` is empty
+};
+
+// A code set line: "NAME","sendir,...","0000 ...",... (a quote doubled inside a field).
+SendirLine codeSetLine(std::string_view line)
+{
+    SendirLine out;
+    std::size_t i = 1;
+    for (; i < line.size(); ++i) {
+        if (line[i] != '"') {
+            out.name += line[i];
+        } else if (i + 1 < line.size() && line[i + 1] == '"') {
+            out.name += '"';
+            ++i;
+        } else {
+            break;
+        }
+    }
+    std::string_view rest = i < line.size() ? line.substr(i + 1) : std::string_view{};
+    rest = trimmed(rest);
+    if (!rest.starts_with(',')) {
+        out.why = "not a code set line (\"NAME\",\"sendir,...\")";
+        return out;
+    }
+    rest = trimmed(rest.substr(1));
+    if (!rest.starts_with("\"") || !rest.substr(1).starts_with(kSendir)) {
+        out.why = "no sendir command in its second field";
+        return out;
+    }
+    rest.remove_prefix(1);
+    out.command = rest.substr(0, rest.find('"'));
+    return out;
+}
+
+SendirLine splitLine(std::string_view line)
+{
+    if (line.front() == '"')
+        return codeSetLine(line);
+    SendirLine out;
+    const std::size_t at = line.rfind(kSendir);
+    if (at == std::string_view::npos) {
+        out.why = "not a sendir command";
+        return out;
+    }
+    const std::string_view prefix = trimmed(line.substr(0, at));
+    if (!prefix.empty() && prefix.back() != ':') {
+        out.why = "not a sendir command (no colon between the name and \"sendir\")";
+        return out;
+    }
+    out.name = std::string(trimmed(prefix.substr(0, prefix.empty() ? 0 : prefix.size() - 1)));
+    out.command = trimmed(line.substr(at));
+    return out;
+}
+
+std::optional<std::uint32_t> numberOf(std::string_view field)
+{
+    field = trimmed(field);
+    if (field.empty() || field.size() > 9 ||
+        !std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::uint32_t value = 0;
+    std::from_chars(field.data(), field.data() + field.size(), value);
+    return value;
+}
+
+// "1:1": a module and a port.
+bool isConnector(std::string_view field)
+{
+    field = trimmed(field);
+    const std::size_t colon = field.find(':');
+    return colon != std::string_view::npos && numberOf(field.substr(0, colon)) &&
+           numberOf(field.substr(colon + 1));
+}
+
+struct Sendir {
+    std::uint32_t hz = 0;
+    std::vector<std::uint32_t> micros;
+};
+
+// The command's frequency and durations, or why it is not a sendir command Tavrel reads.
+std::optional<Sendir> parseSendir(std::string_view command, std::string& why)
+{
+    std::vector<std::string_view> fields;
+    while (true) {
+        const std::size_t comma = command.find(',');
+        fields.push_back(command.substr(0, comma));
+        if (comma == std::string_view::npos)
+            break;
+        command.remove_prefix(comma + 1);
+    }
+    if (fields.size() < kHeaderFields + 2) {
+        why = "a sendir command holds a connector, an ID, a frequency, a repeat count, an "
+              "offset and on/off counts";
+        return std::nullopt;
+    }
+    if (!isConnector(fields[1]) || !numberOf(fields[2]) || !numberOf(fields[4]) ||
+        !numberOf(fields[5])) {
+        why = "its connector, ID, repeat count or offset is not a number";
+        return std::nullopt;
+    }
+    const auto hz = numberOf(fields[3]);
+    if (!hz || *hz < kLowestHz || *hz > kHighestHz) {
+        why = "its frequency \"" + std::string(trimmed(fields[3]).substr(0, 12)) + "\" is not " +
+              std::to_string(kLowestHz) + " to " + std::to_string(kHighestHz) + " Hz";
+        return std::nullopt;
+    }
+    const std::size_t counts = fields.size() - kHeaderFields;
+    Sendir out{*hz, {}};
+    out.micros.reserve(counts);
+    for (std::size_t i = kHeaderFields; i < fields.size(); ++i) {
+        const std::string_view field = trimmed(fields[i]);
+        const auto count = numberOf(field);
+        if (!count) {
+            const bool letters =
+                !field.empty() && std::any_of(field.begin(), field.end(),
+                                              [](char c) { return c >= 'A' && c <= 'O'; });
+            why = letters ? "a compressed code (letters stand for pairs): not read"
+                          : "count " + std::to_string(i - kHeaderFields + 1) + " is not a number";
+            return std::nullopt;
+        }
+        if (*count == 0 || *count > kLargestCount) {
+            why = "count " + std::to_string(i - kHeaderFields + 1) + " (" + std::to_string(*count) +
+                  ") is not 1 to " + std::to_string(kLargestCount);
+            return std::nullopt;
+        }
+        out.micros.push_back(periodsToMicros(*count, {1000000, *hz}));
+    }
+    if (counts % 2 != 0) {
+        why = "an odd number of on/off counts (" + std::to_string(counts) + ")";
+        return std::nullopt;
+    }
+    return out;
+}
+
+bool passedOver(std::string_view line)
+{
+    return line.empty() || line.front() == '#' || line == kCodeSetHeader;
+}
+
+} // namespace
+
+ImportResult readGlobalCache(std::string_view text, const std::string&)
+{
+    ImportResult result;
+    text = withoutBom(text);
+    std::size_t lineNumber = 0;
+    while (!text.empty()) {
+        const std::string_view line = trimmed(takeLine(text));
+        ++lineNumber;
+        if (passedOver(line))
+            continue;
+        const SendirLine split = splitLine(line);
+        const std::string label = split.name.empty() ? std::string() : split.name + ": ";
+        if (split.command.empty()) {
+            result.notes.push_back({lineNumber, label + split.why});
+            continue;
+        }
+        std::string why;
+        const auto sendir = parseSendir(split.command, why);
+        if (!sendir) {
+            result.notes.push_back({lineNumber, label + why});
+            continue;
+        }
+        const HeldCarrier carrier = heldCarrier(sendir->hz);
+        if (!carrier.note.empty())
+            result.notes.push_back({lineNumber, label + carrier.note});
+        const EncodedBlock encoded =
+            encodeBlock(carrier.byte, burstPairs(sendir->micros), Destination::Record);
+        for (const std::string& note : encoded.notes)
+            result.notes.push_back({lineNumber, label + note});
+        result.codes.push_back({recordNameOf(ansiFromUtf8(split.name)), encoded.block});
+    }
+    if (result.codes.empty())
+        return ImportResult::failed("no sendir commands found");
+    return result;
+}
+
+bool looksLikeGlobalCache(std::string_view text)
+{
+    text = withoutBom(text);
+    while (!text.empty()) {
+        const std::string_view line = trimmed(takeLine(text));
+        if (!passedOver(line) && !splitLine(line).command.empty())
+            return true;
+    }
+    return false;
+}
+
+ExportResult writeGlobalCache(std::span<const ExportCode> codes, const ExportOptions&)
+{
+    ExportResult out;
+    for (const RecordToWrite& record : recordsToWrite(codes)) {
+        if (!record.leftOut.empty()) {
+            out.notes.push_back(record.leftOut);
+            continue;
+        }
+        const std::string rowText = record.code->label + ": ";
+        std::uint32_t hz = carrierHzOfByte(record.code->signal[0]);
+        if (hz > kHighestHz) {
+            out.notes.push_back(rowText + "its carrier of " + std::to_string(hz) +
+                                " Hz is written as " + std::to_string(kHighestHz) +
+                                " Hz, the highest a sendir command takes");
+            hz = kHighestHz;
+        }
+        std::string counts;
+        bool capped = false;
+        for (const Stretch& run : record.runs) {
+            const std::uint64_t count = periodsForMicros(run.micros, {1000000, hz});
+            capped = capped || count > kLargestCount;
+            counts += "," + std::to_string(std::min<std::uint64_t>(count, kLargestCount));
+        }
+        if (capped)
+            out.notes.push_back(rowText + "a duration beyond 65535 periods is written as 65535");
+        if (record.runs.back().mark) {
+            counts += ",1";
+            out.notes.push_back(rowText + "it ends in a pulse; written with an off time of "
+                                          "one period after it");
+        }
+        const std::string name =
+            utf8FromAnsi(exportName(record.code->name, record.code->number, false));
+        const std::string command = "sendir,1:1,1," + std::to_string(hz) + ",1,1" + counts;
+        if (name.front() == '#' || name.front() == '"') {
+            std::string quoted;
+            for (const char c : name)
+                quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+            out.text += joined({"\"", quoted, "\",\"", command, "\"\n"});
+        } else {
+            out.text += joined({name, ": ", command, "\n"});
+        }
+    }
+    return out;
+}
+
+} // namespace tavrel

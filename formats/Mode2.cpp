@@ -1,0 +1,251 @@
+#include "formats/Mode2.h"
+
+#include "formats/Runs.h"
+#include "formats/TextLines.h"
+#include "signal/Durations.h"
+#include "signal/Windows1252.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+namespace tavrel {
+
+namespace {
+
+constexpr std::uint32_t kDefaultCarrierHz = 38000;
+constexpr std::uint32_t kEndingSpaceMicros = 120000;
+constexpr std::uint32_t kLargestValue = 0xFFFFFF; // LIRC's durations are 24 bits
+constexpr std::uint32_t kLongestPulseLine = 100000;
+constexpr std::string_view kNameComment = "# name:";
+
+enum class Kind { Pulse, Space, Timeout, Carrier };
+
+struct Mode2Line {
+    Kind kind = Kind::Pulse;
+    std::uint32_t value = 0;
+};
+
+// A line as mode2 prints it: a keyword, blanks, a decimal number. Empty with `why` set for
+// any other line.
+std::optional<Mode2Line> mode2Line(std::string_view line, std::string& why)
+{
+    static constexpr std::pair<std::string_view, Kind> kKeywords[] = {
+        {"pulse", Kind::Pulse},
+        {"space", Kind::Space},
+        {"timeout", Kind::Timeout},
+        {"carrier", Kind::Carrier},
+    };
+    std::size_t gap = 0;
+    while (gap < line.size() && line[gap] != ' ' && line[gap] != '\t')
+        ++gap;
+    const std::string_view keyword = line.substr(0, gap);
+    std::size_t start = gap;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
+        ++start;
+    const std::string_view number = line.substr(start); // the line ends trimmed
+    const auto known = std::find_if(std::begin(kKeywords), std::end(kKeywords),
+                                    [&](const auto& k) { return k.first == keyword; });
+    std::uint64_t value = 0;
+    bool digits = !number.empty() && number.size() <= 12;
+    for (const char c : number) {
+        digits = digits && c >= '0' && c <= '9';
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (known == std::end(kKeywords) || !digits) {
+        why = "not a mode2 line (pulse, space, timeout or carrier and a number)";
+        return std::nullopt;
+    }
+    if (known->second != Kind::Carrier && value > kLargestValue) {
+        why = joined({keyword, " ", number, " is beyond mode2's largest, ",
+                      std::to_string(kLargestValue), " us"});
+        return std::nullopt;
+    }
+    return Mode2Line{known->second,
+                     static_cast<std::uint32_t>(std::min<std::uint64_t>(value, UINT32_MAX))};
+}
+
+// "pulse 560" and a line end, without a string for each number.
+void appendLine(std::string& text, std::string_view keyword, std::uint32_t value)
+{
+    char digits[12];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    text += keyword;
+    text.append(digits, end);
+    text += '\n';
+}
+
+// A code being read: its durations, pulse first.
+struct Capture {
+    std::vector<std::uint32_t> durations;
+    std::size_t firstLine = 0;
+    std::string name;
+    bool open() const { return !durations.empty(); }
+    bool endsWithPulse() const { return durations.size() % 2 == 1; }
+    void add(bool pulse, std::uint32_t micros)
+    {
+        if (open() && endsWithPulse() == pulse)
+            durations.back() = addedMicros(durations.back(), micros);
+        else
+            durations.push_back(micros);
+    }
+};
+
+} // namespace
+
+ImportResult readMode2(std::string_view text, const std::string&)
+{
+    ImportResult result;
+    std::uint8_t carrier = heldCarrier(kDefaultCarrierHz).byte;
+    Capture capture;
+    std::string pendingName;
+    std::size_t captures = 0;
+    auto finish = [&] {
+        if (!capture.open())
+            return;
+        ++captures;
+        if (!capture.endsWithPulse())
+            capture.durations.back() = std::min(capture.durations.back(), kEndingSpaceMicros);
+        const auto pairs = burstPairs(capture.durations);
+        const EncodedBlock encoded = encodeBlock(carrier, pairs, Destination::Record);
+        std::string name = capture.name.empty() ? "capture " + std::to_string(captures)
+                                                : recordNameOf(ansiFromUtf8(capture.name));
+        for (const std::string& note : encoded.notes)
+            result.notes.push_back({capture.firstLine, joined({name, ": ", note})});
+        result.codes.push_back({std::move(name), encoded.block});
+        capture = {};
+    };
+
+    text = withoutBom(text);
+    std::size_t lineNumber = 0;
+    while (!text.empty()) {
+        const std::string_view line = trimmed(takeLine(text));
+        ++lineNumber;
+        if (line.starts_with(kNameComment)) {
+            pendingName = std::string(trimmed(line.substr(kNameComment.size())));
+            continue;
+        }
+        if (line.empty() || line.front() == '#')
+            continue;
+        std::string why;
+        const auto parsed = mode2Line(line, why);
+        if (!parsed) {
+            result.notes.push_back({lineNumber, why});
+            continue;
+        }
+        Kind kind = parsed->kind;
+        if (kind == Kind::Pulse && parsed->value >= kEndingSpaceMicros)
+            kind = Kind::Timeout; // no remote sends a burst this long: older mode2's timeout
+        switch (kind) {
+        case Kind::Carrier: {
+            const HeldCarrier held = heldCarrier(parsed->value);
+            if (!held.note.empty())
+                result.notes.push_back({lineNumber, held.note});
+            carrier = held.byte;
+            break;
+        }
+        case Kind::Pulse:
+            if (parsed->value == 0)
+                break;
+            if (!capture.open()) {
+                capture.firstLine = lineNumber;
+                capture.name = std::move(pendingName);
+                pendingName.clear();
+            }
+            capture.add(true, parsed->value);
+            break;
+        case Kind::Space:
+            if (!capture.open())
+                break; // the silence before a code
+            capture.add(false, parsed->value);
+            if (capture.durations.back() >= kEndingSpaceMicros)
+                finish();
+            break;
+        case Kind::Timeout:
+            if (!capture.open())
+                break;
+            capture.add(false, parsed->value);
+            finish();
+            break;
+        }
+    }
+    finish();
+    if (result.codes.empty())
+        return ImportResult::failed("no pulses found: nothing in the file is a mode2 capture");
+    return result;
+}
+
+bool looksLikeMode2(std::string_view text)
+{
+    std::size_t mode2Lines = 0;
+    std::size_t otherLines = 0;
+    bool pulse = false;
+    text = withoutBom(text);
+    while (!text.empty()) {
+        const std::string_view line = trimmed(takeLine(text));
+        if (line.empty() || line.front() == '#')
+            continue;
+        std::string why;
+        const auto parsed = mode2Line(line, why);
+        if (parsed) {
+            ++mode2Lines;
+            pulse = pulse || parsed->kind == Kind::Pulse;
+        } else {
+            ++otherLines;
+        }
+    }
+    return pulse && mode2Lines > otherLines;
+}
+
+ExportResult writeMode2(std::span<const ExportCode> codes, const ExportOptions&)
+{
+    ExportResult out;
+    out.text = "# Written by Tavrel: pulse and space durations in microseconds; a timeout line "
+               "ends each code.\n";
+    std::optional<std::uint8_t> carrier;
+    const std::vector<RecordToWrite> records = recordsToWrite(codes);
+    std::size_t lines = 0;
+    for (const RecordToWrite& record : records)
+        lines += record.runs.size() + 3;
+    out.text.reserve(out.text.size() + lines * 14); // "space 12345678\n" at most
+    for (const RecordToWrite& record : records) {
+        if (!record.leftOut.empty()) {
+            out.notes.push_back(record.leftOut);
+            continue;
+        }
+        const std::string rowText = record.code->label + ": ";
+        const std::uint8_t byte = record.code->signal[0];
+        if (carrier != byte)
+            appendLine(out.text, "carrier ", carrierHzOfByte(byte));
+        carrier = byte;
+        out.text +=
+            "# name: " + utf8FromAnsi(exportName(record.code->name, record.code->number, false));
+        out.text += '\n';
+        std::uint32_t gap = 0;
+        for (std::size_t i = 0; i < record.runs.size(); ++i) {
+            const Stretch& run = record.runs[i];
+            if (!run.mark && i + 1 == record.runs.size()) {
+                gap = run.micros;
+                break;
+            }
+            if (!run.mark && run.micros >= kEndingSpaceMicros)
+                out.notes.push_back(rowText + "a space of " + std::to_string(run.micros) +
+                                    " us inside it reads back as the end of a code");
+            // A pulse line of 120 ms or more reads as a timeout: a longer pulse is written
+            // as lines that add up to it.
+            std::uint32_t left = run.micros;
+            while (run.mark && left >= kEndingSpaceMicros) {
+                appendLine(out.text, "pulse ", kLongestPulseLine);
+                left -= kLongestPulseLine;
+            }
+            appendLine(out.text, run.mark ? "pulse " : "space ", left);
+        }
+        if (gap > kEndingSpaceMicros)
+            out.notes.push_back(rowText + "its gap of " + std::to_string(gap) +
+                                " us reads back as " + std::to_string(kEndingSpaceMicros) + " us");
+        appendLine(out.text, "timeout ", gap);
+    }
+    return out;
+}
+
+} // namespace tavrel

@@ -1,0 +1,43 @@
+// What the writers send of a library record and what the readers encode: the record's runs
+// as a transmitter sends them, and pulse and space durations as the pairs of a block.
+#pragma once
+
+#include "formats/NamedCode.h"
+#include "signal/Durations.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tavrel {
+
+// A code's signal read back (blockRuns, the encoder's adjustments undone) as a transmitter
+// sends it: runs of 0 us dropped, alike runs in a row merged, and spaces before the first
+// pulse dropped. It alternates, pulse first; the last run, a space, is the code's gap.
+std::vector<Stretch> sentRuns(std::span<const std::uint8_t> signal);
+
+// A code a writer comes to: the code and its runs (at least one pulse), or why it is left
+// out ("row 7: no pulse before its first zero byte; left out"), a note for the writer to
+// give in its place among the codes.
+struct RecordToWrite {
+    const ExportCode* code = nullptr;
+    std::vector<Stretch> runs;
+    std::string leftOut;
+};
+
+// Each code, in order.
+std::vector<RecordToWrite> recordsToWrite(std::span<const ExportCode> codes);
+
+// Durations in microseconds, pulse first and alternating, as burst pairs; a last pulse
+// without its space gets a space of 0.
+std::vector<BurstPair> burstPairs(std::span<const std::uint32_t> durations);
+
+// `a + b`, held at the largest duration (no wrap round on hostile input).
+constexpr std::uint32_t addedMicros(std::uint32_t a, std::uint32_t b)
+{
+    return a > UINT32_MAX - b ? UINT32_MAX : a + b;
+}
+
+} // namespace tavrel

@@ -1,0 +1,71 @@
+// What every reader's fuzz target checks of what it read: well-formed blocks, names within a
+// record's 31 characters, notes on lines the text has; and a writer whose text reads back to
+// the same blocks.
+#pragma once
+
+#include "FuzzCheck.h"
+#include "formats/NamedCode.h"
+#include "formats/Runs.h"
+
+#include <cstddef>
+#include <string_view>
+
+namespace tavrel::fuzz {
+
+inline std::size_t linesOf(std::string_view text)
+{
+    std::size_t lines = 1; // ended by LF, CR LF or CR
+    for (std::size_t i = 0; i < text.size(); ++i)
+        lines +=
+            text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
+    return lines;
+}
+
+inline void checkResult(const ImportResult& result, std::string_view text)
+{
+    const std::size_t lines = linesOf(text);
+    FUZZ_CHECK(!result.fileError || (result.codes.empty() && result.notes.empty()));
+    for (const ImportNote& note : result.notes)
+        FUZZ_CHECK(note.line <= lines);
+    for (const NamedBlock& code : result.codes) {
+        FUZZ_CHECK(code.name.size() <= kNameMaxChars);
+        bool tail = false;
+        for (std::size_t i = 1; i < code.block.size(); ++i) {
+            tail = tail || code.block[i] == 0;
+            FUZZ_CHECK(!tail || code.block[i] == 0); // no zero between elements
+            FUZZ_CHECK(code.block[i] != 0xFF && code.block[i] != 0x7F);
+            FUZZ_CHECK(i < kNameOffset || code.block[i] == 0); // a record's bytes only
+        }
+    }
+}
+
+// The codes in a library, written by `write` and read back by `read`: the same blocks, in
+// order, where `same(row)` says the format keeps that one exactly.
+template <typename Write, typename Read, typename Same>
+void checkRoundTrip(const ImportResult& result, Write write, Read read, Same same)
+{
+    if (result.codes.empty() || result.codes.size() > 64)
+        return;
+    CodeLibrary library;
+    NameList names;
+    for (std::size_t row = 0; row < result.codes.size(); ++row) {
+        putBlock(library, row, result.codes[row].block);
+        names[row] = result.codes[row].name;
+    }
+    const std::vector<ExportCode> codes = libraryCodes(library, names);
+    const ExportResult out = write(std::span<const ExportCode>(codes), ExportOptions{});
+    const ImportResult back = read(out.text, std::string("fuzz"));
+    std::size_t at = 0;
+    for (std::size_t row = 0; row < result.codes.size(); ++row) {
+        if (sentRuns(std::span<const std::uint8_t>(library.records[row])).empty())
+            continue; // left out: no pulse
+        FUZZ_CHECK(at < back.codes.size());
+        // A space before the first pulse is not sent, so such a code comes back without it.
+        if (same(row) && isMark(result.codes[row].block[1]))
+            FUZZ_CHECK(back.codes[at].block == result.codes[row].block);
+        ++at;
+    }
+    FUZZ_CHECK(at == back.codes.size());
+}
+
+} // namespace tavrel::fuzz

@@ -1,0 +1,18 @@
+// Any text as mode2 pulse and space text: well-formed blocks and notes on its lines; what the
+// writer makes of the codes reads back to the very same blocks.
+#include "FuzzCodes.h"
+#include "formats/Mode2.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace tavrel;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const ImportResult result = readMode2(text, "fuzz");
+    fuzz::checkResult(result, text);
+    fuzz::checkRoundTrip(result, writeMode2, readMode2, [](std::size_t) { return true; });
+    return 0;
+}

@@ -1,0 +1,330 @@
+// Flipper Zero IR files: real files of Flipper's IR database read as the protocols their
+// entries name (each decodes back to the numbers the entry holds) and their raw data as
+// written; each Flipper protocol maps to Tavrel's as Flipper's encoders send it; entries and
+// files that are no codes are noted or refused; what the export writes reads back.
+#include "formats/Flipper.h"
+
+#include "FormatTesting.h"
+#include "TestCodes.h"
+#include "formats/FlipperProtocols.h"
+#include "protocols/Decode.h"
+#include "protocols/Render.h"
+#include "signal/BlockMatchers.h"
+#include "signal/ProntoConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace tavrel {
+namespace {
+
+// The raw entry's data line, read here word by word.
+std::vector<std::uint32_t> dataOf(const std::string& text, const std::string& name)
+{
+    const std::size_t at = text.find("name: " + name + "\n");
+    const std::size_t data = text.find("data: ", at);
+    std::istringstream words(text.substr(data + 6, text.find('\n', data) - data - 6));
+    std::vector<std::uint32_t> micros;
+    std::uint32_t value = 0;
+    while (words >> value)
+        micros.push_back(value);
+    return micros;
+}
+
+SignalBlock rendered(const std::string& protocol, const std::vector<RenderParam>& params)
+{
+    const RenderResult result = renderCode(protocol, params);
+    EXPECT_TRUE(result.code) << protocol << ": " << result.error;
+    return renderedBlock(*result.code, Destination::Record).block;
+}
+
+// The renderer's note on a Panasonic code, whose frame and repeat need all of a record.
+const std::string kPanasonicGap =
+    "the gap after its last frame shortened from 74736 to 50480 us to fit a library record "
+    "(223 bytes)";
+
+struct Expected {
+    std::string name;
+    std::string decode; // of the block read; empty for a raw entry
+};
+
+void expectFile(const std::string& file, const std::vector<Expected>& expected,
+                const std::vector<std::string>& notes = {})
+{
+    const std::string text = test::dataFile("flipper/" + file);
+    EXPECT_TRUE(looksLikeFlipper(text)) << file;
+    const ImportResult result = readFlipper(text, file);
+    ASSERT_FALSE(result.fileError) << *result.fileError;
+    EXPECT_EQ(test::notesOf(result), notes) << file;
+    ASSERT_EQ(result.codes.size(), expected.size()) << file;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(result.codes[i].name, expected[i].name);
+        if (expected[i].decode.empty())
+            EXPECT_EQ(result.codes[i].block,
+                      test::recordBlock(38000, dataOf(text, expected[i].name)))
+                << expected[i].name;
+        else
+            EXPECT_EQ(decodeText(result.codes[i].block), expected[i].decode) << expected[i].name;
+    }
+}
+
+// Each entry's numbers as the decoder reads them back from the durations Tavrel made: Flipper's
+// address and command in Tavrel's parameters (SIRC15 A4 is Sony15 D=164; Kaseikyo 80 02 20 00
+// D0 03 is Panasonic D=128 S=0 F=61, the TV's power key).
+TEST(Flipper, realFilesReadAsTheirEntriesProtocolsAndRawData)
+{
+    expectFile("Universal_POWER_OFF.ir",
+               {
+                   {"SAMSUNG", "NECx2  D=7  S=7  F=2"},
+                   {"GRUNDIG", "RC5  D=0  F=12  T=0"},
+                   {"LG", "RC5  D=0  F=12  T=0"},
+                   {"SONY", "Sony12  D=1  F=21"},
+                   {"TELEFUNKEN", "RC5  D=1  F=12  T=0"},
+                   {"VIZIO", "NEC1  D=4  F=8"},
+                   {"PHILIPS", "RC6  D=0  F=12  T=0"},
+                   {"MEDION", "NEC1  D=25  F=24"},
+                   {"PANASONIC", ""},
+               },
+               {"line 54: PANASONIC: too long for a library record (223 bytes), 99 of its 150 "
+                "pairs kept"});
+    expectFile("Universal_POWER_OFF_2.ir", {
+                                               {"POWER Samsung", "NECx2  D=7  S=7  F=2"},
+                                               {"POWER Sony", "Sony12  D=1  F=21"},
+                                               {"POWER Phillips", "RC6  D=0  F=12  T=0"},
+                                               {"POWER Denver", "NEC1  D=0  S=127  F=10"},
+                                               {"POWER Lg", "NEC1  D=4  F=8"},
+                                           });
+    expectFile("Sony_RM-YD028-excerpt.ir", {
+                                               {"Power", "Sony12  D=1  F=21"},
+                                               {"CC", "Sony15  D=164  F=16"},
+                                               {"Play", "Sony15  D=151  F=26"},
+                                               {"Sync_menu", "Sony15  D=26  F=88"},
+                                           });
+    expectFile("Panasonic_TX_42AS650E-excerpt.ir",
+               {
+                   {"Power", "Panasonic  D=128  S=0  F=61"},
+                   {"Help", "Panasonic  D=128  S=0  F=172"},
+                   {"3D", "Panasonic  D=128  S=9  F=183"},
+                   {"Aspect", "Panasonic  D=128  S=4  F=222"},
+               },
+               {
+                   "line 6: Power: " + kPanasonicGap,
+                   "line 12: Help: " + kPanasonicGap,
+                   "line 18: 3D: " + kPanasonicGap,
+                   "line 24: Aspect: " + kPanasonicGap,
+               });
+    expectFile("Philips_TV_Universal-excerpt.ir", {
+                                                      {"Power", "RC6  D=0  F=12  T=0"},
+                                                      {"Stop", ""},
+                                                      {"Info", ""},
+                                                      {"Mute", "RC6  D=0  F=13  T=0"},
+                                                      {"Text", "RC6  D=0  F=60  T=0"},
+                                                  });
+}
+
+// An entry holds the protocol's durations exactly as its definition gives them.
+TEST(Flipper, aParsedEntryIsItsProtocolsRendering)
+{
+    const ImportResult result = readFlipper(test::dataFile("flipper/Universal_POWER_OFF.ir"), "x");
+    ASSERT_EQ(result.codes.size(), 9u);
+    EXPECT_EQ(result.codes[0].block, rendered("NECx2", {{"D", 7}, {"S", 7}, {"F", 2}}));
+    EXPECT_EQ(result.codes[5].block, rendered("NEC1", {{"D", 4}, {"F", 8}}));
+    EXPECT_EQ(result.codes[3].block, rendered("Sony12", {{"D", 1}, {"F", 21}}));
+}
+
+TEST(Flipper, eachProtocolMapsAsFlippersEncoderSendsIt)
+{
+    struct Case {
+        FlipperMessage message;
+        std::string protocol; // empty: not rendered
+        std::vector<RenderParam> params;
+        std::string why = {};
+    };
+    const std::vector<Case> cases = {
+        {{"NEC", 0x04, 0x08}, "NEC1", {{"D", 4}, {"F", 8}}},
+        {{"NECext", 0x7F00, 0xF50A}, "NEC1", {{"D", 0}, {"S", 127}, {"F", 10}}},
+        {{"NECext", 0x87EE, 0xA05D},
+         "",
+         {},
+         "NECext command 0xA05D is 16 bits, its second byte not the first's complement: no "
+         "protocol Tavrel renders"},
+        {{"NECext", 0x00, 0x15},
+         "",
+         {},
+         "NECext command 0x15 is 16 bits, its second byte not the first's complement: no "
+         "protocol Tavrel renders"},
+        {{"Samsung32", 0x07, 0x02}, "NECx2", {{"D", 7}, {"S", 7}, {"F", 2}}},
+        {{"RC6", 0x00, 0x0C}, "RC6", {{"D", 0}, {"F", 12}}},
+        {{"RC5", 0x01, 0x0C}, "RC5", {{"D", 1}, {"F", 12}}},
+        {{"RC5", 0x01, 0x4C}, "", {}, "command 0x4C is wider than RC5's 6 bits"},
+        // RC5X sends its command's low six bits with the second start bit clear: F + 64.
+        {{"RC5X", 0x05, 0x0D}, "RC5", {{"D", 5}, {"F", 77}}},
+        {{"RC5X", 0x05, 0x4D}, "RC5", {{"D", 5}, {"F", 77}}},
+        {{"SIRC", 0x01, 0x15}, "Sony12", {{"D", 1}, {"F", 21}}},
+        {{"SIRC", 0x20, 0x15}, "", {}, "address 0x20 is wider than SIRC's 5 bits"},
+        {{"SIRC15", 0xA4, 0x10}, "Sony15", {{"D", 164}, {"F", 16}}},
+        {{"SIRC20", 0x1C5A, 0x4B}, "Sony20", {{"D", 26}, {"S", 226}, {"F", 75}}},
+        {{"Kaseikyo", 0x00200280, 0x3D0}, "Panasonic", {{"D", 128}, {"S", 0}, {"F", 61}}},
+        {{"Kaseikyo", 0x02200289, 0x370}, "Panasonic", {{"D", 128}, {"S", 9}, {"F", 183}}},
+        {{"Kaseikyo", 0x01325431, 0x1B},
+         "Kaseikyo",
+         {{"M", 0x54}, {"N", 0x32}, {"D", 3}, {"S", 0xB1}, {"F", 0x41}}},
+        {{"RCA", 0x0F, 0x54}, "RCA-38", {{"D", 15}, {"F", 84}}},
+        {{"NEC42", 0x01, 0x02}, "", {}, "NEC42 has no protocol Tavrel renders"},
+        {{"Pioneer", 0x01, 0x02}, "", {}, "Pioneer has no protocol Tavrel renders"},
+        {{"nec", 0x01, 0x02}, "", {}, "protocol \"nec\" is not one Flipper files use"},
+    };
+    for (const Case& c : cases) {
+        const FlipperCode code = tavrelCodeOf(c.message);
+        EXPECT_EQ(code.protocol, c.protocol) << c.message.protocol;
+        EXPECT_EQ(code.params, c.params) << c.message.protocol;
+        EXPECT_EQ(code.why, c.why) << c.message.protocol;
+        if (code.protocol.empty())
+            continue;
+        // The way back: the decode of what the renderer makes is the same message (RC5X and
+        // legacy forms aside, which come back in their one form).
+        const auto decodes = decodeBlock(rendered(code.protocol, code.params));
+        ASSERT_FALSE(decodes.empty()) << c.message.protocol;
+        std::string note;
+        const auto back = flipperMessageOf(decodes.front(), note);
+        ASSERT_TRUE(back) << decodes.front().text();
+        EXPECT_EQ(tavrelCodeOf(*back).params, code.params) << c.message.protocol;
+        if (c.message.protocol != "RC5X" && c.message.protocol != "RCA") {
+            EXPECT_EQ(back->protocol, c.message.protocol);
+        }
+    }
+}
+
+TEST(Flipper, entriesThatAreNoCodesAreNotedAtTheirNameLine)
+{
+    const std::string head = "Filetype: IR library file\r\nVersion: 1\r\n";
+    const std::string good = "name: Good\ntype: raw\nfrequency: 38000\nduty_cycle: 0.33\ndata: "
+                             "900 450 560\n";
+    struct Case {
+        std::string entry;
+        std::string note; // at the entry's line 3
+    };
+    const std::vector<Case> cases = {
+        {"name: X\ntype: parsed\nprotocol: NEC\naddress: 04 00 00 00\n", "X: no command; left out"},
+        {"name: X\nprotocol: NEC\naddress: 04 00 00 00\ncommand: 08 00 00 00\n",
+         "X: no type; left out"},
+        {"name: X\ntype: learned\n", "X: type \"learned\" is neither parsed nor raw; left out"},
+        {"name: X\ntype: parsed\nprotocol: NEC\naddress: 04 00 00\ncommand: 08 00 00 00\n",
+         "X: address is not four hex bytes (\"04 00 00 00\"); left out"},
+        {"name: X\ntype: parsed\nprotocol: NEC\naddress: 04 00 00 00\ncommand: 0x8 0 0 0\n",
+         "X: command is not four hex bytes (\"04 00 00 00\"); left out"},
+        {"name: X\ntype: parsed\nprotocol: NEC\naddress: 04 01 00 00\ncommand: 08 00 00 00\n",
+         "X: address 0x104 is wider than NEC's 8 bits; left out"},
+        {"name: X\ntype: parsed\nprotocol: NEC42\naddress: 04 00 00 00\ncommand: 08 00 00 00\n",
+         "X: NEC42 has no protocol Tavrel renders; left out"},
+        {"name: X\ntype: raw\nfrequency: 9999\nduty_cycle: 0.33\ndata: 1 2\n",
+         "X: frequency \"9999\" is not 10000 to 56000 Hz; left out"},
+        {"name: X\ntype: raw\nfrequency: 38000\nduty_cycle: 1.5\ndata: 1 2\n",
+         "X: duty_cycle \"1.5\" is not above 0 and at most 1; left out"},
+        {"name: X\ntype: raw\nfrequency: 38000\nduty_cycle: 0.33\ndata: 1 -2\n",
+         "X: data word 2 is not a duration in us; left out"},
+        {"name: X\ntype: raw\nfrequency: 38000\nduty_cycle: 0.33\ndata:\n", "X: no data; left out"},
+        {"name: X\ntype: raw\ntype: raw\nfrequency: 38000\nduty_cycle: 0.33\ndata: 1\n",
+         "X: type given twice; left out"},
+        {"name: X\ntype: raw\nlabel: y\nfrequency: 38000\nduty_cycle: 0.33\ndata: 1\n",
+         "X: line 6 is not a key Flipper entries hold; left out"},
+    };
+    for (const Case& c : cases) {
+        const ImportResult result = readFlipper(head + "#\n" + c.entry + "#\n" + good, "x");
+        ASSERT_FALSE(result.fileError) << c.entry;
+        ASSERT_EQ(result.codes.size(), 1u) << c.entry;
+        EXPECT_EQ(result.codes[0].name, "Good");
+        EXPECT_EQ(result.codes[0].block, test::recordBlock(38000, {900, 450, 560}));
+        const std::vector<std::string> notes = {"line 4: " + c.note};
+        EXPECT_EQ(test::notesOf(result), notes) << c.entry;
+    }
+    const ImportResult stray = readFlipper(head + "type: raw\n" + good, "x");
+    EXPECT_EQ(test::notesOf(stray),
+              (std::vector<std::string>{"line 3: not part of an entry (no \"name:\" before it)"}));
+}
+
+TEST(Flipper, otherFilesReadAsNothing_andTheSniffKnowsFlipperOnly)
+{
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"", "not a Flipper IR file: it does not begin with \"Filetype: IR signals file\""},
+        {std::string("POWER: ") + test::kExampleCode,
+         "not a Flipper IR file: it does not begin with \"Filetype: IR signals file\""},
+        {"begin remote\nend remote\n",
+         "not a Flipper IR file: it does not begin with \"Filetype: IR signals file\""},
+        {"Filetype: Flipper SubGhz RAW File\nVersion: 1\n",
+         "not a Flipper IR file: it does not begin with \"Filetype: IR signals file\""},
+        {"Filetype: IR signals file\nVersion: 2\n",
+         "a Flipper IR file of another version (\"Version: 2\"); Tavrel reads version 1"},
+        {"Filetype: IR signals file\nVersion: 1\n", "no Flipper IR entries that Tavrel reads"},
+        {"Filetype: IR signals file\nVersion: 1\nname: X\ntype: parsed\n",
+         "no Flipper IR entries that Tavrel reads: X: no protocol; left out"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(looksLikeFlipper(c.text), c.text.starts_with("Filetype: IR")) << c.text;
+        const ImportResult result = readFlipper(c.text, "x");
+        ASSERT_TRUE(result.fileError) << c.text;
+        EXPECT_EQ(*result.fileError, c.error);
+    }
+    EXPECT_TRUE(looksLikeFlipper("\xEF\xBB\xBF\r\n  Filetype: IR library file\r\n"));
+}
+
+TEST(Flipper, exportWritesDecodableCodesParsedAndTheRestRaw_andReadsBack)
+{
+    const SignalBlock nec = *convertPronto(test::kNecCode);
+    const SignalBlock sony = rendered("Sony20", {{"D", 26}, {"S", 226}, {"F", 75}});
+    const SignalBlock panasonic = rendered("Panasonic", {{"D", 128}, {"S", 9}, {"F", 183}});
+    const SignalBlock raw = test::recordBlock(38000, {2720, 840, 440, 880, 440, 84000});
+    const SignalBlock low = test::recordBlock(18000, {500, 500});
+    const test::TestLibrary lib = test::libraryOf(
+        {{"POWER", nec}, {"Netflix", sony}, {"3D", panasonic}, {"Stop", raw}, {"", low}});
+    const ExportResult out = writeFlipper(lib.codes());
+    EXPECT_TRUE(out.notes.empty()) << out.notes.front();
+    EXPECT_TRUE(looksLikeFlipper(out.text));
+    EXPECT_NE(out.text.find("name: Netflix\ntype: parsed\nprotocol: SIRC20\naddress: 5A 1C 00 "
+                            "00\ncommand: 4B 00 00 00\n"),
+              std::string::npos)
+        << out.text;
+    EXPECT_NE(out.text.find("name: 3D\ntype: parsed\nprotocol: Kaseikyo\naddress: 89 02 20 02\n"
+                            "command: 70 03 00 00\n"),
+              std::string::npos)
+        << out.text;
+    EXPECT_NE(out.text.find("name: Stop\ntype: raw\nfrequency: 38082\nduty_cycle: 0.330000\n"
+                            "data: 2720 840 440 880 440 84000\n"),
+              std::string::npos)
+        << out.text;
+    const ImportResult back = readFlipper(out.text, "x");
+    ASSERT_EQ(back.codes.size(), 5u);
+    EXPECT_EQ(test::notesOf(back), (std::vector<std::string>{"line 17: 3D: " + kPanasonicGap}));
+    EXPECT_EQ(back.codes[0].name, "POWER");
+    EXPECT_EQ(decodeBlock(back.codes[0].block), decodeBlock(nec)); // rendered anew
+    EXPECT_EQ(back.codes[1].block, sony);
+    EXPECT_EQ(back.codes[2].block, panasonic);
+    EXPECT_EQ(back.codes[3].block, raw);
+    EXPECT_EQ(back.codes[4].name, "IR_4");
+    EXPECT_EQ(back.codes[4].block, low);
+}
+
+TEST(Flipper, exportHoldsCarriersFlipperCannotSend_andNotesWhatItCannotSay)
+{
+    const SignalBlock fast = test::recordBlock(455000, {200, 200});
+    const SignalBlock rca = rendered("RCA", {{"D", 15}, {"F", 84}});
+    const SignalBlock rc5Toggled = rendered("RC5", {{"D", 1}, {"F", 12}, {"T", 1}});
+    const test::TestLibrary lib =
+        test::libraryOf({{"B&O", fast}, {"RCA", rca}, {"RC5", rc5Toggled}});
+    const ExportResult out = writeFlipper(lib.codes());
+    const std::vector<std::string> notes = {
+        "row 0: its carrier of 460800 Hz is written as 56000 Hz, within what Flipper sends",
+        "row 1: Flipper sends RCA at 38 kHz, not at this code's carrier",
+        "row 2: toggle bit T=1 is not written; Flipper sets it itself",
+    };
+    EXPECT_EQ(out.notes, notes);
+    EXPECT_NE(out.text.find("frequency: 56000\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace tavrel

@@ -1,0 +1,232 @@
+// Global Cache sendir lists: a real code set from Global Cache's database reads as its sendir
+// durations (counts of carrier periods) and decodes as its Pronto column does, each line does
+// what it says or is noted, and what the export writes reads back to the same blocks.
+#include "formats/GlobalCache.h"
+
+#include "FormatTesting.h"
+#include "TestCodes.h"
+#include "protocols/Decode.h"
+#include "signal/BlockMatchers.h"
+#include "signal/ProntoConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+namespace tavrel {
+namespace {
+
+// A code set line's fields: the name, the sendir command, its Pronto code.
+struct CodeSetLine {
+    std::string name;
+    std::string sendir;
+    std::string pronto;
+};
+
+std::vector<CodeSetLine> codeSet(const std::string& text)
+{
+    std::vector<CodeSetLine> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line.front() != '"')
+            continue;
+        std::vector<std::string> fields;
+        std::istringstream row(line);
+        std::string field;
+        while (std::getline(row, field, '"'))
+            if (!field.empty() && field != ",")
+                fields.push_back(field);
+        lines.push_back({fields[0], fields[1], fields[2]});
+    }
+    return lines;
+}
+
+// A sendir command's durations by the definition: count * 1000000 / frequency, rounded.
+std::vector<std::uint32_t> sendirMicros(const std::string& sendir, std::uint32_t& hz)
+{
+    std::vector<std::string> fields;
+    std::istringstream in(sendir);
+    std::string field;
+    while (std::getline(in, field, ','))
+        fields.push_back(field);
+    hz = static_cast<std::uint32_t>(std::stoul(fields[3]));
+    std::vector<std::uint32_t> micros;
+    for (std::size_t i = 6; i < fields.size(); ++i)
+        micros.push_back(static_cast<std::uint32_t>(
+            std::lround(std::stod(fields[i]) * 1000000.0 / static_cast<double>(hz))));
+    return micros;
+}
+
+TEST(GlobalCache, aRealCodeSetReadsAsItsSendirCommands_andDecodesAsItsProntoColumn)
+{
+    const std::string text = test::dataFile("gc/onkyo-zone2.txt");
+    EXPECT_TRUE(looksLikeGlobalCache(text));
+    const ImportResult result = readGlobalCache(text, "onkyo-zone2.txt");
+    ASSERT_FALSE(result.fileError);
+    EXPECT_TRUE(result.notes.empty()) << test::notesOf(result).front();
+    const std::vector<CodeSetLine> lines = codeSet(text);
+    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(result.codes.size(), 5u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::uint32_t hz = 0;
+        const auto micros = sendirMicros(lines[i].sendir, hz);
+        EXPECT_EQ(hz, 38000u);
+        EXPECT_EQ(result.codes[i].name, lines[i].name);
+        EXPECT_EQ(result.codes[i].block, test::recordBlock(hz, micros)) << lines[i].name;
+        // The database's own Pronto code for the same key says the same.
+        const auto pronto = convertPronto(lines[i].pronto);
+        ASSERT_TRUE(pronto);
+        EXPECT_FALSE(decodeBlock(result.codes[i].block).empty()) << lines[i].name;
+        EXPECT_EQ(decodeBlock(result.codes[i].block), decodeBlock(*pronto)) << lines[i].name;
+    }
+    EXPECT_EQ(decodeText(result.codes[2].block), "NEC1  D=210  S=18  F=203");
+}
+
+TEST(GlobalCache, linesAndWhatBecomesOfThem)
+{
+    const std::string code = "sendir,1:1,1,38000,1,1,342,171,21,21,21,1500";
+    const std::vector<std::uint32_t> micros = {9000, 4500, 553, 553, 553, 39474};
+    struct Case {
+        std::string line;
+        std::string name; // of the code read, when one is
+        bool read;
+        std::string note = {};
+    };
+    const std::vector<Case> cases = {
+        {"POWER: " + code, "POWER", true},
+        {"  TV power on:" + code + "  ", "TV power on", true},
+        {"TV: on: " + code, "TV: on", true}, // names may hold colons
+        {code, "", true},
+        {"\"say \"\"hi\"\"\",\"" + code + "\",\"0000 006D\",,", "say \"hi\"", true},
+        {"\"#1\", \"" + code + "\"", "#1", true},
+        {"Caf\xC3\xA9: " + code, "Caf\xE9", true},
+        {"sendir,1:1,1,38000,2,3,342,171,21,21,21,1500", "", true}, // repeat and offset unused
+        {"POWER " + code, "", false,
+         "not a sendir command (no colon between the name and \"sendir\")"},
+        {"hello", "", false, "not a sendir command"},
+        {"\"POWER\",\"0000 006D\"", "", false, "POWER: no sendir command in its second field"},
+        {"\"POWER\" " + code, "", false, "POWER: not a code set line (\"NAME\",\"sendir,...\")"},
+        {"X: sendir,1:1,1,38000,1,1,342", "X", false,
+         "X: a sendir command holds a connector, an ID, a frequency, a repeat count, an offset "
+         "and on/off counts"},
+        {"sendir,1:1,1,38000,1,1,342,171,21", "", false, "an odd number of on/off counts (3)"},
+        {"sendir,1:1,1,38000,1,1,342,171,21,21,A,B", "", false,
+         "a compressed code (letters stand for pairs): not read"},
+        {"sendir,1:1,1,38000,1,1,342,171,21x,21", "", false, "count 3 is not a number"},
+        {"sendir,1:1,1,38000,1,1,342,0,21,21", "", false, "count 2 (0) is not 1 to 65535"},
+        {"sendir,1:1,1,38000,1,1,342,65536,21,21", "", false, "count 2 (65536) is not 1 to 65535"},
+        {"sendir,1:1,1,14999,1,1,342,171", "", false,
+         "its frequency \"14999\" is not 15000 to 500000 Hz"},
+        {"sendir,1:1,1,500001,1,1,342,171", "", false,
+         "its frequency \"500001\" is not 15000 to 500000 Hz"},
+        {"sendir,1,1,38000,1,1,342,171", "", false,
+         "its connector, ID, repeat count or offset is not a number"},
+        {"sendir,1:1,1,38000,x,1,342,171", "", false,
+         "its connector, ID, repeat count or offset is not a number"},
+    };
+    for (const Case& c : cases) {
+        const ImportResult result = readGlobalCache("function, code1, hexcode1, code2, "
+                                                    "hexcode2\n# comment\n\n" +
+                                                        c.line + "\n" + code,
+                                                    "x");
+        ASSERT_FALSE(result.fileError) << c.line;
+        ASSERT_EQ(result.codes.size(), c.read ? 2u : 1u) << c.line;
+        if (c.read) {
+            EXPECT_EQ(result.codes[0].name, c.name) << c.line;
+            EXPECT_EQ(result.codes[0].block, test::recordBlock(38000, micros)) << c.line;
+            EXPECT_TRUE(result.notes.empty()) << c.line;
+        } else {
+            ASSERT_EQ(result.notes.size(), 1u) << c.line;
+            EXPECT_EQ(result.notes[0].line, 4u);
+            EXPECT_EQ(result.notes[0].reason, c.note) << c.line;
+        }
+    }
+}
+
+TEST(GlobalCache, otherFilesReadAsNothing_andTheSniffKnowsSendirOnly)
+{
+    const std::vector<std::string> others = {
+        "",
+        std::string("POWER: ") + test::kExampleCode + "\n",
+        "begin remote\n  name X\nend remote\n",
+        "pulse 500\nspace 500\n",
+        "my sendir, it was\n",
+        "sendir 1:1,1,38000\n",
+    };
+    for (const std::string& text : others) {
+        EXPECT_FALSE(looksLikeGlobalCache(text)) << text;
+        const ImportResult result = readGlobalCache(text, "x");
+        ASSERT_TRUE(result.fileError) << text;
+        EXPECT_EQ(*result.fileError, "no sendir commands found");
+    }
+    EXPECT_TRUE(looksLikeGlobalCache("# x\n\xEF\xBB\xBFPOWER: sendir,1:1,1,38000,1,1,1,1"));
+}
+
+// For carriers of 25 kHz and more a period is at most a unit: some count lands in each unit,
+// and the block comes back byte for byte. Below, the nearest count keeps each run within one
+// period.
+TEST(GlobalCache, exportReadsBackToTheSameBlocks_byteForByteFrom25kHz)
+{
+    const std::vector<std::uint32_t> micros = {9020, 4480, 560, 560, 560, 1690, 600, 41234};
+    for (unsigned carrier = 9; carrier < 256; ++carrier) {
+        const std::uint32_t hz = carrierHzOfByte(static_cast<std::uint8_t>(carrier));
+        const SignalBlock block = test::recordBlock(hz, micros);
+        const test::TestLibrary lib = test::libraryOf({{"K", block}});
+        const ExportResult out = writeGlobalCache(lib.codes());
+        EXPECT_TRUE(out.notes.empty()) << carrier;
+        const ImportResult back = readGlobalCache(out.text, "x");
+        ASSERT_EQ(back.codes.size(), 1u) << out.text;
+        if (hz >= 25000) {
+            EXPECT_EQ(back.codes[0].block, block) << carrier;
+            continue;
+        }
+        const auto want = blockRuns(block);
+        const auto got = blockRuns(back.codes[0].block);
+        ASSERT_EQ(got.size(), want.size()) << carrier;
+        for (std::size_t i = 0; i < want.size(); ++i)
+            EXPECT_LE(std::abs(static_cast<double>(got[i].micros) - want[i].micros),
+                      1000000.0 / hz + kUnitMicros)
+                << carrier;
+    }
+}
+
+TEST(GlobalCache, exportWritesNamedSendirLines_andNotesWhatItChanges)
+{
+    const SignalBlock nec = *convertPronto(test::kNecCode);
+    const SignalBlock plain = test::recordBlock(38000, {920, 440, 560, 1680});
+    const SignalBlock endsInPulse = test::recordBlock(38000, {920, 440, 560});
+    const SignalBlock fast = test::recordBlock(576000, {200, 200});
+    const test::TestLibrary lib = test::libraryOf({{"POWER", nec},
+                                                   {"#1", plain},
+                                                   {"", endsInPulse},
+                                                   {"B&O", fast},
+                                                   {"E", test::blockOf({0x78, 0x01})}});
+    const ExportResult out = writeGlobalCache(lib.codes());
+    const std::vector<std::string> notes = {
+        "row 2: it ends in a pulse; written with an off time of one period after it",
+        "row 3: its carrier of 576000 Hz is written as 500000 Hz, the highest a sendir command "
+        "takes",
+        "row 4: no pulse before its first zero byte; left out",
+    };
+    EXPECT_EQ(out.notes, notes);
+    std::istringstream lines(out.text);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line.rfind("POWER: sendir,1:1,1,38082,1,1,", 0), 0u) << line;
+    std::getline(lines, line);
+    // At 38082 Hz the fewest periods that reach each run's units: 34 for 920 us (893 us),
+    // 16 for 440 us (420 us), 20 for 560 us (525 us), 63 for 1680 us (1654 us).
+    EXPECT_EQ(line, "\"#1\",\"sendir,1:1,1,38082,1,1,34,16,20,63\"");
+    std::getline(lines, line);
+    EXPECT_EQ(line, "IR_2: sendir,1:1,1,38082,1,1,34,16,20,1");
+    const ImportResult back = readGlobalCache(out.text, "x");
+    ASSERT_EQ(back.codes.size(), 4u);
+    EXPECT_EQ(back.codes[0].block, test::signalOf(nec));
+    EXPECT_EQ(back.codes[1].name, "#1");
+    EXPECT_EQ(back.codes[1].block, plain);
+}
+
+} // namespace
+} // namespace tavrel

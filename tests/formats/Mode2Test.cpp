@@ -1,0 +1,256 @@
+// mode2 text: a real capture printed by mode2 reads as the one code it holds, what LIRC's
+// irsimsend logs for a remote reads as the durations it sent, line by line what each line
+// does, and what the export writes reads back to the same blocks and names.
+#include "formats/Mode2.h"
+
+#include "FormatTesting.h"
+#include "Irsimsend.h"
+#include "TempDir.h"
+#include "TestCodes.h"
+#include "protocols/Decode.h"
+#include "signal/BlockMatchers.h"
+#include "signal/ProntoConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace tavrel {
+namespace {
+
+using test::recordBlock;
+
+// The capture's own pulses and spaces after the silence before it (its first line) and up to
+// the "pulse 140477" with which older mode2 prints the receiver's timeout.
+std::vector<std::uint32_t> crowpiDurations()
+{
+    std::istringstream in(test::dataFile("mode2/crowpi-play-pause.txt"));
+    std::vector<std::uint32_t> durations;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        std::uint32_t micros = 0;
+        if ((words >> kind >> micros) && (kind == "pulse" || kind == "space") && micros < 100000)
+            durations.push_back(micros);
+    }
+    return durations;
+}
+
+TEST(Mode2, aRealCaptureIsOneNecCodeWithItsRepeat_theHeaderLinesNoted)
+{
+    const ImportResult result = readMode2(test::dataFile("mode2/crowpi-play-pause.txt"), "x");
+    ASSERT_FALSE(result.fileError);
+    ASSERT_EQ(result.codes.size(), 1u);
+    EXPECT_EQ(result.codes[0].name, "capture 1");
+    std::vector<std::uint32_t> durations = crowpiDurations();
+    ASSERT_EQ(durations.size(), 71u); // lead-in, 32 bits, stop, gap, the repeat's three
+    EXPECT_EQ(durations.front(), 9064u);
+    EXPECT_EQ(durations.back(), 612u);
+    durations.push_back(120000); // the timeout, held to 120 ms
+    EXPECT_EQ(result.codes[0].block, recordBlock(38000, durations));
+    EXPECT_EQ(decodeText(result.codes[0].block), "NEC1  D=0  F=67")
+        << "a real NEC capture reads as NEC";
+    const std::vector<std::string> notes = {
+        "line 1: not a mode2 line (pulse, space, timeout or carrier and a number)",
+        "line 2: not a mode2 line (pulse, space, timeout or carrier and a number)",
+        "line 3: not a mode2 line (pulse, space, timeout or carrier and a number)",
+    };
+    EXPECT_EQ(test::notesOf(result), notes);
+}
+
+// A remote whose codes end in a gap of more than 120 ms, so that irsimsend's log parts them.
+const char* const kRemote = R"(
+begin remote
+  name  TEST
+  bits           16
+  flags SPACE_ENC
+  eps            30
+  aeps          100
+  header       9000  4500
+  one           560  1690
+  zero          560   560
+  ptrail        560
+  pre_data_bits   16
+  pre_data       0x04FB
+  gap          150000
+  begin codes
+    KEY_POWER  0x08F7
+    KEY_MUTE   0x10EF
+    KEY_OK     0x44BB
+  end codes
+end remote
+)";
+
+TEST(Mode2, whatIrsimsendLogsReadsAsTheDurationsItSent)
+{
+    test::TempDir dir;
+    const auto sent = test::irsimsend(dir, kRemote, 120000);
+    ASSERT_EQ(sent.size(), 3u);
+    std::ifstream log(dir.file("simsend.out"));
+    const std::string text((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_TRUE(looksLikeMode2(text));
+    const ImportResult result = readMode2(text, "simsend.out");
+    ASSERT_FALSE(result.fileError);
+    EXPECT_TRUE(result.notes.empty());
+    ASSERT_EQ(result.codes.size(), 3u);
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        std::vector<std::uint32_t> durations = sent[i];
+        ASSERT_GE(durations.back(), 120000u);
+        durations.back() = 120000; // the gap, held
+        EXPECT_EQ(result.codes[i].block, recordBlock(38000, durations)) << i;
+        EXPECT_EQ(result.codes[i].name, "capture " + std::to_string(i + 1));
+    }
+    EXPECT_EQ(decodeText(result.codes[1].block), "NEC1  D=32  F=8");
+}
+
+TEST(Mode2, linesAndWhatBecomesOfThem)
+{
+    struct Case {
+        std::string text;
+        std::vector<std::vector<std::uint32_t>> codes; // durations of each code
+        std::uint32_t carrierHz;                       // of every code
+        std::vector<std::string> notes;
+        std::vector<std::string> names = {};
+    };
+    const std::string notMode2 = "not a mode2 line (pulse, space, timeout or carrier and a number)";
+    const std::vector<Case> cases = {
+        {"pulse 900\nspace 450\npulse 560\ntimeout 30000\n", {{900, 450, 560, 30000}}, 38000, {}},
+        // ir-ctl's carrier report comes after the code's last pulse: it is that code's.
+        {"pulse 600\nspace 600\npulse 1200\ncarrier 40004\nspace 16777215\n",
+         {{600, 600, 1200, 120000}},
+         40004,
+         {}},
+        {"carrier 36000\r\npulse 500\r\nspace 500\r\npulse 500\r\n", {{500, 500, 500}}, 36000, {}},
+        // The silence before a code, and pulses or spaces in a row, add up.
+        {"space 5000\ntimeout 3\nspace 7\npulse 300\npulse 200\nspace 100\nspace 50\npulse 9\n",
+         {{500, 150, 9}},
+         38000,
+         {}},
+        // Spaces that reach 120 ms together end the code; NEC's own 40 ms gap does not.
+        {"pulse 560\nspace 40000\npulse 560\nspace 60000\nspace 60000\npulse 700\nspace 1\n",
+         {{560, 40000, 560, 120000}, {700, 1}},
+         38000,
+         {}},
+        // A pulse of 120 ms or more is older mode2's timeout, also before any code.
+        {"pulse 140000\npulse 560\nspace 560\npulse 560\npulse 140477\n",
+         {{560, 560, 560, 120000}},
+         38000,
+         {}},
+        {"# name: POWER\npulse 1\ntimeout 2\n# name: Caf\xC3\xA9\n# name: LAST\npulse 3\n",
+         {{1, 2}, {3}},
+         38000,
+         {},
+         {"POWER", "LAST"}},
+        {"pulse 0\nspace 9\npulse 10\n", {{10}}, 38000, {}},
+        {"pulse 16777215\npulse 10\npulse 16777216\npulse -5\npulse 0x10\npulse 12 34\n"
+         "PULSE 5\npulse\nspace 5 us\n",
+         {{10}},
+         38000,
+         {"line 3: pulse 16777216 is beyond mode2's largest, 16777215 us", "line 4: " + notMode2,
+          "line 5: " + notMode2, "line 6: " + notMode2, "line 7: " + notMode2,
+          "line 8: " + notMode2, "line 9: " + notMode2}},
+        {"carrier 12000\npulse 10\n",
+         {{10}},
+         18000,
+         {"line 1: carrier 12000 Hz is beyond what a block holds (18000 to 4608000 Hz): stored "
+          "as 18000 Hz"}},
+    };
+    for (const Case& c : cases) {
+        const ImportResult result = readMode2(c.text, "x");
+        ASSERT_FALSE(result.fileError) << c.text;
+        ASSERT_EQ(result.codes.size(), c.codes.size()) << c.text;
+        for (std::size_t i = 0; i < c.codes.size(); ++i) {
+            EXPECT_EQ(result.codes[i].block, recordBlock(c.carrierHz, c.codes[i])) << c.text;
+            const std::string name =
+                i < c.names.size() ? c.names[i] : "capture " + std::to_string(i + 1);
+            EXPECT_EQ(result.codes[i].name, name) << c.text;
+        }
+        EXPECT_EQ(test::notesOf(result), c.notes) << c.text;
+    }
+}
+
+TEST(Mode2, aCodeLongerThanARecordIsCutAndSaysSoAtItsFirstPulse)
+{
+    std::string text = "space 100\n";
+    for (int i = 0; i < 150; ++i)
+        text += "pulse 500\nspace 500\n";
+    const ImportResult result = readMode2(text, "x");
+    ASSERT_EQ(result.codes.size(), 1u);
+    ASSERT_EQ(result.notes.size(), 1u);
+    EXPECT_EQ(result.notes[0].line, 2u);
+    EXPECT_EQ(result.notes[0].reason,
+              "capture 1: too long for a library record (223 bytes), 111 of its 150 pairs kept");
+    EXPECT_NE(result.codes[0].block[kNameOffset - 1], 0);
+}
+
+TEST(Mode2, otherFilesReadAsNothing_andTheSniffKnowsMode2Only)
+{
+    const std::vector<std::string> others = {
+        "",
+        "space 1000\ntimeout 5000\n",
+        std::string("POWER: ") + test::kExampleCode + "\n",
+        "begin remote\n  name X\nend remote\n",
+        "Filetype: IR signals file\nVersion: 1\n",
+        "sendir,1:1,1,38000,1,1,10,10\n",
+        "pulse: 0000 006D 0000 0001 0010 0010\n",
+    };
+    for (const std::string& text : others) {
+        EXPECT_FALSE(looksLikeMode2(text)) << text;
+        const ImportResult result = readMode2(text, "x");
+        EXPECT_TRUE(result.codes.empty()) << text;
+        if (!text.empty() && text.front() == 's' && text[1] == 'p') {
+            ASSERT_TRUE(result.fileError);
+            EXPECT_EQ(*result.fileError, "no pulses found: nothing in the file is a mode2 capture");
+        }
+    }
+    EXPECT_TRUE(looksLikeMode2(test::dataFile("mode2/crowpi-play-pause.txt")));
+    EXPECT_TRUE(looksLikeMode2(test::dataFile("mode2/ir-ctl-sony-tail.txt")));
+    EXPECT_TRUE(looksLikeMode2("\xEF\xBB\xBFpulse 5\r\n"));
+}
+
+TEST(Mode2, exportReadsBackToTheSameBlocksAndNames)
+{
+    const SignalBlock nec = *convertPronto(test::kNecCode);
+    const SignalBlock example = *convertPronto(test::kExampleCode);
+    SignalBlock at36k = recordBlock(36000, {889, 889, 1778, 889, 889, 90000});
+    const test::TestLibrary lib =
+        test::libraryOf({{"POWER", nec}, {"", example}, {"Caf\xE9", at36k}});
+    const ExportResult out = writeMode2(lib.codes());
+    EXPECT_TRUE(out.notes.empty());
+    EXPECT_TRUE(looksLikeMode2(out.text));
+    const ImportResult back = readMode2(out.text, "x");
+    ASSERT_EQ(back.codes.size(), 3u);
+    EXPECT_TRUE(back.notes.empty());
+    EXPECT_EQ(back.codes[0].name, "POWER");
+    EXPECT_EQ(back.codes[1].name, "IR_1");
+    EXPECT_EQ(back.codes[2].name, "Caf\xE9");
+    EXPECT_EQ(back.codes[0].block, test::signalOf(nec));
+    EXPECT_EQ(back.codes[1].block, test::signalOf(example));
+    EXPECT_EQ(back.codes[2].block, at36k);
+    // The text as mode2 prints it: a carrier line where the carrier changes, timeout lines.
+    EXPECT_NE(out.text.find("carrier 36000\n# name: Caf\xC3\xA9\npulse 920\nspace 920\n"
+                            "pulse 1800\nspace 920\npulse 920\ntimeout 90000\n"),
+              std::string::npos)
+        << out.text;
+}
+
+TEST(Mode2, exportNotesWhatReadsBackOtherwise)
+{
+    const SignalBlock longGap = recordBlock(38000, {500, 500, 500, 200000});
+    const SignalBlock longInside = recordBlock(38000, {500, 130000, 500, 1000});
+    const SignalBlock noPulse = test::blockOf({0x78, 0x05});
+    const test::TestLibrary lib =
+        test::libraryOf({{"A", longGap}, {"B", longInside}, {"C", noPulse}});
+    const ExportResult out = writeMode2(lib.codes());
+    const std::vector<std::string> notes = {
+        "row 0: its gap of 200000 us reads back as 120000 us",
+        "row 1: a space of 130000 us inside it reads back as the end of a code",
+        "row 2: no pulse before its first zero byte; left out",
+    };
+    EXPECT_EQ(out.notes, notes);
+    EXPECT_EQ(readMode2(out.text, "x").codes.size(), 3u); // B became two
+}
+
+} // namespace
+} // namespace tavrel
