@@ -92,7 +92,7 @@ bool looksLikeBroadlink(std::string_view text)
     return false;
 }
 
-ExportResult writeBroadlink(std::span<const ExportCode> codes, const ExportOptions&)
+ExportResult writeBroadlink(std::span<const ExportCode> codes, const ExportOptions& options)
 {
     ExportResult out;
     const std::uint8_t assumed = heldCarrier(38000).byte;
@@ -115,8 +115,10 @@ ExportResult writeBroadlink(std::span<const ExportCode> codes, const ExportOptio
         const auto packet = infraredPacket(micros, capped);
         if (capped)
             out.notes.push_back(rowText + "a duration beyond 65535 ticks is written as 65535");
-        out.text += utf8FromAnsi(exportName(record.code->name, record.code->number, false)) + ": " +
-                    base64Text(packet) + "\n";
+        if (!options.bare)
+            out.text +=
+                utf8FromAnsi(exportName(record.code->name, record.code->number, false)) + ": ";
+        out.text += base64Text(packet) + "\n";
     }
     return out;
 }

@@ -259,10 +259,11 @@ std::string hexBytes(std::uint32_t value)
 
 } // namespace
 
-ExportResult writeFlipper(std::span<const ExportCode> codes, const ExportOptions&)
+ExportResult writeFlipper(std::span<const ExportCode> codes, const ExportOptions& options)
 {
     ExportResult out;
-    out.text = std::string(kSignalsFile) + "\nVersion: 1\n# Written by Tavrel\n";
+    if (!options.bare)
+        out.text = std::string(kSignalsFile) + "\nVersion: 1\n# Written by Tavrel\n";
     for (const RecordToWrite& record : recordsToWrite(codes)) {
         if (!record.leftOut.empty()) {
             out.notes.push_back(record.leftOut);
@@ -270,8 +271,9 @@ ExportResult writeFlipper(std::span<const ExportCode> codes, const ExportOptions
         }
         const std::string rowText = record.code->label + ": ";
         const std::span<const std::uint8_t> bytes = record.code->signal;
+        out.text += options.bare ? "" : "# \n";
         out.text +=
-            "# \nname: " + utf8FromAnsi(exportName(record.code->name, record.code->number, false));
+            "name: " + utf8FromAnsi(exportName(record.code->name, record.code->number, false));
         out.text += '\n';
         std::optional<FlipperMessage> message;
         for (const Decode& decode : decodeBlock(bytes)) {

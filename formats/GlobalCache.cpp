@@ -212,7 +212,7 @@ bool looksLikeGlobalCache(std::string_view text)
     return false;
 }
 
-ExportResult writeGlobalCache(std::span<const ExportCode> codes, const ExportOptions&)
+ExportResult writeGlobalCache(std::span<const ExportCode> codes, const ExportOptions& options)
 {
     ExportResult out;
     for (const RecordToWrite& record : recordsToWrite(codes)) {
@@ -245,7 +245,9 @@ ExportResult writeGlobalCache(std::span<const ExportCode> codes, const ExportOpt
         const std::string name =
             utf8FromAnsi(exportName(record.code->name, record.code->number, false));
         const std::string command = "sendir,1:1,1," + std::to_string(hz) + ",1,1" + counts;
-        if (name.front() == '#' || name.front() == '"') {
+        if (options.bare) {
+            out.text += command + "\n";
+        } else if (name.front() == '#' || name.front() == '"') {
             std::string quoted;
             for (const char c : name)
                 quoted += c == '"' ? std::string("\"\"") : std::string(1, c);

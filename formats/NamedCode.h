@@ -50,6 +50,9 @@ inline constexpr std::string_view kNoCodesFound = "no named Pronto codes or LIRC
 struct ExportOptions {
     std::string remoteName = "tavrel"; // the LIRC remote's name
     bool raw = false;                  // LIRC: raw codes only, no protocol remote
+    // Each code's text alone, without its name or the file's header lines: what a user copies
+    // of one code to paste elsewhere (a Flipper entry keeps its name line, part of an entry).
+    bool bare = false;
 };
 
 // One code as an export takes it, from a library's record or straight from a file: its

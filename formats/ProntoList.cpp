@@ -334,7 +334,7 @@ std::string prontoText(std::uint32_t carrierHz, std::span<const std::uint32_t> o
     return text;
 }
 
-ExportResult writeProntoList(std::span<const ExportCode> codes)
+ExportResult writeProntoList(std::span<const ExportCode> codes, const ExportOptions& options)
 {
     ExportResult out;
     for (const ExportCode& code : codes) {
@@ -351,8 +351,10 @@ ExportResult writeProntoList(std::span<const ExportCode> codes)
                 std::to_string(block[0]) + " (" + std::to_string(carrierHzOfByte(block[0])) +
                 " Hz); written as the nearest that does, byte " + std::to_string(carrier.byte) +
                 " (" + std::to_string(carrierHzOfByte(carrier.byte)) + " Hz)");
-        out.text += listName(utf8FromAnsi(exportName(code.name, code.number, false)));
-        out.text += ": ";
+        if (!options.bare) {
+            out.text += listName(utf8FromAnsi(exportName(code.name, code.number, false)));
+            out.text += ": ";
+        }
         out.text += prontoText(block);
         out.text += '\n';
     }

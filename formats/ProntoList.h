@@ -24,7 +24,7 @@ ImportResult readProntoList(std::string_view text);
 // holds a colon is written in double quotes. Converting the text gives the code's block back
 // byte for byte for every carrier of 25 kHz or more that a carrier word reaches; a code with
 // another carrier, or without any duration, is noted.
-ExportResult writeProntoList(std::span<const ExportCode> codes);
+ExportResult writeProntoList(std::span<const ExportCode> codes, const ExportOptions& options = {});
 
 // The carrier word the export writes for a carrier byte and the byte that word converts back
 // to: the byte itself where a word reaches it, else the nearest one that a word reaches.

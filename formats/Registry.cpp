@@ -22,8 +22,8 @@ const std::vector<Format>& table()
             .patterns = {"*.txt"},
             .sniff = nullptr, // reads any text, noting each line that holds no code
             .read = [](std::string_view text, const std::string&) { return readProntoList(text); },
-            .write = [](std::span<const ExportCode> codes,
-                        const ExportOptions&) { return writeProntoList(codes); },
+            .copyAs = "Pronto",
+            .write = writeProntoList,
         },
         {
             .id = "lirc",
@@ -39,6 +39,7 @@ const std::vector<Format>& table()
             .patterns = {"*.ir"},
             .sniff = looksLikeFlipper,
             .read = readFlipper,
+            .copyAs = "Flipper entry",
             .write = writeFlipper,
         },
         {
@@ -47,6 +48,7 @@ const std::vector<Format>& table()
             .patterns = {"*.txt", "*.json"}, // NAME: BASE64 lines, SmartIR and Home Assistant
             .sniff = looksLikeBroadlink,
             .read = readBroadlink,
+            .copyAs = "Broadlink",
             .write = writeBroadlink,
         },
         {
@@ -55,6 +57,7 @@ const std::vector<Format>& table()
             .patterns = {"*.txt"},
             .sniff = looksLikeGlobalCache,
             .read = readGlobalCache,
+            .copyAs = "Global Cach\u00e9",
             .write = writeGlobalCache,
         },
         {
@@ -140,6 +143,18 @@ const Format* sniffFormat(std::string_view text)
             return format;
     }
     return lastResort;
+}
+
+ExportResult copyText(const Format& format, std::span<const std::uint8_t> signal)
+{
+    ExportOptions options;
+    options.bare = true;
+    const ExportCode code{signal.first(std::min(signal.size(), kNameOffset)), "code", 0,
+                          "the code"};
+    ExportResult result = format.write(std::span(&code, 1), options);
+    while (!result.text.empty() && result.text.back() == '\n')
+        result.text.pop_back();
+    return result;
 }
 
 ExportResult writeLibrary(const Format& format, const CodeLibrary& library, const NameList& names,

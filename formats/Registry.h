@@ -26,6 +26,9 @@ struct Format {
     ImportResult (*read)(std::string_view text, const std::string& fileName) = nullptr;
     // The codes with their names, and notes on codes left out or written other than they are.
     // Null for a format Tavrel only reads.
+    // What "Copy as" calls one code's bare text ("Pronto", "Flipper entry"); empty for a format
+    // whose text of one code is no use alone.
+    std::string_view copyAs = {};
     ExportResult (*write)(std::span<const ExportCode> codes,
                           const ExportOptions& options) = nullptr;
 };
@@ -54,6 +57,10 @@ FormatChoice findFormat(std::string_view id, FormatUse use);
 // The format that reads `text`: the first whose sniff accepts it, else the last resort;
 // nullptr when there is none.
 const Format* sniffFormat(std::string_view text);
+
+// One code's bare text in a format that has a copyAs name, its notes beside it; the code is
+// a block's carrier byte and elements.
+ExportResult copyText(const Format& format, std::span<const std::uint8_t> signal);
 
 // Every record of a library that holds a code, with its name, written in `format`.
 ExportResult writeLibrary(const Format& format, const CodeLibrary& library, const NameList& names,

@@ -21,6 +21,10 @@ class QScrollArea;
 class QTimer;
 class QUndoStack;
 
+namespace tavrel {
+struct Format;
+}
+
 namespace tavrel::ui {
 
 class DataArea;
@@ -84,6 +88,7 @@ private slots:
     void copyDataArea();
     void pasteDataArea();
     void newCodeFromProtocol();
+    void copyDataAreaAs(const Format& format);
     void importCodes();
     void exportCodes();
     void newEdit();

@@ -1,5 +1,6 @@
 // Building the main window: its controls where the layout puts them, their names and
 // descriptions, the menus with their shortcuts, and the undo stack the edits go through.
+#include "formats/Registry.h"
 #include "ui/DataArea.h"
 #include "ui/EditCommands.h"
 #include "ui/FindField.h"
@@ -281,6 +282,22 @@ void MainWindow::buildMenus()
                                    {nullptr, nullptr, nullptr},
                                    {"newCodeFromProtocol", "&New Code from Protocol\u2026",
                                     &MainWindow::newCodeFromProtocol, "Ctrl+Shift+N"}});
+
+    // "Copy as" each format that has a text for one code, as the format table lists them.
+    auto* copyAs = named(new QMenu(QStringLiteral("Copy &as"), dataMenu_), "copyAsMenu");
+    for (const Format* format : formatsFor(FormatUse::Export)) {
+        if (format->copyAs.empty())
+            continue;
+        const QString label =
+            QString::fromUtf8(format->copyAs.data(), static_cast<qsizetype>(format->copyAs.size()));
+        QString id =
+            QString::fromLatin1(format->id.data(), static_cast<qsizetype>(format->id.size()));
+        id[0] = id[0].toUpper();
+        QAction* action = copyAs->addAction(QLatin1Char('&') + label);
+        action->setObjectName(QStringLiteral("copyAs") + id);
+        connect(action, &QAction::triggered, this, [this, format] { copyDataAreaAs(*format); });
+    }
+    dataMenu_->insertMenu(findChild<QAction*>(QStringLiteral("pasteDataArea")), copyAs);
 
     // F3 and Shift+F3 go on finding wherever the keyboard is.
     for (const auto& [name, keys, slot] :

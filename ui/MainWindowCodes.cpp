@@ -1,5 +1,7 @@
-// The main window's commands that make a code for the data area other than by Convert: a code
-// from a protocol's numbers.
+// The main window's commands that make a code for the data area other than by Convert (a code
+// from a protocol's numbers) and that give the data area's code in another format's text.
+#include "formats/Registry.h"
+#include "signal/BlockText.h"
 #include "ui/DataArea.h"
 #include "ui/MainWindow.h"
 #include "ui/ProtocolDialog.h"
@@ -21,6 +23,29 @@ void MainWindow::newCodeFromProtocol()
             notes << QString::fromStdString(note);
         services_.message(this, kAppTitle, notes.join(QLatin1Char('\n')));
     }
+}
+
+// The data area's code as one format's text on the clipboard; a note says so, and what the
+// format could not hold is told in a box.
+void MainWindow::copyDataAreaAs(const Format& format)
+{
+    const SignalBlock block = readBytes(dataArea_->cells());
+    const ExportResult copied = copyText(format, block);
+    QStringList notes;
+    for (const std::string& note : copied.notes)
+        notes << QString::fromStdString(note);
+    const QString name =
+        QString::fromUtf8(format.copyAs.data(), static_cast<qsizetype>(format.copyAs.size()));
+    if (copied.text.empty()) {
+        services_.message(
+            this, kAppTitle,
+            QStringLiteral("Nothing was copied: %1").arg(notes.join(QLatin1Char('\n'))));
+        return;
+    }
+    services_.setClipboardText(QString::fromStdString(copied.text));
+    showNote(QStringLiteral("Copied as %1").arg(name));
+    if (!notes.isEmpty())
+        services_.message(this, kAppTitle, notes.join(QLatin1Char('\n')));
 }
 
 } // namespace tavrel::ui

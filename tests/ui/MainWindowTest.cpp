@@ -132,8 +132,11 @@ TEST_F(MainWindowTest, menusHoldTheirEntriesInOrder)
                            QString::fromUtf8("Find\u2026"), "-", "Undo", "Redo"}));
     EXPECT_EQ(
         texts(menu("dataMenu")),
-        (QStringList{"Graph", "Copy as Text to Clipboard", "Paste from Clipboard Text", "-",
-                     QString::fromUtf8("New Code from Protocol\u2026"), "-", "Undo", "Redo"}));
+        (QStringList{"Graph", "Copy as Text to Clipboard", "Copy as", "Paste from Clipboard Text",
+                     "-", QString::fromUtf8("New Code from Protocol\u2026"), "-", "Undo", "Redo"}));
+    // One entry for each format that has a text of one code, in the format table's order.
+    EXPECT_EQ(texts(menu("copyAsMenu")), (QStringList{"Pronto", "Flipper entry", "Broadlink",
+                                                      QString::fromUtf8("Global Cach\u00e9")}));
 }
 
 TEST_F(MainWindowTest, typicalRun_convertStoreNameSaveAndReopen)

@@ -4,6 +4,7 @@
 #include "TestCodes.h"
 #include "signal/BlockText.h"
 #include "signal/Durations.h"
+#include "signal/ProntoConverter.h"
 #include "ui/ProtocolDialog.h"
 
 #include <QComboBox>
@@ -97,6 +98,40 @@ TEST_F(NewCode, aCancelledDialogChangesNothingAndOkNeedsACode)
             << choice->currentText().toStdString() << " decodes as "
             << dialog.decodeLine().toStdString();
     }
+}
+
+// Copy as: the data area's code as each format's text of one code. The Pronto text converts
+// back to the same block; the Global Cache line counts
+// carrier periods of 38 kHz (4608000 / 121 Hz) as a sendir command does; an empty data area
+// copies nothing and says why.
+TEST_F(NewCode, copyAsPutsTheCodeInEachFormatsTextOnTheClipboard)
+{
+    prontoBox()->setPlainText(QString::fromLatin1(kExampleCode));
+    QTest::mouseClick(convertButton(), Qt::LeftButton);
+    const SignalBlock block = readBytes(dataArea()->cells());
+    trigger("copyAsPronto");
+    ASSERT_TRUE(services.clipboard.has_value());
+    EXPECT_TRUE(services.clipboard->startsWith("0000 006D 0002 0000 "))
+        << services.clipboard->toStdString();
+    EXPECT_EQ(convertPronto(services.clipboard->toStdString()), block); // Convert gives it back
+    trigger("copyAsGc");
+    ASSERT_TRUE(services.clipboard.has_value());
+    EXPECT_TRUE(services.clipboard->startsWith("sendir,1:1,1,38082,1,1,"))
+        << services.clipboard->toStdString();
+    trigger("copyAsBroadlink");
+    EXPECT_TRUE(services.clipboard->startsWith("Jg")) << services.clipboard->toStdString(); // 0x26
+    trigger("copyAsFlipper");
+    EXPECT_TRUE(services.clipboard->startsWith("name: code\ntype: raw\nfrequency: 38082\n"))
+        << services.clipboard->toStdString();
+    EXPECT_TRUE(services.messages.isEmpty()) << services.messages.join('\n').toStdString();
+
+    dataArea()->showCells(CellTexts{});
+    services.clipboard = QStringLiteral("kept");
+    trigger("copyAsPronto");
+    EXPECT_EQ(services.clipboard, QStringLiteral("kept"));
+    ASSERT_EQ(services.messages.size(), 1);
+    EXPECT_TRUE(services.messages.front().startsWith("Nothing was copied"))
+        << services.messages.front().toStdString();
 }
 
 } // namespace
