@@ -33,7 +33,6 @@ std::string joined(std::initializer_list<std::string_view> pieces)
 }
 
 constexpr std::uint32_t kDefaultCarrierHz = 38000;
-constexpr std::uint32_t kDefaultGapMicros = 40000;
 
 struct RemotesDeleter {
     void operator()(ir_remote* remotes) const { free_config(remotes); }
@@ -242,28 +241,17 @@ ImportResult readLircRemote(std::string_view text, const std::string& fileName)
 
 namespace {
 
-// One code of a raw-codes remote: pulses and spaces LIRC can send (zero-length runs dropped,
-// alike ones merged, starting with a pulse); its last space goes to the remote's gap.
+// One code of a raw-codes remote: what a transmitter sends for the record (signal/Durations.h);
+// its last space goes to the remote's gap.
 std::string rawCode(const LibraryRecord& record, const std::string& name, std::uint32_t& gap)
 {
-    std::vector<Stretch> runs;
-    for (const Stretch& run : blockRuns(std::span(record).first(kNameOffset))) {
-        if (run.micros == 0 || (runs.empty() && !run.mark))
-            continue;
-        if (!runs.empty() && runs.back().mark == run.mark)
-            runs.back().micros += run.micros;
-        else
-            runs.push_back(run);
-    }
-    if (!runs.empty() && !runs.back().mark) {
-        gap = std::max(gap, runs.back().micros);
-        runs.pop_back();
-    }
+    const SentCode sent = sentCode(std::span(record).first(kNameOffset));
+    gap = std::max(gap, sent.gapMicros);
     std::string text = "    name " + name + "\n";
-    for (std::size_t i = 0; i < runs.size(); ++i) {
+    for (std::size_t i = 0; i < sent.durations.size(); ++i) {
         text += i % 6 == 0 ? "        " : " ";
-        text += std::to_string(runs[i].micros);
-        if (i % 6 == 5 || i + 1 == runs.size())
+        text += std::to_string(sent.durations[i]);
+        if (i % 6 == 5 || i + 1 == sent.durations.size())
             text += '\n';
     }
     return text;

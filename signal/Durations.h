@@ -84,4 +84,17 @@ struct Stretch {
 // The runs of elements 1 up to the first zero byte (or the last byte given).
 std::vector<Stretch> blockRuns(std::span<const std::uint8_t> bytes);
 
+// What a transmitter sends for a block: its runs from the first mark on, runs of no length
+// left out and alike neighbours merged, so that marks and spaces alternate and it ends with a
+// mark; the space after that mark is the gap before whatever is sent next. LIRC's raw codes
+// (the export) and the devices send exactly this.
+struct SentCode {
+    std::vector<std::uint32_t> durations; // mark first, alternating, in microseconds
+    std::uint32_t gapMicros = 0;          // the block's last space; 0 where it ends with a mark
+};
+SentCode sentCode(std::span<const std::uint8_t> bytes);
+
+// The gap after a code that ends with a mark.
+inline constexpr std::uint32_t kDefaultGapMicros = 40000;
+
 } // namespace tavrel
