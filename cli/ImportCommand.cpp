@@ -1,44 +1,18 @@
 #include "cli/Cli.h"
 #include "cli/Commands.h"
+#include "cli/LibraryStore.h"
 #include "cli/Shown.h"
 #include "document/LibraryDocument.h"
 #include "formats/Import.h"
-#include "library/SaveLock.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
 
 namespace tavrel::cli {
 
 namespace {
 
-// How long an import waits for another save into the library's folder to end.
-constexpr std::chrono::milliseconds kLockPatience{2000};
-
 // What a file that holds no code is told; the same words as a reader's own.
 constexpr const char* kNoCodes = "no named Pronto codes or LIRC remotes found";
-
-bool exists(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 || errno != ENOENT;
-}
-
-// The library at `path`, or a new one where there is no file; nullptr after reporting.
-std::unique_ptr<LibraryDocument> openOrNew(const Invocation& run, const std::string& path)
-{
-    auto library = std::make_unique<LibraryDocument>();
-    if (exists(path)) {
-        if (auto error = library->open(path, FileSize::Exact)) {
-            run.fail(error->path, error->reason);
-            return nullptr;
-        }
-    }
-    return library;
-}
 
 // Every file read whole before the library is touched; std::nullopt after reporting the first
 // that cannot be read or holds no code.
@@ -82,33 +56,23 @@ int runImport(const Invocation& run)
         row = *parsed;
     }
     const std::string& path = args[0];
-    if (standardOutputIs(path))
-        return run.fail("standard output", isTheLibrary("standard output", path));
-    // A file given in the library's place (the arguments swapped) is refused before anything
-    // else is read.
-    if (!openOrNew(run, path))
+    if (!checkLibraryTarget(run, path))
         return kExitFailed;
     const auto results = readAllFiles(run);
     if (!results)
         return kExitFailed;
 
-    // From reading the library to its save no other import may save into its folder: both
-    // imports' codes then land, the second on top of the first.
-    const SaveLock lock(path, kLockPatience);
-    if (!lock.failure().empty())
-        return run.fail(path, lock.failure());
-    const auto library = openOrNew(run, path);
-    if (!library)
-        return kExitFailed;
     std::string report;
-    for (std::size_t i = 0; i < results->size(); ++i) {
-        const ImportResult& result = (*results)[i];
-        const PlacedRows placed = library->placeCodes(row, result.codes);
-        report += args[i + 1] + ": " + importSummary(result, placed) + "\n";
-        row += placed.count;
-    }
-    if (auto error = library->saveAs(path))
-        return run.fail(error->path, error->reason);
+    const int stored = storeInLibrary(run, path, [&](LibraryDocument& library) {
+        for (std::size_t i = 0; i < results->size(); ++i) {
+            const ImportResult& result = (*results)[i];
+            const PlacedRows placed = library.placeCodes(row, result.codes);
+            report += args[i + 1] + ": " + importSummary(result, placed) + "\n";
+            row += placed.count;
+        }
+    });
+    if (stored != kExitOk)
+        return stored;
     std::fputs(shownLines(report).c_str(), stdout);
     return kExitOk;
 }

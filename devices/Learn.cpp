@@ -158,7 +158,10 @@ LearnResult learnCode(Device& receiver, const LearnSettings& settings, std::stop
                       const LearnProgress& progress)
 {
     auto failed = [&](DeviceFailure kind, std::string reason) {
-        return LearnResult{std::nullopt, {kind, receiver.deviceName(), std::move(reason)}};
+        return LearnResult{std::nullopt,
+                           {kind,
+                            "driver " + receiver.driverName() + " on " + receiver.deviceName(),
+                            std::move(reason)}};
     };
     CodeCollector collector(settings.silence);
     const auto start = steady_clock::now();
