@@ -328,7 +328,7 @@ DeviceOpening Device::open(const DeviceRequest& request, DeviceUse use)
     return {std::move(opened), {}};
 }
 
-Reading Device::read(microseconds wait, std::stop_token stop)
+Reading Device::read(microseconds wait, const std::stop_token& stop)
 {
     const auto deadline = steady_clock::now() + wait;
     while (true) {
@@ -367,7 +367,8 @@ Reading Device::read(microseconds wait, std::stop_token stop)
     }
 }
 
-SendReport Device::send(std::span<const std::uint8_t> block, unsigned copies, std::stop_token stop)
+SendReport Device::send(std::span<const std::uint8_t> block, unsigned copies,
+                        const std::stop_token& stop)
 {
     SendReport report;
     const SentCode sent = sentCode(block);
@@ -426,7 +427,7 @@ SendReport Device::send(std::span<const std::uint8_t> block, unsigned copies, st
 }
 
 SendReport sendCode(const DeviceRequest& request, std::span<const std::uint8_t> block,
-                    unsigned copies, std::stop_token stop)
+                    unsigned copies, const std::stop_token& stop)
 {
     DeviceOpening opening = Device::open(request, DeviceUse::Send);
     if (!opening.device) {
@@ -434,7 +435,7 @@ SendReport sendCode(const DeviceRequest& request, std::span<const std::uint8_t> 
         report.error = std::move(opening.error);
         return report;
     }
-    return opening.device->send(block, copies, std::move(stop));
+    return opening.device->send(block, copies, stop);
 }
 
 } // namespace tavrel

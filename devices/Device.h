@@ -96,13 +96,13 @@ public:
 
     // The next value, waiting up to `wait` for it; `stop` is looked at every few milliseconds
     // while waiting, so a cancel takes effect at once.
-    Reading read(std::chrono::microseconds wait, std::stop_token stop = {});
+    Reading read(std::chrono::microseconds wait, const std::stop_token& stop = {});
 
     // Sends the code a block's elements encode (signal/Durations.h: sentCode, the encoder's
     // adjustments undone) `copies` times, each followed by its gap, at the carrier of the
     // block's first byte where the driver can set one.
     SendReport send(std::span<const std::uint8_t> block, unsigned copies,
-                    std::stop_token stop = {});
+                    const std::stop_token& stop = {});
 
 private:
     struct Session;
@@ -114,7 +114,7 @@ private:
 
 // Opens the transmitter, sends and closes it; an open that fails is the report's error.
 SendReport sendCode(const DeviceRequest& request, std::span<const std::uint8_t> block,
-                    unsigned copies, std::stop_token stop = {});
+                    unsigned copies, const std::stop_token& stop = {});
 
 // The most copies one send makes.
 inline constexpr unsigned kMaxCopies = 50;

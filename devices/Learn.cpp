@@ -154,7 +154,7 @@ DurationList CodeCollector::durations() const
     return code;
 }
 
-LearnResult learnCode(Device& receiver, const LearnSettings& settings, std::stop_token stop,
+LearnResult learnCode(Device& receiver, const LearnSettings& settings, const std::stop_token& stop,
                       const LearnProgress& progress)
 {
     auto failed = [&](DeviceFailure kind, std::string reason) {
@@ -217,12 +217,12 @@ LearnResult learnCode(Device& receiver, const LearnSettings& settings, std::stop
 }
 
 LearnResult learnCode(const DeviceRequest& request, const LearnSettings& settings,
-                      std::stop_token stop, const LearnProgress& progress)
+                      const std::stop_token& stop, const LearnProgress& progress)
 {
     DeviceOpening opening = Device::open(request, DeviceUse::Receive);
     if (!opening.device)
         return {std::nullopt, std::move(opening.error)};
-    return learnCode(*opening.device, settings, std::move(stop), progress);
+    return learnCode(*opening.device, settings, stop, progress);
 }
 
 Agreement comparePresses(const LearnedCode& first, const LearnedCode& second)

@@ -98,11 +98,11 @@ using LearnProgress = std::function<void(std::size_t durations)>;
 
 // Waits for one code on an open receiver, until `settings.timeout`; `stop` ends the wait
 // within milliseconds.
-LearnResult learnCode(Device& receiver, const LearnSettings& settings, std::stop_token stop,
+LearnResult learnCode(Device& receiver, const LearnSettings& settings, const std::stop_token& stop,
                       const LearnProgress& progress = {});
 // The same with the receiver opened for it and closed after.
 LearnResult learnCode(const DeviceRequest& request, const LearnSettings& settings,
-                      std::stop_token stop, const LearnProgress& progress = {});
+                      const std::stop_token& stop, const LearnProgress& progress = {});
 
 // Whether two presses gave the same code: the same decode, or (where either has none) the
 // same number of durations each within 10 % (or 80 us, two block units, for short ones); the

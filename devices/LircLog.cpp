@@ -16,7 +16,7 @@ namespace tavrel::devices {
 
 namespace {
 
-constexpr std::size_t kMaxReadBack = 64 * 1024; // of one operation's lines
+constexpr std::size_t kMaxReadBack = std::size_t{64} * 1024; // of one operation's lines
 constexpr std::size_t kMaxReasons = 3;
 constexpr std::size_t kMaxReasonChars = 200;
 
