@@ -81,8 +81,6 @@ CodeCollector::CodeCollector(std::chrono::milliseconds silence)
 
 void CodeCollector::append(bool pulse, std::uint32_t micros)
 {
-    if (durations_.empty() && !pulse)
-        return; // the idle time before a press
     const bool lastIsPulse = durations_.size() % 2 == 1;
     if (!durations_.empty() && lastIsPulse == pulse) // one duration reported in two parts
         durations_.back() = std::max(durations_.back(), durations_.back() + micros);

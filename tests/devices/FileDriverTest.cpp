@@ -126,7 +126,7 @@ TEST_F(FileDriver, aSendWritesWhatLircsOwnSendOfTheExportWrites)
     EXPECT_GE(sent, 60u);
 }
 
-TEST_F(FileDriver, eachCopyIsFollowedByItsGapAndACodeEndingInAMarkGetsTheDefaultGap)
+TEST_F(FileDriver, eachCopyIsFollowedByItsGapAndWhatNoTransmitterSendsIsLeftOut)
 {
     // 9000 us mark, 4500 us space, 560 us mark and a last space of 40 ms at 38 kHz: its block
     // as the encoder writes it (LearnTest works the bytes out).
@@ -141,6 +141,13 @@ TEST_F(FileDriver, eachCopyIsFollowedByItsGapAndACodeEndingInAMarkGetsTheDefault
     const std::string marked = dir_.file("marked");
     ASSERT_FALSE(sendCode(test::request("file", marked), block, 1).error);
     EXPECT_EQ(test::fileDriverLines(marked), "pulse 9000\nspace 4520\npulse 560\nspace 40000\n");
+
+    // What no transmitter sends is left out: the space before the first mark, a mark of no
+    // length (2 units, the encoder's own two), and the two spaces around it then become one.
+    const SignalBlock odd{0x78, 0x10, 0x90, 0x0D, 0x82, 0x0D, 0x90, 0x10};
+    const std::string oddOut = dir_.file("odd");
+    ASSERT_FALSE(sendCode(test::request("file", oddOut), odd, 1).error);
+    EXPECT_EQ(test::fileDriverLines(oddOut), "pulse 560\nspace 1200\npulse 560\nspace 720\n");
 
     const SignalBlock empty{0x78, 0x10}; // a space alone: nothing to send
     const SendReport nothing = sendCode(test::request("file", dir_.file("none")), empty, 1);
