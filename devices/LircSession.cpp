@@ -1,5 +1,6 @@
 #include "devices/LircSession.h"
 
+#include <dlfcn.h>
 #include <lirc/dictionary.h>
 #include <lirc/lirc_options.h>
 
@@ -13,11 +14,26 @@ std::timed_mutex& lircMutex()
     return mutex;
 }
 
+// LIRC loads each plugin, with the libraries it needs, while it looks drivers up, and unloads
+// it again. The audio driver needs JACK's client library, which loses what it allocated when
+// it is unloaded; kept loaded from the first lookup on (where it is installed), it is loaded
+// once and loses nothing.
+void keepLeakyLibrariesLoaded()
+{
+    static const bool kept = [] {
+        (void)::dlopen("libjack.so.0", RTLD_LAZY | RTLD_NODELETE);
+        return true;
+    }();
+    (void)kept;
+}
+
 } // namespace
 
 LircSession::LircSession(std::chrono::milliseconds patience)
     : lock_(lircMutex(), patience)
 {
+    if (lock_.owns_lock())
+        keepLeakyLibrariesLoaded();
 }
 
 void LircSession::usePluginFolder(const std::string& folder)
