@@ -2,11 +2,13 @@
 
 #include "devices/Drivers.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QFutureWatcher>
 #include <QLineEdit>
 #include <QSettings>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <mutex>
@@ -42,6 +44,16 @@ QString fromStd(const std::string& text)
 }
 
 } // namespace
+
+QThreadPool* deviceThreads()
+{
+    static QThreadPool* pool = [] {
+        auto* threads = new QThreadPool(qApp); // ends with the application, waiting for its work
+        threads->setMaxThreadCount(3);         // a learn, a send and a listing at once
+        return threads;
+    }();
+    return pool;
+}
 
 std::unique_ptr<QSettings> userSettings()
 {
@@ -80,7 +92,7 @@ DeviceFields::DeviceFields(QFormLayout* form, DeviceUse use, const QString& sett
         fillDrivers(watcher->result());
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run(cachedDrivers));
+    watcher->setFuture(QtConcurrent::run(deviceThreads(), cachedDrivers));
 }
 
 void DeviceFields::fillDrivers(const DriverList& list)

@@ -16,6 +16,7 @@ class QComboBox;
 class QFormLayout;
 class QLineEdit;
 class QSettings;
+class QThreadPool;
 
 namespace tavrel::ui {
 
@@ -54,5 +55,9 @@ private:
 
 // The per-user settings file: ~/.config/tavrel/tavrel.conf.
 std::unique_ptr<QSettings> userSettings();
+
+// The threads devices are used on: their own, so that a learn waiting for a press never holds
+// up the shared pool's other work (an import, say) on a machine with few cores.
+QThreadPool* deviceThreads();
 
 } // namespace tavrel::ui

@@ -177,14 +177,15 @@ void LearnDialog::startLearning()
         finished(watcher->result());
     });
     // The worker owns what it touches: the request, the settings and its share of the work.
-    watcher->setFuture(QtConcurrent::run([request, settings, work]() -> LearnResult {
-        DeviceOpening opening = Device::open(request, DeviceUse::Receive);
-        if (!opening.device)
-            return {std::nullopt, opening.error};
-        work->listening = true;
-        return learnCode(*opening.device, settings, work->stop.get_token(),
-                         [work](std::size_t durations) { work->durations = durations; });
-    }));
+    watcher->setFuture(
+        QtConcurrent::run(deviceThreads(), [request, settings, work]() -> LearnResult {
+            DeviceOpening opening = Device::open(request, DeviceUse::Receive);
+            if (!opening.device)
+                return {std::nullopt, opening.error};
+            work->listening = true;
+            return learnCode(*opening.device, settings, work->stop.get_token(),
+                             [work](std::size_t durations) { work->durations = durations; });
+        }));
     progressTimer_->start();
 }
 

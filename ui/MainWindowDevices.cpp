@@ -5,6 +5,7 @@
 #include "devices/Learn.h"
 #include "signal/BlockText.h"
 #include "ui/DataArea.h"
+#include "ui/DeviceFields.h"
 #include "ui/EditCommands.h"
 #include "ui/LearnDialog.h"
 #include "ui/MainWindow.h"
@@ -139,8 +140,9 @@ void MainWindow::startSending(const DeviceRequest& request, unsigned copies,
             text += QStringLiteral("; ") + fromStd(note);
         showNote(text);
     });
-    watcher->setFuture(QtConcurrent::run(
-        [request, copies, block] { return tavrel::sendCode(request, block, copies); }));
+    watcher->setFuture(QtConcurrent::run(deviceThreads(), [request, copies, block] {
+        return tavrel::sendCode(request, block, copies);
+    }));
 }
 
 } // namespace tavrel::ui
