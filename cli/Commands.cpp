@@ -7,8 +7,8 @@ namespace tavrel::cli {
 namespace {
 
 constinit const Command* const kCommands[] = {
-    &convertCommand, &decodeCommand, &renderCommand, &listCommand, &showCommand,
-    &importCommand,  &exportCommand, &plotCommand,   &helpCommand,
+    &convertCommand, &decodeCommand, &renderCommand,  &listCommand,  &showCommand, &importCommand,
+    &exportCommand,  &plotCommand,   &driversCommand, &learnCommand, &sendCommand, &helpCommand,
 };
 
 } // namespace

@@ -18,6 +18,9 @@ extern const Command importCommand;
 extern const Command exportCommand;
 extern const Command plotCommand;
 extern const Command renderCommand;
+extern const Command driversCommand;
+extern const Command learnCommand;
+extern const Command sendCommand;
 extern const Command helpCommand;
 
 std::span<const Command* const> commands();

@@ -77,9 +77,9 @@ std::string roffForm(std::string_view form)
             trailing = form.substr(start + word.size() - 1, trailing.size() + 1);
             word.remove_suffix(1);
         }
-        const bool placeholder = word.size() > 1 &&
-                                 std::isupper(static_cast<unsigned char>(word[0])) &&
-                                 std::isupper(static_cast<unsigned char>(word[1]));
+        const bool placeholder =
+            std::isupper(static_cast<unsigned char>(word[0])) &&
+            (word.size() == 1 || std::isupper(static_cast<unsigned char>(word[1])));
         if (word.starts_with('-'))
             out += "\\fB" + roff(word) + "\\fR";
         else if (placeholder)

@@ -1,41 +1,15 @@
 #include "cli/Cli.h"
 #include "cli/Commands.h"
+#include "cli/LibraryStore.h"
 #include "cli/Shown.h"
 #include "document/LibraryDocument.h"
 #include "formats/Import.h"
-#include "library/SaveLock.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
 
 namespace tavrel::cli {
 
 namespace {
-
-// How long an import waits for another save into the library's folder to end.
-constexpr std::chrono::milliseconds kLockPatience{2000};
-
-bool exists(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 || errno != ENOENT;
-}
-
-// The library at `path`, or a new one where there is no file; nullptr after reporting.
-std::unique_ptr<LibraryDocument> openOrNew(const Invocation& run, const std::string& path)
-{
-    auto library = std::make_unique<LibraryDocument>();
-    if (exists(path)) {
-        if (auto error = library->open(path, FileSize::Exact)) {
-            run.fail(error->path, error->reason);
-            return nullptr;
-        }
-    }
-    return library;
-}
 
 int runImport(const Invocation& run)
 {
@@ -54,34 +28,24 @@ int runImport(const Invocation& run)
     if (!format)
         return kExitUsage;
     const std::string& path = args[0];
-    if (standardOutputIs(path))
-        return run.fail("standard output", isTheLibrary("standard output", path));
-    // A file given in the library's place (the arguments swapped) is refused before anything
-    // else is read.
-    if (!openOrNew(run, path))
+    if (!checkLibraryTarget(run, path))
         return kExitFailed;
     // Every file is read whole before the library is touched.
     const auto results = readCodeFiles(run, std::span(args).subspan(1), *format);
     if (!results)
         return kExitFailed;
 
-    // From reading the library to its save no other import may save into its folder: both
-    // imports' codes then land, the second on top of the first.
-    const SaveLock lock(path, kLockPatience);
-    if (!lock.failure().empty())
-        return run.fail(path, lock.failure());
-    const auto library = openOrNew(run, path);
-    if (!library)
-        return kExitFailed;
     std::string report;
-    for (std::size_t i = 0; i < results->size(); ++i) {
-        const ImportResult& result = (*results)[i];
-        const PlacedRows placed = library->placeCodes(row, result.codes);
-        report += args[i + 1] + ": " + importSummary(result, placed) + "\n";
-        row += placed.count;
-    }
-    if (auto error = library->saveAs(path))
-        return run.fail(error->path, error->reason);
+    const int stored = storeInLibrary(run, path, [&](LibraryDocument& library) {
+        for (std::size_t i = 0; i < results->size(); ++i) {
+            const ImportResult& result = (*results)[i];
+            const PlacedRows placed = library.placeCodes(row, result.codes);
+            report += args[i + 1] + ": " + importSummary(result, placed) + "\n";
+            row += placed.count;
+        }
+    });
+    if (stored != kExitOk)
+        return stored;
     std::fputs(shownLines(report).c_str(), stdout);
     return kExitOk;
 }

@@ -26,7 +26,6 @@ namespace tavrel {
 namespace {
 
 constexpr std::uint32_t kDefaultCarrierHz = 38000;
-constexpr std::uint32_t kDefaultGapMicros = 40000;
 
 struct RemotesDeleter {
     void operator()(ir_remote* remotes) const { free_config(remotes); }
@@ -312,27 +311,6 @@ ImportResult readLircRemote(std::string_view text, const std::string& fileName)
 
 namespace {
 
-// The pulses and spaces of a code that LIRC can send, into `runs` (zero-length runs dropped,
-// alike ones merged, starting with a pulse), and its last space, which goes to the remote's
-// gap (0 when it ends in a pulse).
-std::uint32_t sendableRuns(std::span<const std::uint8_t> signal, std::vector<Stretch>& runs)
-{
-    runs.clear();
-    for (const Stretch& run : blockRuns(signal)) {
-        if (run.micros == 0 || (runs.empty() && !run.mark))
-            continue;
-        if (!runs.empty() && runs.back().mark == run.mark)
-            runs.back().micros += run.micros;
-        else
-            runs.push_back(run);
-    }
-    if (runs.empty() || runs.back().mark)
-        return 0;
-    const std::uint32_t last = runs.back().micros;
-    runs.pop_back();
-    return last;
-}
-
 void appendNumber(std::string& text, std::uint32_t value)
 {
     char digits[16];
@@ -352,15 +330,15 @@ void addRawRemote(std::string& text, std::span<const CompactCode> codes, const s
     text += "  gap   ";
     const std::size_t gapField = text.size();
     text += "          \n  begin raw_codes\n";
-    std::vector<Stretch> runs;
     std::uint32_t gap = 0;
     for (const CompactCode& code : codes) {
-        gap = std::max(gap, sendableRuns(code.signal, runs));
+        const SentCode sent = sentCode(code.signal); // what a transmitter sends
+        gap = std::max(gap, sent.gapMicros);
         text.append("    name ").append(code.name).append("\n");
-        for (std::size_t i = 0; i < runs.size(); ++i) {
+        for (std::size_t i = 0; i < sent.durations.size(); ++i) {
             text += i % 6 == 0 ? "        " : " ";
-            appendNumber(text, runs[i].micros);
-            if (i % 6 == 5 || i + 1 == runs.size())
+            appendNumber(text, sent.durations[i]);
+            if (i % 6 == 5 || i + 1 == sent.durations.size())
                 text += '\n';
         }
     }

@@ -8,15 +8,13 @@ namespace tavrel {
 
 std::vector<Stretch> sentRuns(std::span<const std::uint8_t> signal)
 {
+    const SentCode sent = sentCode(signal.first(std::min(signal.size(), kNameOffset)));
     std::vector<Stretch> runs;
-    for (const Stretch& run : blockRuns(signal.first(std::min(signal.size(), kNameOffset)))) {
-        if (run.micros == 0 || (runs.empty() && !run.mark))
-            continue;
-        if (!runs.empty() && runs.back().mark == run.mark)
-            runs.back().micros = addedMicros(runs.back().micros, run.micros);
-        else
-            runs.push_back(run);
-    }
+    runs.reserve(sent.durations.size() + 1);
+    for (std::size_t i = 0; i < sent.durations.size(); ++i)
+        runs.push_back({i % 2 == 0, sent.durations[i]});
+    if (sent.gapMicros != 0)
+        runs.push_back({false, sent.gapMicros});
     return runs;
 }
 

@@ -157,4 +157,27 @@ std::uint64_t periodsForMicros(std::uint32_t micros, Period period)
     return std::max<std::uint64_t>(nearest, 1);
 }
 
+SentCode sentCode(std::span<const std::uint8_t> bytes)
+{
+    std::vector<Stretch> runs;
+    for (const Stretch& run : blockRuns(bytes)) {
+        if (run.micros == 0 || (runs.empty() && !run.mark))
+            continue;
+        if (!runs.empty() && runs.back().mark == run.mark)
+            runs.back().micros = runs.back().micros > UINT32_MAX - run.micros
+                                     ? UINT32_MAX // held at the largest, never wrapped round
+                                     : runs.back().micros + run.micros;
+        else
+            runs.push_back(run);
+    }
+    SentCode code;
+    if (!runs.empty() && !runs.back().mark) {
+        code.gapMicros = runs.back().micros;
+        runs.pop_back();
+    }
+    for (const Stretch& run : runs)
+        code.durations.push_back(run.micros);
+    return code;
+}
+
 } // namespace tavrel

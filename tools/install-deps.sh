@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tavrel needs, in three sets, each holding the one before:
 #   build  compiling the two programs (what `make install` needs)
-#   run    also showing the window: the fonts it asks for, and Xvfb where there is no display
+#   run    also showing the window (the fonts it asks for, Xvfb where there is no display) and
+#          LIRC's drivers, through which learn and send reach receivers and transmitters
 #   all    also the tests and the tools: sanitizers, fuzzing, format, tidy, the package checks
 #          (`test` is the same set: `make test` and CI install it)
 # Does nothing when they are all present; safe to run again.
@@ -17,12 +18,12 @@ build=(
 run=(
     fonts-dejavu-core fonts-liberation2 fonts-urw-base35  # the faces the windows ask for
     xvfb xauth openbox                  # running the app where there is no display
+    lirc                                # LIRC's drivers for learn and send; irsimsend for tests
 )
 all=(
     clang clang-format clang-tidy       # sanitizer and libFuzzer builds, format, tidy
     libgtest-dev libgmock-dev           # tests
     libbenchmark-dev                    # bench/
-    lirc                                # irsimsend for the tests, pronto2lirc for make bench
     desktop-file-utils appstream        # checking the desktop entry and AppStream data
     dpkg-dev file lintian man-db        # making the .deb and checking it and the man pages
 )

@@ -5,7 +5,7 @@ set -euo pipefail
 build="$1"
 cd "$(dirname "$0")/.."
 files=$(git ls-files 'signal/*.cpp' 'library/*.cpp' 'graph/*.cpp' 'ui/*.cpp' 'cli/*.cpp' \
-    'formats/*.cpp' 'protocols/*.cpp' 'document/*.cpp')
+    'formats/*.cpp' 'protocols/*.cpp' 'document/*.cpp' 'devices/*.cpp')
 printf '%s\n' $files | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet 2>&1 |
     grep -v -E '^[0-9]+ warnings( and [0-9]+ errors)? generated|^Suppressed [0-9]+ warnings|header-filter|system-headers' |
     tee "$build/tidy.log" || true

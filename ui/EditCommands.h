@@ -57,6 +57,12 @@ public:
     using LibraryRowsEdit::LibraryRowsEdit;
 };
 
+// A code learned from a receiver, with its name, into an edit row.
+class LearnIntoRow : public LibraryRowsEdit {
+public:
+    using LibraryRowsEdit::LibraryRowsEdit;
+};
+
 // The data area's 256 cell texts before and after a Convert, a paste or a typed cell.
 class DataAreaEdit : public QUndoCommand {
 public:

@@ -10,6 +10,7 @@
 #include "ui/EditCommands.h"
 #include "ui/FindField.h"
 #include "ui/GraphWindow.h"
+#include "ui/Layout.h"
 #include "ui/Services.h"
 #include "ui/StringGrid.h"
 
@@ -255,9 +256,14 @@ void MainWindow::showFileError(const QString& what, const FileError& error)
 void MainWindow::showNote(const QString& text)
 {
     noteBar_->setText(text);
+    // A long note (a device's reason, say) wraps, the bar growing upwards from its line, and
+    // stays longer.
+    const QRect line = layout::kProntoCaptionRect;
+    const int height = std::max(line.height(), noteBar_->heightForWidth(line.width()));
+    noteBar_->setGeometry(line.left(), line.bottom() + 1 - height, line.width(), height);
     noteBar_->raise();
     noteBar_->show();
-    noteTimer_->start();
+    noteTimer_->start(kNoteMs * height / line.height());
 }
 
 std::size_t MainWindow::currentEditRow() const

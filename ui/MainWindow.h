@@ -3,6 +3,7 @@
 // the results back.
 #pragma once
 
+#include "devices/Device.h"
 #include "document/LibraryDocument.h"
 #include "formats/Import.h"
 #include "ui/FileQuestions.h"
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QMenu;
@@ -30,11 +32,14 @@ namespace tavrel::ui {
 class DataArea;
 class FindField;
 class GraphWindow;
+class LearnDialog;
 class StringGrid;
 class UiServices;
 
 // The window's title, and the title of every box it shows.
 inline const QString kAppTitle = QStringLiteral("Tavrel");
+// How long a one-line note on what happened stays.
+inline constexpr int kNoteMs = 4000;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -99,6 +104,12 @@ private slots:
     void findInFocusedLibrary();
     void findNext();
     void findPrevious();
+    // Receivers and transmitters (ui/MainWindowDevices.cpp).
+    void learnCode();
+    void learnIntoEditRow();
+    void sendCode();
+    void sendFromMaster();
+    void sendFromEditGrid();
 
 private:
     void buildControls();
@@ -118,6 +129,13 @@ private:
     // Asks about unsaved changes; false when the user would rather keep them open.
     bool settleUnsavedChanges();
     void showFileError(const QString& what, const FileError& error);
+    // The Learn dialog; its code goes into the data area and, given a row, into that edit row.
+    void openLearnDialog(std::optional<std::size_t> row);
+    void takeLearnedCode(const LearnDialog& dialog, std::optional<std::size_t> row);
+    // The Send dialog for a code's bytes; the send itself runs off the window's thread.
+    void askToSend(const SignalBlock& block, const QString& what);
+    void startSending(const DeviceRequest& request, unsigned copies, const SignalBlock& block,
+                      const QString& what);
 
     UiServices& services_;
     LibraryDocument master_;

@@ -32,7 +32,6 @@ using namespace layout;
 // The label column ("IR# 0" ...) is the grid's row header, so a library grid's name column
 // is the model's column 0.
 constexpr int kNameColumn = 0;
-constexpr int kNoteMs = 4000; // how long a note on what happened stays
 
 // Every control is named for its role (editGrid, saveEditAs ...): tests, the benchmark and
 // accessibility tools find it by that name.
@@ -137,6 +136,7 @@ void MainWindow::buildControls()
     noteBar_ = named(new QLabel(client), "noteBar");
     noteBar_->setGeometry(kProntoCaptionRect);
     noteBar_->setAlignment(Qt::AlignCenter);
+    noteBar_->setWordWrap(true);
     noteBar_->setAutoFillBackground(true);
     noteBar_->setBackgroundRole(QPalette::ToolTipBase);
     noteBar_->setForegroundRole(QPalette::ToolTipText);
@@ -152,7 +152,6 @@ void MainWindow::buildControls()
     }
     noteTimer_ = new QTimer(this);
     noteTimer_->setSingleShot(true);
-    noteTimer_->setInterval(kNoteMs);
     connect(noteTimer_, &QTimer::timeout, noteBar_, &QWidget::hide);
 
     describe();
@@ -191,12 +190,13 @@ void MainWindow::describe()
         const char* menu; // what a right-click offers
     } parts[] = {
         {masterCaption_, masterGrid_, "The names of the master library's 1024 codes",
-         "Open and Find"},
+         "Open, Find and Send to Transmitter"},
         {editCaption_, editGrid_, "The names of the edit library's 1024 codes; type over a name",
-         "Open, Save, Save As, Paste from Master File, Paste From LIR Data Area, Graph, Import "
-         "Codes, Export Codes, New, Clear, Find, Undo and Redo"},
+         "Open, Save, Save As, Paste from Master File, Paste From LIR Data Area, Graph, Learn, "
+         "Send to Transmitter, Import Codes, Export Codes, New, Clear, Find, Undo and Redo"},
         {dataCaption_, dataArea_, "The 256 bytes of the code being worked on, in hex",
-         "Graph, Copy as Text to Clipboard, Paste from Clipboard Text, Undo and Redo"},
+         "Graph, Copy as Text to Clipboard, Paste from Clipboard Text, Learn, Send to "
+         "Transmitter, Undo and Redo"},
     };
     for (const auto& part : parts) {
         const QString hint =
@@ -244,11 +244,13 @@ void MainWindow::buildMenus()
     };
     // Every entry has an underlined access letter and a shortcut, so each command can be
     // reached without the mouse.
-    masterMenu_ =
-        build("masterMenu",
-              {{"openMaster", "&Open", &MainWindow::openMaster, "Ctrl+Shift+O"},
-               {nullptr, nullptr, nullptr},
-               {"findInMaster", "&Find\u2026", &MainWindow::findInMaster, "Ctrl+F", false}});
+    masterMenu_ = build(
+        "masterMenu", {{"openMaster", "&Open", &MainWindow::openMaster, "Ctrl+Shift+O"},
+                       {nullptr, nullptr, nullptr},
+                       {"findInMaster", "&Find\u2026", &MainWindow::findInMaster, "Ctrl+F", false},
+                       {nullptr, nullptr, nullptr},
+                       {"sendFromMaster", "Send to &Transmitter\u2026", &MainWindow::sendFromMaster,
+                        "Ctrl+T", false}});
     editMenu_ = build(
         "editMenu",
         {{"openEdit", "&Open", &MainWindow::openEdit, "Ctrl+O"},
@@ -262,6 +264,11 @@ void MainWindow::buildMenus()
          // The data area's Graph takes Ctrl+G for the window; one key, one action.
          {"showGraphFromEditGrid", "&Graph", &MainWindow::showGraph, "Ctrl+G", false},
          {nullptr, nullptr, nullptr},
+         // Ctrl+L and Ctrl+T act on the edit row while the edit grid has the keyboard.
+         {"learnIntoEditRow", "&Learn\u2026", &MainWindow::learnIntoEditRow, "Ctrl+L", false},
+         {"sendFromEditGrid", "Send to &Transmitter\u2026", &MainWindow::sendFromEditGrid, "Ctrl+T",
+          false},
+         {nullptr, nullptr, nullptr},
          {"importCodes", "&Import Codes\u2026", &MainWindow::importCodes, "Ctrl+I"},
          {"exportCodes", "&Export Codes\u2026", &MainWindow::exportCodes, "Ctrl+E"},
          {nullptr, nullptr, nullptr},
@@ -274,14 +281,17 @@ void MainWindow::buildMenus()
     QAction* clear = findChild<QAction*>(QStringLiteral("clearRows"));
     clear->setShortcutContext(Qt::WidgetShortcut);
     editGrid_->addAction(clear);
-    dataMenu_ = build("dataMenu", {{"showGraph", "&Graph", &MainWindow::showGraph, "Ctrl+G"},
-                                   {"copyDataArea", "&Copy as Text to Clipboard",
-                                    &MainWindow::copyDataArea, "Ctrl+Shift+C"},
-                                   {"pasteDataArea", "&Paste from Clipboard Text",
-                                    &MainWindow::pasteDataArea, "Ctrl+Shift+V"},
-                                   {nullptr, nullptr, nullptr},
-                                   {"newCodeFromProtocol", "&New Code from Protocol\u2026",
-                                    &MainWindow::newCodeFromProtocol, "Ctrl+Shift+N"}});
+    dataMenu_ = build(
+        "dataMenu",
+        {{"showGraph", "&Graph", &MainWindow::showGraph, "Ctrl+G"},
+         {"copyDataArea", "&Copy as Text to Clipboard", &MainWindow::copyDataArea, "Ctrl+Shift+C"},
+         {"pasteDataArea", "&Paste from Clipboard Text", &MainWindow::pasteDataArea,
+          "Ctrl+Shift+V"},
+         {nullptr, nullptr, nullptr},
+         {"newCodeFromProtocol", "&New Code from Protocol\u2026", &MainWindow::newCodeFromProtocol,
+          "Ctrl+Shift+N"},
+         {"learnCode", "&Learn\u2026", &MainWindow::learnCode, "Ctrl+L"},
+         {"sendCode", "Send to &Transmitter\u2026", &MainWindow::sendCode, "Ctrl+T"}});
 
     // "Copy as" each format that has a text for one code, as the format table lists them.
     auto* copyAs = named(new QMenu(QStringLiteral("Copy &as"), dataMenu_), "copyAsMenu");

@@ -122,18 +122,36 @@ TEST_F(MainWindowTest, menusHoldTheirEntriesInOrder)
         return entries;
     };
     EXPECT_EQ(texts(menu("masterMenu")),
-              (QStringList{"Open", "-", QString::fromUtf8("Find\u2026")}));
+              (QStringList{"Open", "-", QString::fromUtf8("Find\u2026"), "-",
+                           QString::fromUtf8("Send to Transmitter\u2026")}));
     // The entries every library tool has come after the grid's own, at the end.
-    EXPECT_EQ(texts(menu("editMenu")),
-              (QStringList{"Open", "Save", "Save As", "-", "Paste from Master File",
-                           "Paste From LIR Data Area", "-", "Graph", "-",
-                           QString::fromUtf8("Import Codes\u2026"),
-                           QString::fromUtf8("Export Codes\u2026"), "-", "New", "Clear",
-                           QString::fromUtf8("Find\u2026"), "-", "Undo", "Redo"}));
+    EXPECT_EQ(texts(menu("editMenu")), (QStringList{"Open",
+                                                    "Save",
+                                                    "Save As",
+                                                    "-",
+                                                    "Paste from Master File",
+                                                    "Paste From LIR Data Area",
+                                                    "-",
+                                                    "Graph",
+                                                    "-",
+                                                    QString::fromUtf8("Learn\u2026"),
+                                                    QString::fromUtf8("Send to Transmitter\u2026"),
+                                                    "-",
+                                                    QString::fromUtf8("Import Codes\u2026"),
+                                                    QString::fromUtf8("Export Codes\u2026"),
+                                                    "-",
+                                                    "New",
+                                                    "Clear",
+                                                    QString::fromUtf8("Find\u2026"),
+                                                    "-",
+                                                    "Undo",
+                                                    "Redo"}));
     EXPECT_EQ(
         texts(menu("dataMenu")),
         (QStringList{"Graph", "Copy as Text to Clipboard", "Copy as", "Paste from Clipboard Text",
-                     "-", QString::fromUtf8("New Code from Protocol\u2026"), "-", "Undo", "Redo"}));
+                     "-", QString::fromUtf8("New Code from Protocol\u2026"),
+                     QString::fromUtf8("Learn\u2026"),
+                     QString::fromUtf8("Send to Transmitter\u2026"), "-", "Undo", "Redo"}));
     // One entry for each format that has a text of one code, in the format table's order.
     EXPECT_EQ(texts(menu("copyAsMenu")), (QStringList{"Pronto", "Flipper entry", "Broadlink",
                                                       QString::fromUtf8("Global Cach\u00e9")}));

@@ -1,0 +1,204 @@
+#include "cli/Cli.h"
+#include "cli/Commands.h"
+#include "cli/DeviceOptions.h"
+#include "cli/LibraryStore.h"
+#include "cli/Shown.h"
+#include "devices/Learn.h"
+#include "formats/Registry.h"
+#include "signal/Windows1252.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace tavrel::cli {
+
+namespace {
+
+constexpr double kMaxTimeoutSeconds = 3600;
+constexpr std::uint32_t kLowestCarrierChoice = 18000;   // the lowest a block holds
+constexpr std::uint32_t kHighestCarrierChoice = 500000; // beyond any IR remote's
+constexpr const char* kDefaultName = "learned";
+
+std::vector<std::string> formatNames()
+{
+    std::vector<std::string> names;
+    for (std::string_view id : formatIds(FormatUse::Export))
+        names.emplace_back(id);
+    return names;
+}
+
+// Seconds as "10" or "2.5": more than 0, at most an hour.
+std::optional<std::chrono::milliseconds> parseTimeout(const std::string& text)
+{
+    double seconds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc() || end != text.data() + text.size() || !(seconds > 0) ||
+        seconds > kMaxTimeoutSeconds)
+        return std::nullopt;
+    return std::chrono::milliseconds(static_cast<std::int64_t>(std::ceil(seconds * 1000)));
+}
+
+std::optional<std::uint32_t> parseCarrier(const std::string& text)
+{
+    std::uint32_t hz = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), hz);
+    if (error != std::errc() || end != text.data() + text.size() || hz < kLowestCarrierChoice ||
+        hz > kHighestCarrierChoice)
+        return std::nullopt;
+    return hz;
+}
+
+// "68 durations, 38000 Hz: NEC1  D=4  F=8"
+std::string summary(const LearnedCode& code)
+{
+    return std::to_string(code.durations.size()) + " durations, " + std::to_string(code.carrierHz) +
+           " Hz: " + code.decodeText();
+}
+
+// The code, as a library record holds it, through an export format.
+int printAs(const Invocation& run, const Format& format, const LearnedCode& code,
+            const std::string& name)
+{
+    const EncodedBlock block = code.block(Destination::Record);
+    const ExportCode learned{std::span<const std::uint8_t>(block.block).first(kNameOffset),
+                             ansiFromUtf8(name), 1, name};
+    const ExportResult exported = format.write(std::span(&learned, 1), {});
+    for (const std::string& note : exported.notes)
+        run.note("--to " + std::string(format.id), note);
+    return writeOutput(run, exported.text, std::nullopt);
+}
+
+int runLearn(const Invocation& run)
+{
+    const Args& args = run.arguments();
+    if (args.size() > 1)
+        return run.wrongArguments("at most one library file");
+    const bool intoLibrary = args.size() == 1;
+    const auto& to = run.option("--to");
+    const auto& at = run.option("--at");
+    const auto& name = run.option("--name");
+    if (intoLibrary && to)
+        return run.usageError("--to", "prints the code; a code stored in a library is not printed");
+    if (intoLibrary && (!at || !name))
+        return run.usageError(args[0], "a code stored in a library needs --at ROW and --name NAME");
+    if (!intoLibrary && at)
+        return run.usageError("--at", "names the row of a library, and none is given");
+    if (!intoLibrary && !to && name)
+        return run.usageError("--name", "names the code in a library or in --to FORMAT's text");
+
+    const Format* format = nullptr;
+    if (to) {
+        const FormatChoice choice = findFormat(*to, FormatUse::Export);
+        if (choice.format == nullptr)
+            return run.usageError("--to " + *to, choice.error);
+        format = choice.format;
+    }
+    LearnSettings settings;
+    if (const auto& timeout = run.option("--timeout")) {
+        const auto parsed = parseTimeout(*timeout);
+        if (!parsed)
+            return run.usageError("--timeout " + *timeout, "not a number of seconds (more than 0, "
+                                                           "at most 3600)");
+        settings.timeout = *parsed;
+    }
+    if (const auto& carrier = run.option("--carrier")) {
+        const auto parsed = parseCarrier(*carrier);
+        if (!parsed)
+            return run.usageError("--carrier " + *carrier,
+                                  "not a carrier in hertz from 18000 to 500000");
+        settings.carrierHz = *parsed;
+    }
+    std::size_t row = 0;
+    if (intoLibrary) {
+        const auto parsed = parseRow(run, *at);
+        if (!parsed)
+            return kExitFailed;
+        row = *parsed;
+        // Refused before the wait rather than after the press.
+        if (!checkLibraryTarget(run, args[0]))
+            return kExitFailed;
+    }
+
+    const LearnResult learned = learnCode(deviceRequest(run), settings, {});
+    if (!learned.code)
+        return deviceFailed(run, learned.error);
+    const LearnedCode& code = *learned.code;
+    const std::string origin = "learned";
+    for (const std::string& note : code.notes)
+        run.note(origin, note);
+    run.note(origin, summary(code));
+
+    if (format != nullptr)
+        return printAs(run, *format, code, name.value_or(kDefaultName));
+    if (!intoLibrary)
+        return writeOutput(run, code.pronto() + "\n", std::nullopt);
+
+    const EncodedBlock block = code.block(Destination::Record);
+    for (const std::string& note : block.notes)
+        run.note(origin, note);
+    const int stored = storeInLibrary(run, args[0], [&](LibraryDocument& library) {
+        library.putBlock(row, block.block);
+        library.setName(row, *name);
+    });
+    if (stored != kExitOk)
+        return stored;
+    std::fputs(
+        shownLines("Stored the code in row " + std::to_string(row) + " of " + args[0] + ".\n")
+            .c_str(),
+        stdout);
+    return kExitOk;
+}
+
+constexpr std::string_view kForms[] = {
+    "[--driver NAME] [--device DEV] [--timeout SECONDS] [--carrier HZ] [--to FORMAT] "
+    "[--name NAME] [--driver-option KEY:VALUE] [--plugins DIR]",
+    "LIB.lir --at ROW --name NAME [--driver NAME] [--device DEV] [--timeout SECONDS] "
+    "[--carrier HZ] [--driver-option KEY:VALUE] [--plugins DIR]",
+};
+
+constexpr Option kOptions[] = {
+    kDriverOption,
+    kDeviceOption,
+    {.longName = "--timeout",
+     .shortName = "",
+     .valueName = "SECONDS",
+     .help = "how long to wait for a press (10 when not given)"},
+    {.longName = "--carrier",
+     .shortName = "",
+     .valueName = "HZ",
+     .help = "the carrier where the receiver measures none (38000 when not given)"},
+    {.longName = "--to",
+     .shortName = "",
+     .valueName = "FORMAT",
+     .help = "print the code in an export format instead of as a Pronto learned code",
+     .choices = formatNames},
+    {.longName = "--at",
+     .shortName = "",
+     .valueName = "ROW",
+     .help = "the library row to store it in"},
+    {.longName = "--name",
+     .shortName = "",
+     .valueName = "NAME",
+     .help = "the code's name in the library (or in FORMAT's text)"},
+    kDriverOptionsOption,
+    kPluginsOption,
+};
+
+} // namespace
+
+constinit const Command learnCommand{
+    .name = "learn",
+    .forms = kForms,
+    .summary = "one code from a receiver, printed or stored in a library",
+    .description =
+        "Waits up to SECONDS for a key pressed at the receiver and prints the code as a Pronto\n"
+        "learned code, or in FORMAT; with LIB.lir, stores it in row ROW under NAME instead (the\n"
+        "library is made when it does not exist, as import makes it). A code ends at a silence\n"
+        "of 100 ms; of a key held down, the code and its first repeat are kept. The carrier is\n"
+        "the receiver's where it measures one, else HZ. Standard error tells what was learned.",
+    .options = kOptions,
+    .run = runLearn,
+};
+
+} // namespace tavrel::cli

@@ -1,0 +1,359 @@
+// tavrel-cli's drivers, learn and send as a user runs them, through LIRC's udp and file
+// drivers: what they print, what they store, and an exit status of 1 with a message for every
+// failure, in time.
+#include "LircDrivers.h"
+#include "TempDir.h"
+#include "TestCodes.h"
+#include "library/CodeLibrary.h"
+#include "protocols/Decode.h"
+#include "signal/ProntoConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+namespace tavrel {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+    Clock::duration took{};
+};
+
+class DeviceCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const std::string missing = test::missingLircDrivers(); !missing.empty())
+            GTEST_SKIP() << missing;
+    }
+
+    // Starts tavrel-cli in the test's folder without waiting for it.
+    pid_t start(std::vector<std::string> args)
+    {
+        started_ = Clock::now();
+        const std::string out = dir.file("run.stdout");
+        const std::string err = dir.file("run.stderr");
+        const pid_t child = fork();
+        if (child == 0) {
+            if (chdir(dir.path().c_str()) != 0)
+                _exit(126);
+            dup2(::open("/dev/null", O_RDONLY), STDIN_FILENO);
+            dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+            dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+            std::vector<char*> argv = {const_cast<char*>(TAVREL_CLI)};
+            for (std::string& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(TAVREL_CLI, argv.data());
+            _exit(127);
+        }
+        return child;
+    }
+
+    // Waits for it, 20 s at most: a run that hangs is killed and fails the test.
+    Outcome finish(pid_t child)
+    {
+        int status = 0;
+        const auto deadline = Clock::now() + 20s;
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            if (Clock::now() > deadline) {
+                ::kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                ADD_FAILURE() << "killed after 20 s";
+                break;
+            }
+            std::this_thread::sleep_for(2ms);
+        }
+        Outcome outcome;
+        outcome.took = Clock::now() - started_;
+        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        outcome.out = slurp(dir.file("run.stdout"));
+        outcome.err = slurp(dir.file("run.stderr"));
+        return outcome;
+    }
+
+    Outcome run(std::vector<std::string> args) { return finish(start(std::move(args))); }
+
+    // Runs a learn on the udp driver and, once it listens, sends it `durations` as a receiver
+    // on UDP would.
+    Outcome learnOverUdp(std::vector<std::string> args, const std::vector<std::uint32_t>& durations)
+    {
+        const int port = test::freeUdpPort();
+        args.insert(args.begin(), {"learn", "--driver", "udp", "--device", std::to_string(port),
+                                   "--driver-option", "clocktick:1", "--timeout", "10"});
+        const pid_t child = start(args);
+        EXPECT_TRUE(waitForListener(port)) << "the learn never listened on its port";
+        test::sendUdp(port, durations);
+        return finish(child);
+    }
+
+    // True once a socket is bound to the UDP port (the learn's driver), as the kernel lists
+    // them; false after 10 s. Looking never takes the port from the learn.
+    static bool waitForListener(int port)
+    {
+        char hexPort[8];
+        std::snprintf(hexPort, sizeof hexPort, ":%04X ", static_cast<unsigned>(port));
+        const auto deadline = Clock::now() + 10s;
+        while (Clock::now() < deadline) {
+            for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
+                std::ifstream in(table);
+                std::string line;
+                std::getline(in, line); // the heading
+                while (std::getline(in, line)) {
+                    std::istringstream fields(line);
+                    std::string slot;
+                    std::string local;
+                    fields >> slot >> local;
+                    if ((local + " ").ends_with(hexPort))
+                        return true;
+                }
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    }
+
+    static std::string slurp(const std::string& path)
+    {
+        std::ifstream file(path);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    test::TempDir dir;
+    Clock::time_point started_;
+};
+
+// The durations of a Pronto learned code, as the converter reads them.
+std::vector<std::uint32_t> durationsOf(const std::string& pronto)
+{
+    std::vector<std::uint32_t> words;
+    std::istringstream in(pronto);
+    std::string word;
+    while (in >> word)
+        words.push_back(static_cast<std::uint32_t>(std::stoul(word, nullptr, 16)));
+    const std::uint32_t period = 1000000 / (4145146 / words[1]);
+    std::vector<std::uint32_t> durations;
+    for (std::size_t i = 4; i < words.size(); ++i)
+        durations.push_back(words[i] * period);
+    return durations;
+}
+
+TEST_F(DeviceCommands, driversListsWhatEachCanDo)
+{
+    const Outcome listed = run({"drivers"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out.rfind("LIRC drivers in ", 0), 0u);
+    // Name, what it can do, the device it opens when given none, in columns.
+    std::istringstream lines(listed.out);
+    std::string line;
+    std::map<std::string, std::string> can;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string name;
+        words >> name;
+        can[name] = line;
+    }
+    EXPECT_NE(can["udp"].find(" receive "), std::string::npos) << can["udp"];
+    EXPECT_EQ(can["udp"].find("send"), std::string::npos) << can["udp"];
+    EXPECT_NE(can["file"].find(" receive, send "), std::string::npos) << can["file"];
+    EXPECT_NE(can["default"].find("receive, send (as its device allows)  /dev/lirc0"),
+              std::string::npos)
+        << can["default"];
+    EXPECT_EQ(can.count("devinput"), 0u);
+
+    const Outcome nowhere = run({"drivers", "--plugins", dir.file("none")});
+    EXPECT_EQ(nowhere.status, 1);
+    EXPECT_EQ(nowhere.err, "tavrel-cli: drivers: LIRC's drivers: no folder of LIRC drivers at " +
+                               dir.file("none") +
+                               " (from --plugins): install LIRC's drivers (Debian's package "
+                               "lirc) or name their folder with --plugins\n");
+}
+
+TEST_F(DeviceCommands, learnPrintsTheCodeAsAProntoLearnedCode)
+{
+    const Outcome learned = learnOverUdp({}, test::jittered(durationsOf(test::kNecCode), 20, 3));
+    ASSERT_EQ(learned.status, 0) << learned.err;
+    // One line, a learned code at the chosen carrier (38 kHz: carrier word 006D).
+    ASSERT_EQ(learned.out.rfind("0000 006D ", 0), 0u) << learned.out;
+    EXPECT_EQ(learned.out.find('\n'), learned.out.size() - 1);
+    const auto block = convertPronto(learned.out);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(decodeText(*block), "NEC1  D=4  F=2");
+    EXPECT_EQ(learned.err, "tavrel-cli: learn: learned: the receiver measures no carrier: 38000 "
+                           "Hz as chosen\n"
+                           "tavrel-cli: learn: learned: 72 durations, 38000 Hz: NEC1  D=4  F=2\n");
+
+    // Another carrier where the receiver measures none, and another format.
+    const Outcome asLirc = learnOverUdp({"--carrier", "36000", "--to", "lirc", "--name", "Power"},
+                                        durationsOf(test::kNecCode));
+    ASSERT_EQ(asLirc.status, 0) << asLirc.err;
+    EXPECT_NE(asLirc.out.find("begin remote"), std::string::npos) << asLirc.out;
+    // An NEC code is written as a protocol remote: its carrier, and the code by its name.
+    EXPECT_NE(asLirc.out.find("frequency   36000\n"), std::string::npos) << asLirc.out;
+    EXPECT_NE(asLirc.out.find(" Power "), std::string::npos) << asLirc.out;
+}
+
+TEST_F(DeviceCommands, learnStoresTheCodeInALibraryMadeWhereThereIsNone)
+{
+    const Outcome stored =
+        learnOverUdp({"codes.lir", "--at", "5", "--name", "Power"}, durationsOf(test::kNecCode));
+    ASSERT_EQ(stored.status, 0) << stored.err;
+    EXPECT_EQ(stored.out, "Stored the code in row 5 of codes.lir.\n");
+    CodeLibrary library;
+    ASSERT_FALSE(loadFile(library, dir.file("codes.lir"), FileSize::Exact));
+    EXPECT_EQ(recordName(library, 5), "Power");
+    EXPECT_EQ(decodeText(std::span(library.records[5]).first(kNameOffset)), "NEC1  D=4  F=2");
+    // The rows around it are untouched; a second learn into the library keeps the first code.
+    EXPECT_TRUE(std::all_of(library.records[4].begin(), library.records[4].end(),
+                            [](std::uint8_t b) { return b == 0; }));
+    const Outcome second =
+        learnOverUdp({"codes.lir", "--at", "6", "--name", "Mute"}, durationsOf(test::kNecCode));
+    ASSERT_EQ(second.status, 0) << second.err;
+    ASSERT_FALSE(loadFile(library, dir.file("codes.lir"), FileSize::Exact));
+    EXPECT_EQ(recordName(library, 5), "Power");
+    EXPECT_EQ(recordName(library, 6), "Mute");
+}
+
+TEST_F(DeviceCommands, learnFromTheFileDriverReadsItsInputFile)
+{
+    std::ofstream(dir.file("in.txt")) << "space 2000000\npulse 9000\nspace 4500\npulse 560\n"
+                                         "space 560\npulse 560\nspace 40000\n";
+    const Outcome learned = run({"learn", "--driver", "file", "--device", dir.file("out.txt"),
+                                 "--driver-option", "set-infile:" + dir.file("in.txt")});
+    ASSERT_EQ(learned.status, 0) << learned.err;
+    // 38 kHz: a period of 26.2958 us; the idle space before the press is left out.
+    EXPECT_EQ(learned.out, "0000 006D 0003 0000 0156 00AB 0015 0015 0015 05F1\n");
+}
+
+TEST_F(DeviceCommands, sendWritesTheCodeThroughTheTransmitter)
+{
+    const std::string out = dir.file("sent.txt");
+    const Outcome pronto = run({"send", "--pronto", test::kExampleCode, "--driver", "file",
+                                "--device", out, "--repeat", "2"});
+    ASSERT_EQ(pronto.status, 0) << pronto.err;
+    EXPECT_EQ(pronto.out, "Sent the code 2 times.\n");
+    // The example's block, 78 C1 13 8D 7E 27: marks of 65 - 2 and 13 - 2 units, spaces of 19 + 2
+    // and 126 + 39 + 2 units.
+    const std::string copy = "pulse 2520\nspace 840\npulse 440\nspace 6680\n";
+    EXPECT_EQ(test::fileDriverLines(out), copy + copy);
+
+    // A library's row: the library learned above holds it at row 3.
+    ASSERT_EQ(learnOverUdp({"codes.lir", "--at", "3", "--name", "Example"},
+                           durationsOf(test::kExampleCode))
+                  .status,
+              0);
+    const std::string fromRow = dir.file("row.txt");
+    const Outcome row = run({"send", "codes.lir", "3", "--driver", "file", "--device", fromRow});
+    ASSERT_EQ(row.status, 0) << row.err;
+    EXPECT_EQ(row.out, "Sent row 3 of codes.lir once.\n");
+    EXPECT_EQ(test::fileDriverLines(fromRow), copy);
+}
+
+TEST_F(DeviceCommands, everyFailureExitsWithItsReason)
+{
+    std::ofstream(dir.file("notes.txt")) << "not a library\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err; // a part of standard error
+    };
+    const std::vector<Case> cases = {
+        {{"learn", "--device", "/dev/lirc-none"},
+         1,
+         "tavrel-cli: learn: /dev/lirc-none: no such device: no receiver or transmitter is there"},
+        {{"learn", "--driver", "nosuch"},
+         1,
+         "tavrel-cli: learn: driver nosuch: not among LIRC's drivers in "},
+        {{"learn", "--driver", "devinput"}, 1, "driver devinput: cannot receive raw durations"},
+        {{"learn", "--driver", "udp", "--device", "notaport"},
+         1,
+         "tavrel-cli: learn: driver udp on notaport: could not start: invalid port: notaport\n"},
+        {{"learn", "--driver", "udp", "--driver-option", "clocktick:0"},
+         1,
+         "tavrel-cli: learn: option clocktick:0: its value is out of range"},
+        {{"learn", "--plugins", dir.file("none")}, 1, "no folder of LIRC drivers at "},
+        {{"learn", "notes.txt", "--at", "1", "--name", "x", "--timeout", "60"},
+         1,
+         "tavrel-cli: learn: notes.txt: 14 bytes, not a library"},
+        {{"send", "--pronto", test::kExampleCode, "--driver", "udp"},
+         1,
+         "tavrel-cli: send: driver udp: cannot send\n"},
+        {{"send", "--pronto", "zz", "--driver", "file", "--device", dir.file("o")},
+         1,
+         "tavrel-cli: send: --pronto: Invalid Pronto Format!\n"},
+        {{"send", "--pronto", "0000 006D 0001 0000 0000 0010", "--driver", "file", "--device",
+          dir.file("o")},
+         1,
+         "tavrel-cli: send: the code: holds no pulse to send\n"},
+        {{"send", "missing.lir", "0", "--driver", "file"},
+         1,
+         "missing.lir: No such file or directory"},
+        // Mistakes in the words: exit status 2 and the usage.
+        {{"learn", "codes.lir"},
+         2,
+         "codes.lir: a code stored in a library needs --at ROW and --name NAME"},
+        {{"learn", "--at", "3"}, 2, "--at: names the row of a library, and none is given"},
+        {{"learn", "--name", "x"},
+         2,
+         "--name: names the code in a library or in --to FORMAT's text"},
+        {{"learn", "codes.lir", "--at", "1", "--name", "x", "--to", "pronto"},
+         2,
+         "--to: prints the code"},
+        {{"learn", "--to", "csv"}, 2, "--to csv: unknown format \"csv\""},
+        {{"learn", "--timeout", "soon"}, 2, "--timeout soon: not a number of seconds"},
+        {{"learn", "--timeout", "0"}, 2, "--timeout 0: not a number of seconds"},
+        {{"learn", "--carrier", "5"},
+         2,
+         "--carrier 5: not a carrier in hertz from 18000 to 500000"},
+        {{"learn", "a.lir", "b.lir"}, 2, "takes at most one library file"},
+        {{"send"}, 2, "takes a library file and a row, or --pronto TEXT"},
+        {{"send", "codes.lir", "1", "--pronto", "0000"}, 2, "no library row with --pronto TEXT"},
+        {{"send", "--pronto", test::kExampleCode, "--repeat", "0"},
+         2,
+         "--repeat 0: not a number of copies from 1 to 50"},
+        {{"drivers", "extra"}, 2, "takes no argument"},
+    };
+    for (const Case& c : cases) {
+        std::string command;
+        for (const std::string& a : c.args)
+            command += a + " ";
+        const Outcome outcome = run(c.args);
+        EXPECT_EQ(outcome.status, c.status) << command << "\n" << outcome.err;
+        EXPECT_NE(outcome.err.find(c.err), std::string::npos) << command << "\n" << outcome.err;
+        EXPECT_LT(outcome.took, 5s) << command; // a failure never waits for a press
+    }
+}
+
+TEST_F(DeviceCommands, aLearnWithoutAPressEndsWithinItsTimeoutAndASecond)
+{
+    const Outcome nothing = run({"learn", "--driver", "udp", "--device",
+                                 std::to_string(test::freeUdpPort()), "--timeout", "0.5"});
+    EXPECT_EQ(nothing.status, 1);
+    EXPECT_NE(nothing.err.find(": nothing received in 0.5 s: point the remote at the receiver "
+                               "and press a key\n"),
+              std::string::npos)
+        << nothing.err;
+    EXPECT_GE(nothing.took, 500ms);
+    EXPECT_LT(nothing.took, 1500ms);
+}
+
+} // namespace
+} // namespace tavrel

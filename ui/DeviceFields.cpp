@@ -1,0 +1,147 @@
+#include "ui/DeviceFields.h"
+
+#include "devices/Drivers.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QFutureWatcher>
+#include <QLineEdit>
+#include <QSettings>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <mutex>
+
+namespace tavrel::ui {
+
+namespace {
+
+// LIRC's drivers are listed once per run of the program: listing loads every plugin.
+struct DriverCache {
+    std::mutex mutex;
+    std::optional<DriverList> list;
+};
+
+DriverCache& driverCache()
+{
+    static DriverCache cache;
+    return cache;
+}
+
+DriverList cachedDrivers()
+{
+    DriverCache& cache = driverCache();
+    const std::lock_guard lock(cache.mutex);
+    if (!cache.list || !cache.list->error.empty())
+        cache.list = listDrivers();
+    return *cache.list;
+}
+
+QString fromStd(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+QThreadPool* deviceThreads()
+{
+    static QThreadPool* pool = [] {
+        auto* threads = new QThreadPool(qApp); // ends with the application, waiting for its work
+        threads->setMaxThreadCount(3);         // a learn, a send and a listing at once
+        return threads;
+    }();
+    return pool;
+}
+
+std::unique_ptr<QSettings> userSettings()
+{
+    return std::make_unique<QSettings>(QStringLiteral("tavrel"), QStringLiteral("tavrel"));
+}
+
+DeviceFields::DeviceFields(QFormLayout* form, DeviceUse use, const QString& settingsGroup)
+    : QObject(form)
+    , use_(use)
+    , group_(settingsGroup)
+{
+    QWidget* parent = form->parentWidget();
+    driverBox_ = new QComboBox(parent);
+    driverBox_->setObjectName(QStringLiteral("driverBox"));
+    driverBox_->setEditable(true); // a driver of another plugin folder may be typed
+    driverBox_->setInsertPolicy(QComboBox::NoInsert);
+    deviceField_ = new QLineEdit(parent);
+    deviceField_->setObjectName(QStringLiteral("deviceField"));
+    optionsField_ = new QLineEdit(parent);
+    optionsField_->setObjectName(QStringLiteral("driverOptionsField"));
+    optionsField_->setPlaceholderText(QStringLiteral("none (KEY:VALUE, several separated by |)"));
+    form->addRow(QStringLiteral("&Driver:"), driverBox_);
+    form->addRow(QStringLiteral("D&evice:"), deviceField_);
+    form->addRow(QStringLiteral("&Options:"), optionsField_);
+
+    const auto settings = userSettings();
+    settings->beginGroup(group_);
+    driverBox_->setEditText(
+        settings->value(QStringLiteral("driver"), QString::fromLatin1(kDefaultDriver)).toString());
+    deviceField_->setText(settings->value(QStringLiteral("device")).toString());
+    optionsField_->setText(settings->value(QStringLiteral("options")).toString());
+    connect(driverBox_, &QComboBox::editTextChanged, this, &DeviceFields::showDefaultDevice);
+
+    auto* watcher = new QFutureWatcher<DriverList>(this);
+    connect(watcher, &QFutureWatcher<DriverList>::finished, this, [this, watcher] {
+        fillDrivers(watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run(deviceThreads(), cachedDrivers));
+}
+
+void DeviceFields::fillDrivers(const DriverList& list)
+{
+    const QString chosen = driverBox_->currentText();
+    drivers_.clear();
+    driverBox_->clear();
+    for (const DriverInfo& info : list.drivers)
+        if (use_ == DeviceUse::Receive ? info.receives : info.sends) {
+            drivers_.push_back(info);
+            driverBox_->addItem(fromStd(info.name));
+        }
+    if (!list.error.empty())
+        driverBox_->setToolTip(fromStd(list.error));
+    driverBox_->setEditText(chosen);
+    showDefaultDevice();
+    emit listed();
+}
+
+// The device a driver opens when given none, shown where the field is empty.
+void DeviceFields::showDefaultDevice()
+{
+    const std::string name = driverBox_->currentText().trimmed().toStdString();
+    QString device;
+    for (const DriverInfo& info : drivers_)
+        if (info.name == name)
+            device = fromStd(info.device);
+    deviceField_->setPlaceholderText(device.isEmpty() ? QStringLiteral("the driver's own")
+                                                      : device);
+}
+
+DeviceRequest DeviceFields::request() const
+{
+    DeviceRequest request;
+    request.driver = driverBox_->currentText().trimmed().toStdString();
+    request.device = deviceField_->text().trimmed().toStdString();
+    for (const QString& option : optionsField_->text().split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        if (!option.trimmed().isEmpty())
+            request.options.push_back(option.trimmed().toStdString());
+    return request;
+}
+
+void DeviceFields::remember() const
+{
+    const auto settings = userSettings();
+    settings->beginGroup(group_);
+    settings->setValue(QStringLiteral("driver"), driverBox_->currentText().trimmed());
+    settings->setValue(QStringLiteral("device"), deviceField_->text().trimmed());
+    settings->setValue(QStringLiteral("options"), optionsField_->text().trimmed());
+}
+
+} // namespace tavrel::ui
