@@ -44,7 +44,7 @@ struct ImportResult {
 };
 
 // The file error of an import in which nothing is a code: the caller changes nothing.
-inline constexpr std::string_view kNoCodesFound = "no named Pronto codes or LIRC remotes found";
+inline constexpr std::string_view kNoCodesFound = "no codes found in any format Tavrel reads";
 
 // What an export may be told. Each format takes what concerns it.
 struct ExportOptions {

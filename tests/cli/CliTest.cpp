@@ -801,7 +801,7 @@ TEST_F(Cli, anImportThatBringsNoCode_changesAndCreatesNothing)
     const auto before = folder();
     const ino_t inodeBefore = inode();
     const std::string noCodes = "tavrel-cli: import: broken.txt: " +
-                                std::string("no named Pronto codes or LIRC remotes found\n");
+                                std::string("no codes found in any format Tavrel reads\n");
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"import", "l.lir", "broken.txt"},
                                                {"import", "new.lir", "broken.txt"},

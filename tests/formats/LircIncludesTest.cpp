@@ -115,7 +115,7 @@ TEST_F(LircIncludes, anIncludeOnlyFileReadsTheRemotesOfItsFolder)
     std::filesystem::remove(dir.file("etc/lircd.conf.d/sharp.lircd.conf"));
     const ImportResult empty = readCodesFile(conf);
     ASSERT_TRUE(empty.fileError);
-    EXPECT_EQ(*empty.fileError, "no named Pronto codes or LIRC remotes found: include "
+    EXPECT_EQ(*empty.fileError, "no codes found in any format Tavrel reads: include "
                                 "\"lircd.conf.d/*.conf\": no such file");
 }
 

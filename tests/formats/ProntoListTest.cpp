@@ -227,7 +227,7 @@ TEST(ProntoList, filesWithoutACodeAreAFileError_lineEndsAndAByteOrderMarkAreRead
         const ImportResult result = readProntoList(c.text);
         if (c.names.empty()) {
             ASSERT_TRUE(result.fileError) << c.what;
-            EXPECT_EQ(*result.fileError, "no named Pronto codes or LIRC remotes found") << c.what;
+            EXPECT_EQ(*result.fileError, "no codes found in any format Tavrel reads") << c.what;
             EXPECT_TRUE(result.codes.empty()) << c.what;
             continue;
         }

@@ -206,7 +206,7 @@ TEST(FormatRegistry, aFileThatCannotBeReadIsAFileErrorWithoutCodesOrNotes)
         {dir.file("missing.txt"), ""},
         {dir.path().string(), ""},
         {dir.file("bad.conf"), "LIRC could not read this file as a remote"},
-        {dir.file("list.txt"), "no named Pronto codes or LIRC remotes found"},
+        {dir.file("list.txt"), "no codes found in any format Tavrel reads"},
     };
     for (const Case& c : cases) {
         const ImportResult result = readCodesFile(c.path);
