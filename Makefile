@@ -4,7 +4,6 @@
 BUILD ?= build
 INSTALL_BUILD ?= build-install
 SAN_BUILD ?= build-sanitize
-FUZZ_BUILD ?= build-fuzz
 # WERROR=ON (as CI sets it) makes every compiler warning an error.
 WERROR ?= OFF
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -59,10 +58,15 @@ test: deps
 screenshots: build
 	@$(BUILD)/tests/ui/tavrel_screenshots $(BUILD)/screenshots
 
-# The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The suite again with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets
+# built beside it from the same objects (fuzz then finds them built). The windows' suites join
+# with SANITIZE_UI=ON; CI leaves them to `make test`, to keep its run short.
+SANITIZE_UI ?= OFF
+SAN_CONFIGURE = CC=clang CXX=clang++ $(CONFIGURE) -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug \
+	-DTAVREL_SANITIZE=address,undefined -DTAVREL_BUILD_BENCH=OFF -DTAVREL_BUILD_FUZZ=ON \
+	-DTAVREL_BUILD_UI=$(SANITIZE_UI)
 sanitize: deps
-	@CC=clang CXX=clang++ $(CONFIGURE) -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug \
-		-DTAVREL_SANITIZE=address,undefined -DTAVREL_BUILD_BENCH=OFF
+	@$(SAN_CONFIGURE)
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	@cd $(SAN_BUILD) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
 		UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
@@ -70,11 +74,9 @@ sanitize: deps
 # Each fuzz target briefly from its seeds (FUZZ_SECONDS each); fuzz-long for the long runs.
 FUZZ_SECONDS ?= 20
 fuzz: deps
-	@CC=clang CXX=clang++ $(CONFIGURE) -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DTAVREL_BUILD_FUZZ=ON -DTAVREL_BUILD_UI=OFF -DTAVREL_BUILD_TESTS=OFF \
-		-DTAVREL_BUILD_BENCH=OFF
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	@bash tools/run-fuzzers.sh $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS)
+	@$(SAN_CONFIGURE)
+	@cmake --build $(SAN_BUILD) -j $(JOBS) --target fuzz_targets
+	@bash tools/run-fuzzers.sh $(SAN_BUILD)/fuzz $(FUZZ_SECONDS)
 
 fuzz-long:
 	@$(MAKE) fuzz FUZZ_SECONDS=600
@@ -94,4 +96,4 @@ format-check:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:
-	@rm -rf $(BUILD) $(INSTALL_BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	@rm -rf $(BUILD) $(INSTALL_BUILD) $(SAN_BUILD)

@@ -15,6 +15,22 @@
 
 namespace tavrel::cli {
 
+// Options that several commands take, declared once so their words agree.
+inline constexpr Option kOutputOption{
+    .longName = "--output",
+    .shortName = "-o",
+    .valueName = "FILE",
+    .help = "the file to write (standard output when not given or \"-\")"};
+inline constexpr Option kRemoteOption{
+    .longName = "--remote",
+    .shortName = "",
+    .valueName = "NAME",
+    .help = "the name of the LIRC remote (\"tavrel\" when not given)"};
+inline constexpr Option kRawOption{.longName = "--raw",
+                                   .shortName = "",
+                                   .valueName = "",
+                                   .help = "LIRC: raw codes only, never a protocol remote"};
+
 // A library file (exactly 262,144 bytes), or nullptr after reporting why not. A file of
 // another size is refused with its size, and so is a library that standard output goes into
 // (`>> LIB.lir`): the command's text would make it no library.

@@ -93,18 +93,9 @@ constexpr Option kOptions[] = {
      .valueName = "FORMAT",
      .help = "the form every FILE is read in, told by its content when not given",
      .choices = importFormatIds},
-    {.longName = "--remote",
-     .shortName = "",
-     .valueName = "NAME",
-     .help = "the name of the LIRC remote (\"tavrel\" when not given)"},
-    {.longName = "--raw",
-     .shortName = "",
-     .valueName = "",
-     .help = "LIRC: raw codes only, never a protocol remote"},
-    {.longName = "--output",
-     .shortName = "-o",
-     .valueName = "FILE",
-     .help = "the file to write (standard output when not given or \"-\")"},
+    kRemoteOption,
+    kRawOption,
+    kOutputOption,
 };
 
 } // namespace

@@ -38,18 +38,9 @@ constexpr Option kOptions[] = {
      .help = "the form the codes are written in",
      .required = true,
      .choices = exportFormatIds},
-    {.longName = "--remote",
-     .shortName = "",
-     .valueName = "NAME",
-     .help = "the name of the LIRC remote (\"tavrel\" when not given)"},
-    {.longName = "--raw",
-     .shortName = "",
-     .valueName = "",
-     .help = "LIRC: raw codes only, never a protocol remote"},
-    {.longName = "--output",
-     .shortName = "-o",
-     .valueName = "FILE",
-     .help = "the file to write (standard output when not given or \"-\")"},
+    kRemoteOption,
+    kRawOption,
+    kOutputOption,
 };
 
 } // namespace

@@ -90,10 +90,7 @@ constexpr Option kOptions[] = {
      .valueName = "FORMAT",
      .help = "the export format to write the code in (a Pronto learned code when not given)",
      .choices = formatNames},
-    {.longName = "--output",
-     .shortName = "-o",
-     .valueName = "FILE",
-     .help = "the file to write (standard output when not given or \"-\")"},
+    kOutputOption,
 };
 
 } // namespace

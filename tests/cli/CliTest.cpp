@@ -1130,8 +1130,8 @@ TEST_F(Cli, convertWritesFilesOfCodesInAnotherForm_withoutALibrary)
               std::string::npos);
     const Outcome forced = run({"import", "m.lir", "tv.conf", "--from", "pronto"});
     EXPECT_EQ(forced.status, 1);
-    EXPECT_NE(forced.err.find("tavrel-cli: import: tv.conf: no named Pronto codes or LIRC "
-                              "remotes found\n"),
+    EXPECT_NE(forced.err.find("tavrel-cli: import: tv.conf: no codes found in any format "
+                              "Tavrel reads\n"),
               std::string::npos)
         << forced.err;
     EXPECT_FALSE(std::filesystem::exists(dir.file("m.lir")));
