@@ -249,6 +249,14 @@ Values filled(const Protocol& protocol, Values values, std::uint64_t k)
 // form (NEC's two lead-ins, JVC's repeat without one, RC6's biphase).
 constexpr std::string_view kWholeGrids[] = {"NEC1", "NECx1", "JVC", "RC6"};
 
+// Under the sanitizers every step is many times slower: there the grids are sampled and each
+// value is drawn fewer times; the ordinary build checks every combination above.
+#ifdef TAVREL_SANITIZED
+constexpr bool kSampled = true;
+#else
+constexpr bool kSampled = false;
+#endif
+
 TEST(Render, everyValueOfEveryParameterDecodesBackToItself)
 {
     for (const Protocol& protocol : protocols()) {
@@ -264,10 +272,11 @@ TEST(Render, everyValueOfEveryParameterDecodesBackToItself)
         // others, each value of the one with 16 of the other), the rest drawn.
         const std::uint32_t countA = maxOf(protocol.gridA) + 1;
         const std::uint32_t countB = maxOf(protocol.gridB) + 1;
-        const bool whole =
-            countA * countB <= 8192 || std::count(std::begin(kWholeGrids), std::end(kWholeGrids),
-                                                  std::string_view(protocol.name)) != 0;
-        const std::uint32_t perA = whole ? countB : std::min<std::uint32_t>(countB, 16);
+        const bool whole = !kSampled && (countA * countB <= 8192 ||
+                                         std::count(std::begin(kWholeGrids), std::end(kWholeGrids),
+                                                    std::string_view(protocol.name)) != 0);
+        const std::uint32_t perA =
+            whole ? countB : std::min<std::uint32_t>(countB, kSampled ? 2 : 16);
         for (std::uint32_t a = 0; a < countA; ++a)
             for (std::uint32_t j = 0; j < perA; ++j) {
                 const std::uint32_t b = whole ? j : (a * 37 + j * (countB / perA)) % countB;
@@ -275,7 +284,8 @@ TEST(Render, everyValueOfEveryParameterDecodesBackToItself)
             }
         // Each value of each parameter, and leaving it out, with at least 4096 codes each.
         for (const Param& param : protocol.params) {
-            const std::uint64_t draws = std::max<std::uint64_t>(1, 4096 / (param.max + 1ull));
+            const std::uint64_t draws =
+                std::max<std::uint64_t>(1, (kSampled ? 16 : 4096) / (param.max + 1ull));
             for (std::uint64_t value = 0; value <= param.max; ++value)
                 for (std::uint64_t d = 0; d < draws; ++d)
                     trip.check(
