@@ -256,6 +256,8 @@ constexpr bool kSampled = true;
 #else
 constexpr bool kSampled = false;
 #endif
+// Every value, or every 16th (the ends are among the corners below).
+constexpr std::uint32_t kStep = kSampled ? 16 : 1;
 
 TEST(Render, everyValueOfEveryParameterDecodesBackToItself)
 {
@@ -277,7 +279,7 @@ TEST(Render, everyValueOfEveryParameterDecodesBackToItself)
                                                     std::string_view(protocol.name)) != 0);
         const std::uint32_t perA =
             whole ? countB : std::min<std::uint32_t>(countB, kSampled ? 2 : 16);
-        for (std::uint32_t a = 0; a < countA; ++a)
+        for (std::uint32_t a = 0; a < countA; a += kStep)
             for (std::uint32_t j = 0; j < perA; ++j) {
                 const std::uint32_t b = whole ? j : (a * 37 + j * (countB / perA)) % countB;
                 trip.check(filled(protocol, {{protocol.gridA, a}, {protocol.gridB, b}}, ++k));
@@ -286,7 +288,7 @@ TEST(Render, everyValueOfEveryParameterDecodesBackToItself)
         for (const Param& param : protocol.params) {
             const std::uint64_t draws =
                 std::max<std::uint64_t>(1, (kSampled ? 16 : 4096) / (param.max + 1ull));
-            for (std::uint64_t value = 0; value <= param.max; ++value)
+            for (std::uint64_t value = 0; value <= param.max; value += kStep)
                 for (std::uint64_t d = 0; d < draws; ++d)
                     trip.check(
                         filled(protocol, {{param.name, static_cast<std::uint32_t>(value)}}, ++k));
