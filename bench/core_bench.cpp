@@ -326,8 +326,8 @@ void renderCode_eachProtocol(benchmark::State& state)
 {
     const RenderProtocol& protocol = renderProtocols()[static_cast<std::size_t>(state.range(0))];
     std::vector<RenderParam> params;
-    for (const RenderParamSpec& spec : protocol.params)
-        params.emplace_back(std::string(spec.name), spec.max / 3);
+    for (const RenderParamRange& range : protocol.params)
+        params.emplace_back(std::string(range.name), range.max / 3);
     for (auto _ : state) {
         const RenderResult rendered = renderCode(protocol.name, params);
         benchmark::DoNotOptimize(renderedBlock(*rendered.code, Destination::Record));

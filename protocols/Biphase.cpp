@@ -129,7 +129,7 @@ std::vector<Timing> rc6Timings()
 
 std::vector<RenderProtocol> rc5Renders()
 {
-    const RenderParamSpec t{"T", 0, 1, true};
+    const RenderParamRange t{"T", 0, 1, true};
     return {{"RC5", {{"D", 0, 31}, {"F", 0, 127}, t}},
             {"RC5x", {{"D", 0, 31}, {"S", 0, 127}, {"F", 0, 63}, t}}};
 }
@@ -151,7 +151,7 @@ RenderedCode renderRc5(std::string_view protocol, const RenderValues& values)
 
 std::vector<RenderProtocol> rc6Renders()
 {
-    const RenderParamSpec t{"T", 0, 1, true};
+    const RenderParamRange t{"T", 0, 1, true};
     return {{"RC6", {{"D", 0, 255}, {"F", 0, 255}, t}},
             {"RC6-6-32", {{"D", 0, 255}, {"S", 0, 255}, {"F", 0, 65535}, t}},
             {"MCE", {{"D", 0, 127}, {"S", 0, 255}, {"F", 0, 255}, t}}};

@@ -63,9 +63,9 @@ std::vector<Timing> necTimings()
 
 std::vector<RenderProtocol> necRenders()
 {
-    const RenderParamSpec d{"D", 0, 255};
-    const RenderParamSpec s{"S", 0, 255, true};
-    const RenderParamSpec f{"F", 0, 255};
+    const RenderParamRange d{"D", 0, 255};
+    const RenderParamRange s{"S", 0, 255, true};
+    const RenderParamRange f{"F", 0, 255};
     return {{"NEC1", {d, s, f}},
             {"NEC2", {d, s, f}},
             {"NECx1", {d, s, f}},

@@ -129,8 +129,8 @@ RenderedCode renderJvc(std::string_view, const RenderValues& values)
 
 std::vector<RenderProtocol> kaseikyoRenders()
 {
-    const RenderParamSpec s{"S", 0, 255};
-    const RenderParamSpec f{"F", 0, 255};
+    const RenderParamRange s{"S", 0, 255};
+    const RenderParamRange f{"F", 0, 255};
     return {{"Kaseikyo", {{"M", 0, 255}, {"N", 0, 255}, {"D", 0, 15}, s, f}},
             {"Panasonic", {{"D", 0, 255}, s, f}}};
 }
@@ -157,7 +157,7 @@ RenderedCode renderKaseikyo(std::string_view protocol, const RenderValues& value
 
 std::vector<RenderProtocol> sharpDenonRenders()
 {
-    const std::vector<RenderParamSpec> params = {{"D", 0, 31}, {"F", 0, 255}};
+    const std::vector<RenderParamRange> params = {{"D", 0, 31}, {"F", 0, 255}};
     return {{"Sharp", params}, {"Denon", params}};
 }
 
@@ -177,7 +177,7 @@ RenderedCode renderSharpDenon(std::string_view protocol, const RenderValues& val
 
 std::vector<RenderProtocol> rcaRenders()
 {
-    const std::vector<RenderParamSpec> params = {{"D", 0, 15}, {"F", 0, 255}};
+    const std::vector<RenderParamRange> params = {{"D", 0, 15}, {"F", 0, 255}};
     return {{"RCA", params}, {"RCA-38", params}};
 }
 

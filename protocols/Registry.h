@@ -17,7 +17,7 @@ namespace tavrel::protocols {
 
 // The numbers a family's renderer is given: those the user gave, each within its range.
 struct RenderValues {
-    std::vector<std::pair<std::string_view, std::uint32_t>> given; // by the spec's names
+    std::vector<std::pair<std::string_view, std::uint32_t>> given; // by the parameters' names
     // The value of `name`, or `fallback` when it was left out.
     std::uint32_t operator()(std::string_view name, std::uint32_t fallback = 0) const
     {

@@ -33,9 +33,9 @@ std::string echoed(std::string_view text)
     return text.size() <= kShown ? std::string(text) : std::string(text.substr(0, kShown)) + "...";
 }
 
-std::string rangeText(const RenderParamSpec& spec)
+std::string rangeText(const RenderParamRange& range)
 {
-    return std::to_string(spec.min) + "-" + std::to_string(spec.max);
+    return std::to_string(range.min) + "-" + std::to_string(range.max);
 }
 
 struct Found {
@@ -65,41 +65,41 @@ RenderResult render(std::string_view name, const std::vector<Given>& given)
     const RenderProtocol& protocol = *found.protocol;
     protocols::RenderValues values;
     for (const Given& parameter : given) {
-        const auto spec = std::find_if(
+        const auto range = std::find_if(
             protocol.params.begin(), protocol.params.end(),
-            [&](const RenderParamSpec& s) { return sameLetters(s.name, parameter.name); });
-        if (spec == protocol.params.end()) {
+            [&](const RenderParamRange& s) { return sameLetters(s.name, parameter.name); });
+        if (range == protocol.params.end()) {
             std::string names;
-            for (const RenderParamSpec& s : protocol.params)
+            for (const RenderParamRange& s : protocol.params)
                 names += (names.empty() ? "" : ", ") + std::string(s.name);
             return failed(std::string(protocol.name) + " has no parameter " +
                           echoed(parameter.name) + " (its parameters: " + names + ")");
         }
         const bool twice =
             std::any_of(values.given.begin(), values.given.end(),
-                        [&](const auto& value) { return value.first == spec->name; });
+                        [&](const auto& value) { return value.first == range->name; });
         if (twice)
-            return failed(std::string(spec->name) + " given twice");
-        if (parameter.value < spec->min || parameter.value > spec->max)
-            return failed(std::string(spec->name) + "=" +
+            return failed(std::string(range->name) + " given twice");
+        if (parameter.value < range->min || parameter.value > range->max)
+            return failed(std::string(range->name) + "=" +
                           (parameter.text.empty() ? std::to_string(parameter.value)
                                                   : echoed(parameter.text)) +
-                          " out of range " + rangeText(*spec));
-        values.given.emplace_back(spec->name, static_cast<std::uint32_t>(parameter.value));
+                          " out of range " + rangeText(*range));
+        values.given.emplace_back(range->name, static_cast<std::uint32_t>(parameter.value));
     }
-    for (const RenderParamSpec& spec : protocol.params) {
+    for (const RenderParamRange& range : protocol.params) {
         const bool present =
             std::any_of(values.given.begin(), values.given.end(),
-                        [&](const auto& value) { return value.first == spec.name; });
-        if (!spec.optional && !present)
-            return failed(std::string(protocol.name) + " needs " + std::string(spec.name) + " (" +
-                          rangeText(spec) + ")");
+                        [&](const auto& value) { return value.first == range.name; });
+        if (!range.optional && !present)
+            return failed(std::string(protocol.name) + " needs " + std::string(range.name) + " (" +
+                          rangeText(range) + ")");
     }
     std::string named(protocol.name);
-    for (const RenderParamSpec& spec : protocol.params)
+    for (const RenderParamRange& range : protocol.params)
         for (const auto& [givenName, value] : values.given)
-            if (givenName == spec.name)
-                named += " " + std::string(spec.name) + "=" + std::to_string(value);
+            if (givenName == range.name)
+                named += " " + std::string(range.name) + "=" + std::to_string(value);
     return {found.family->render(protocol.name, values), {}, named};
 }
 
@@ -131,10 +131,10 @@ DurationList RenderedCode::blockDurations() const
 std::string RenderProtocol::paramsText() const
 {
     std::string text;
-    for (const RenderParamSpec& spec : params) {
-        const std::string one = std::string(spec.name) + "=" + std::to_string(spec.min) + ".." +
-                                std::to_string(spec.max);
-        text += (text.empty() ? "" : " ") + (spec.optional ? "[" + one + "]" : one);
+    for (const RenderParamRange& range : params) {
+        const std::string one = std::string(range.name) + "=" + std::to_string(range.min) + ".." +
+                                std::to_string(range.max);
+        text += (text.empty() ? "" : " ") + (range.optional ? "[" + one + "]" : one);
     }
     return text;
 }

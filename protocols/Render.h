@@ -51,7 +51,7 @@ RenderResult renderCodeText(std::string_view protocol, std::span<const RenderPar
 
 // The protocols renderCode takes, in the registry's order, with their parameters and ranges,
 // for help texts and the window's dialog.
-struct RenderParamSpec {
+struct RenderParamRange {
     std::string_view name; // "D"
     std::uint32_t min = 0;
     std::uint32_t max = 0;
@@ -59,7 +59,7 @@ struct RenderParamSpec {
 };
 struct RenderProtocol {
     std::string_view name; // "NEC1"
-    std::vector<RenderParamSpec> params;
+    std::vector<RenderParamRange> params;
     // "D=0..255 [S=0..255] F=0..255": the parameters as a help text lists them.
     std::string paramsText() const;
 };

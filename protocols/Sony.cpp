@@ -53,7 +53,7 @@ std::vector<Timing> sonyTimings()
 
 std::vector<RenderProtocol> sonyRenders()
 {
-    const RenderParamSpec f{"F", 0, 127};
+    const RenderParamRange f{"F", 0, 127};
     return {{"Sony12", {{"D", 0, 31}, f}},
             {"Sony15", {{"D", 0, 255}, f}},
             {"Sony20", {{"D", 0, 31}, {"S", 0, 255}, f}}};

@@ -102,19 +102,19 @@ void ProtocolDialog::showParameters()
     const RenderProtocol* protocol = protocolNamed(protocolChoice_->currentText());
     if (protocol == nullptr)
         return;
-    for (const RenderParamSpec& spec : protocol->params) {
+    for (const RenderParamRange& range : protocol->params) {
         auto* field = new QSpinBox(this);
         const QString name =
-            QString::fromLatin1(spec.name.data(), static_cast<qsizetype>(spec.name.size()));
+            QString::fromLatin1(range.name.data(), static_cast<qsizetype>(range.name.size()));
         field->setObjectName(QStringLiteral("parameter") + name);
         field->setProperty("parameter", name);
-        const int low = static_cast<int>(spec.min) - (spec.optional ? 1 : 0);
-        field->setRange(low, static_cast<int>(spec.max));
-        if (spec.optional)
+        const int low = static_cast<int>(range.min) - (range.optional ? 1 : 0);
+        field->setRange(low, static_cast<int>(range.max));
+        if (range.optional)
             field->setSpecialValueText(QStringLiteral("default"));
         field->setValue(low);
         auto* label = new QLabel(
-            QStringLiteral("&%1 (%2 to %3):").arg(name).arg(spec.min).arg(spec.max), this);
+            QStringLiteral("&%1 (%2 to %3):").arg(name).arg(range.min).arg(range.max), this);
         label->setBuddy(field);
         parameterForm_->addRow(label, field);
         parameterFields_.push_back(field);

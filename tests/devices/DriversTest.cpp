@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         if (const std::string missing = test::missingLircDrivers(); !missing.empty())
-            GTEST_SKIP() << missing;
+            FAIL() << missing; // make test installs LIRC's plugins (tools/install-deps.sh)
     }
 
     static DeviceError openFails(const DeviceRequest& request, DeviceUse use)

@@ -72,7 +72,7 @@ protected:
     void SetUp() override
     {
         if (const std::string missing = test::missingLircDrivers(); !missing.empty())
-            GTEST_SKIP() << missing;
+            FAIL() << missing; // make test installs LIRC's plugins (tools/install-deps.sh)
     }
     test::TempDir dir_;
 };

@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         if (const std::string missing = test::missingLircDrivers(); !missing.empty())
-            GTEST_SKIP() << missing;
+            FAIL() << missing; // make test installs LIRC's plugins (tools/install-deps.sh)
         // The driver binds the port when it starts; another program may have taken a free
         // port in between, so a few are tried.
         for (int attempt = 0; attempt < 5 && !receiver_; ++attempt) {

@@ -45,7 +45,7 @@ protected:
     void SetUp() override
     {
         if (const std::string missing = test::missingLircDrivers(); !missing.empty())
-            GTEST_SKIP() << missing;
+            FAIL() << missing; // make test installs LIRC's plugins (tools/install-deps.sh)
         // The settings file of this test alone.
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            QString::fromStdString(dir.path().string()));
