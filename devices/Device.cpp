@@ -2,14 +2,12 @@
 
 #include "devices/Drivers.h"
 #include "devices/LircSession.h"
+#include "formats/LircLibrary.h"
 #include "library/FileError.h"
 #include "signal/Durations.h"
 
 #include <fcntl.h>
 #include <grp.h>
-#include <lirc/driver.h>
-#include <lirc/drv_admin.h>
-#include <lirc/ir_remote.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -241,9 +239,10 @@ Device::~Device()
 {
     // The counterpart of init; LIRC's "hard close" is left alone, as mode2 leaves it: the file
     // driver's closes a file that driver goes on holding.
-    if (session_->started && curr_driver->deinit_func != nullptr)
-        curr_driver->deinit_func();
-    hw_choose_driver(nullptr);
+    const LircLibrary& lirc = session_->lirc.lirc();
+    if (session_->started && (*lirc.curr_driver)->deinit_func != nullptr)
+        (*lirc.curr_driver)->deinit_func();
+    lirc.hw_choose_driver(nullptr);
 }
 
 DeviceOpening Device::open(const DeviceRequest& request, DeviceUse use)
@@ -258,16 +257,19 @@ DeviceOpening Device::open(const DeviceRequest& request, DeviceUse use)
 
     auto session = std::make_unique<Session>();
     if (!session->lirc.held())
-        return failed(error(DeviceFailure::Busy, "LIRC", devices::kSessionBusy));
+        return failed(error(session->lirc.libraryMissing() ? DeviceFailure::NoLircLibrary
+                                                           : DeviceFailure::Busy,
+                            "LIRC", session->lirc.failure()));
+    const LircLibrary& lirc = session->lirc.lirc();
     devices::LircLog& log = session->lirc.log();
     session->lirc.usePluginFolder(folder.path);
-    if (hw_choose_driver(name.c_str()) != 0) {
-        hw_choose_driver(nullptr);
+    if (lirc.hw_choose_driver(name.c_str()) != 0) {
+        lirc.hw_choose_driver(nullptr);
         return failed(error(DeviceFailure::NoSuchDriver, "driver " + name,
                             "not among LIRC's drivers in " + folder.path +
                                 " (tavrel-cli drivers lists those there)"));
     }
-    const driver& chosen = *curr_driver;
+    const driver& chosen = **lirc.curr_driver;
     const DriverInfo info = devices::driverInfo(chosen);
     const std::string device = request.device.empty() ? info.device : request.device;
     // From here the device owns the session, and its destructor puts LIRC back.
@@ -298,7 +300,7 @@ DeviceOpening Device::open(const DeviceRequest& request, DeviceUse use)
     if (chosen.open_func != nullptr)
         chosen.open_func(device.c_str());
     for (const std::string& option : request.options)
-        if (const int refused = drv_handle_options(option.c_str()); refused != 0)
+        if (const int refused = lirc.drv_handle_options(option.c_str()); refused != 0)
             return failed(error(DeviceFailure::BadRequest, "option " + option,
                                 optionRefusal(refused) + driverSays(log.reasonsSince(mark))));
     if (chosen.init_func == nullptr || chosen.init_func() == 0)
@@ -306,7 +308,7 @@ DeviceOpening Device::open(const DeviceRequest& request, DeviceUse use)
                             "could not start" + driverSays(log.reasonsSince(mark))));
     opened->session_->started = true;
 
-    const driver& running = *curr_driver; // `default` has asked the kernel what it can do
+    const driver& running = **lirc.curr_driver; // `default` has asked the kernel what it can do
     if (use == DeviceUse::Receive && !canReceive(running))
         return failed(error(DeviceFailure::CannotReceive, device,
                             info.byDevice ? "cannot receive: it is a transmitter (a receiver "
@@ -338,10 +340,11 @@ Reading Device::read(microseconds wait, const std::stop_token& stop)
         if (left < kShortestWait)
             return {Reading::Kind::Nothing, 0, {}};
         const std::uint64_t mark = session_->lirc.log().mark();
+        const driver& running = **session_->lirc.lirc().curr_driver;
         const lirc_t value =
-            curr_driver->readdata(static_cast<lirc_t>(std::min(left, kReadSlice).count()));
+            running.readdata(static_cast<lirc_t>(std::min(left, kReadSlice).count()));
         if (value == 0) {
-            if (curr_driver->fd < 0) // the driver gave up on its device (unplugged, say)
+            if (running.fd < 0) // the driver gave up on its device (unplugged, say)
                 return {Reading::Kind::Failed, 0,
                         "the driver stopped reading " + device_ +
                             driverSays(session_->lirc.log().reasonsSince(mark))};
@@ -415,7 +418,7 @@ SendReport Device::send(std::span<const std::uint8_t> block, unsigned copies,
             return report;
         }
         const std::uint64_t mark = session_->lirc.log().mark();
-        if (send_ir_ncode(&remote, &codes[0], 0) == 0) {
+        if (session_->lirc.lirc().send_ir_ncode(&remote, &codes[0], 0) == 0) {
             report.error =
                 error(DeviceFailure::DriverFailed, "driver " + driver_ + " on " + device_,
                       "could not send" + driverSays(session_->lirc.log().reasonsSince(mark)));

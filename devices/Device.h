@@ -30,6 +30,7 @@ enum class DeviceFailure : std::uint8_t {
     Busy,           // another learn or send of this program holds LIRC
     BadRequest,     // a name, device or option that cannot be passed on to LIRC
     NoPluginFolder, // LIRC's drivers are not installed, or not where they were looked for
+    NoLircLibrary,  // LIRC's library is not installed
     NoSuchDriver,
     DeviceMissing, // no such device, or a file that cannot be written
     NotPermitted,  // the device is there but the user may not use it

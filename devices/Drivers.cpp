@@ -1,9 +1,8 @@
 #include "devices/Drivers.h"
 
 #include "devices/LircSession.h"
+#include "formats/LircLibrary.h"
 
-#include <lirc/ciniparser.h>
-#include <lirc/drv_admin.h>
 #include <lirc/lirc_config.h>
 #include <sys/stat.h>
 
@@ -25,12 +24,15 @@ std::string optionsFilePluginDir(std::string& file)
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxOptionsFileBytes)
         return {};
-    dictionary* options = ciniparser_load(file.c_str());
+    const LircLibrary* lirc = lircLibrary();
+    if (lirc == nullptr)
+        return {}; // the session that follows says LIRC is missing
+    dictionary* options = lirc->ciniparser_load(file.c_str());
     if (options == nullptr)
         return {};
-    const char* dir = ciniparser_getstring(options, "lircd:plugindir", nullptr);
+    const char* dir = lirc->ciniparser_getstring(options, "lircd:plugindir", nullptr);
     std::string found = dir != nullptr ? dir : "";
-    ciniparser_freedict(options);
+    lirc->ciniparser_freedict(options);
     return found;
 }
 
@@ -115,12 +117,12 @@ DriverList listDrivers(const std::string& pluginOverride)
     }
     devices::LircSession session(devices::kSessionPatience);
     if (!session.held()) {
-        list.error = devices::kSessionBusy;
+        list.error = session.failure();
         return list;
     }
     (void)session.log(); // plugins that fail to load say so there, not on the terminal
     std::vector<DriverInfo> all;
-    for_each_driver(collect, &all, list.folder.path.c_str());
+    session.lirc().for_each_driver(collect, &all, list.folder.path.c_str());
     for (DriverInfo& info : all)
         if ((info.receives || info.sends) &&
             std::none_of(list.drivers.begin(), list.drivers.end(),

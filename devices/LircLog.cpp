@@ -1,9 +1,9 @@
 #include "devices/LircLog.h"
 
+#include "formats/LircLibrary.h"
 #include "formats/LircRemote.h"
 
 #include <fcntl.h>
-#include <lirc/lirc_log.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,13 +52,16 @@ LircLog::LircLog()
     // pointing it at /dev/null. Having it do that now means it never moves the log after this.
     (void)readLircRemote({}, {});
 
+    const LircLibrary* lirc = lircLibrary();
+    if (lirc == nullptr)
+        return; // nothing can be logged; opening a driver says why
     const char* tmp = std::getenv("TMPDIR");
     path_ = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tavrel-lirc-XXXXXX";
     fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
     if (fd_ < 0)
         path_ = "/dev/null";
-    lirc_log_set_file(path_.c_str());
-    lirc_log_open("tavrel", 0, LIRC_WARNING);
+    lirc->lirc_log_set_file(path_.c_str());
+    lirc->lirc_log_open("tavrel", 0, LIRC_WARNING);
     if (fd_ >= 0)
         ::unlink(path_.c_str()); // LIRC has it open; nothing is left behind when Tavrel ends
 }

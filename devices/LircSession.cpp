@@ -1,8 +1,8 @@
 #include "devices/LircSession.h"
 
+#include "formats/LircLibrary.h"
+
 #include <dlfcn.h>
-#include <lirc/dictionary.h>
-#include <lirc/lirc_options.h>
 
 namespace tavrel::devices {
 
@@ -30,19 +30,27 @@ void keepLeakyLibrariesLoaded()
 } // namespace
 
 LircSession::LircSession(std::chrono::milliseconds patience)
-    : lock_(lircMutex(), patience)
+    : failure_()
+    , lirc_(lircLibrary(&failure_))
+    , lock_(lircMutex(), std::defer_lock)
 {
-    if (lock_.owns_lock())
-        keepLeakyLibrariesLoaded();
+    if (lirc_ == nullptr)
+        return;
+    if (!lock_.try_lock_for(patience)) {
+        failure_ = kSessionBusy;
+        return;
+    }
+    keepLeakyLibrariesLoaded();
 }
 
 void LircSession::usePluginFolder(const std::string& folder)
 {
     // The option LIRC's tools set from their options file; Tavrel sets it alone, without
     // loading that file (which would also choose a driver and change the environment).
-    if (lirc_options == nullptr)
-        lirc_options = dictionary_new(0);
-    options_set_opt("lircd:plugindir", folder.c_str());
+    const LircLibrary& lirc = *lirc_;
+    if (*lirc.lirc_options == nullptr)
+        *lirc.lirc_options = lirc.dictionary_new(0);
+    lirc.options_set_opt("lircd:plugindir", folder.c_str());
 }
 
 } // namespace tavrel::devices

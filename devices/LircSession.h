@@ -13,6 +13,10 @@
 
 struct driver; // LIRC's
 
+namespace tavrel {
+struct LircLibrary;
+}
+
 namespace tavrel::devices {
 
 // What a driver can do, as listDrivers says it (before its device is open).
@@ -20,15 +24,21 @@ DriverInfo driverInfo(const driver& d);
 
 class LircSession {
 public:
-    // Waits up to `patience` for the session; held() says whether it came.
+    // Loads LIRC's library and waits up to `patience` for the session; held() says whether
+    // both came, failure() why not.
     explicit LircSession(std::chrono::milliseconds patience);
-    bool held() const { return lock_.owns_lock(); }
+    bool held() const { return lirc_ != nullptr && lock_.owns_lock(); }
+    const std::string& failure() const { return failure_; }
+    bool libraryMissing() const { return lirc_ == nullptr; }
+    const LircLibrary& lirc() const { return *lirc_; }
 
     // Makes `folder` (folders separated by ':') where LIRC looks drivers up by name.
     void usePluginFolder(const std::string& folder);
     LircLog& log() { return LircLog::instance(); }
 
 private:
+    std::string failure_; // before lirc_, which is loaded into it
+    const LircLibrary* lirc_ = nullptr;
     std::unique_lock<std::timed_mutex> lock_;
 };
 

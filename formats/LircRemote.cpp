@@ -4,15 +4,11 @@
 #include "formats/LircBounds.h"
 #include "formats/LircCompact.h"
 #include "formats/LircIncludes.h"
+#include "formats/LircLibrary.h"
 #include "formats/LircLines.h"
 #include "formats/TextLines.h"
 #include "signal/Durations.h"
 #include "signal/Windows1252.h"
-
-#include <lirc/config_file.h>
-#include <lirc/ir_remote.h>
-#include <lirc/lirc_log.h>
-#include <lirc/transmit.h>
 
 #include <algorithm>
 #include <charconv>
@@ -28,7 +24,7 @@ namespace {
 constexpr std::uint32_t kDefaultCarrierHz = 38000;
 
 struct RemotesDeleter {
-    void operator()(ir_remote* remotes) const { free_config(remotes); }
+    void operator()(ir_remote* remotes) const { loadedLirc().free_config(remotes); }
 };
 
 struct FileCloser {
@@ -37,12 +33,12 @@ struct FileCloser {
 
 // LIRC reports parse errors through its log, to standard error unless told otherwise; the
 // importer reports in its own words instead.
-void quietLircLog()
+void quietLircLog(const LircLibrary& lirc)
 {
-    static const bool quiet = [] {
-        loglevel = LIRC_ERROR;
-        lirc_log_set_file("/dev/null");
-        lirc_log_open("tavrel", 0, LIRC_ERROR);
+    static const bool quiet = [&lirc] {
+        *lirc.loglevel = LIRC_ERROR;
+        lirc.lirc_log_set_file("/dev/null");
+        lirc.lirc_log_open("tavrel", 0, LIRC_ERROR);
         return true;
     }();
     (void)quiet;
@@ -195,11 +191,11 @@ constexpr std::size_t kMaxPressPairs = kRecordElements / 2 + 1;
 // stops once a record could not hold more; `offered` is then what the whole press would
 // have, the repeats not rendered counted like the last one. False when LIRC cannot render
 // the code.
-bool renderPress(ir_remote& remote, ir_ncode& code, std::vector<BurstPair>& pairs,
-                 std::size_t& offered)
+bool renderPress(const LircLibrary& lirc, ir_remote& remote, ir_ncode& code,
+                 std::vector<BurstPair>& pairs, std::size_t& offered)
 {
     remote.toggle_mask_state = 0;
-    repeat_remote = nullptr; // a first press; LIRC counts down min_repeat from here
+    *lirc.repeat_remote = nullptr; // a first press; LIRC counts down min_repeat from here
     const bool xmpValues = (remote.flags & IR_PROTOCOL_MASK) == XMP && code.next != nullptr;
     ir_code_node* const values = code.next;
     if (xmpValues)
@@ -211,15 +207,15 @@ bool renderPress(ir_remote& remote, ir_ncode& code, std::vector<BurstPair>& pair
         remote.prepeat = 0;
     bool rendered = true;
     // Repeats go on from the buffer the code was rendered into, as in lircd.
-    send_buffer_init();
+    lirc.send_buffer_init();
     while (true) {
-        rendered = send_buffer_put(&remote, &code) != 0 &&
+        rendered = lirc.send_buffer_put(&remote, &code) != 0 &&
                    !(xmpValues && remote.min_remaining_gap < kLircJoinedGap);
         if (!rendered)
             break;
         const auto gap = static_cast<std::uint32_t>(std::max<lirc_t>(remote.min_remaining_gap, 0));
         const std::size_t before = pairs.size();
-        addRendered(pairs, send_buffer_data(), send_buffer_length(), gap);
+        addRendered(pairs, lirc.send_buffer_data(), lirc.send_buffer_length(), gap);
         offered = pairs.size();
         // LIRC strings repeats with short gaps onto the code itself; lircd sends the others
         // one by one, as a repeat of the code.
@@ -230,11 +226,11 @@ bool renderPress(ir_remote& remote, ir_ncode& code, std::vector<BurstPair>& pair
             break;
         }
         --remote.repeat_countdown;
-        repeat_remote = &remote;
-        repeat_code = &code;
+        *lirc.repeat_remote = &remote;
+        *lirc.repeat_code = &code;
     }
-    repeat_remote = nullptr;
-    repeat_code = nullptr;
+    *lirc.repeat_remote = nullptr;
+    *lirc.repeat_code = nullptr;
     remote.prepeat = repeatPulse;
     code.next = values;
     return rendered;
@@ -244,7 +240,11 @@ bool renderPress(ir_remote& remote, ir_ncode& code, std::vector<BurstPair>& pair
 
 ImportResult readLircRemote(std::string_view text, const std::string& fileName)
 {
-    quietLircLog();
+    std::string unloaded;
+    const LircLibrary* lirc = lircLibrary(&unloaded);
+    if (lirc == nullptr)
+        return ImportResult::failed(unloaded);
+    quietLircLog(*lirc);
     const std::string lines = lircLineEnds(text);
     ResolvedText resolved = resolveLircIncludes(lines, fileName);
     BoundedText bounded = boundLircText(resolved.text);
@@ -266,7 +266,7 @@ ImportResult readLircRemote(std::string_view text, const std::string& fileName)
         fmemopen(copy.empty() ? nullptr : copy.data(), std::max<std::size_t>(copy.size(), 1), "r"));
     if (!file)
         return ImportResult::failed("could not read the file");
-    ir_remote* parsed = read_config(file.get(), fileName.c_str());
+    ir_remote* parsed = lirc->read_config(file.get(), fileName.c_str());
     // Some of LIRC's errors come back as (void*)-1 rather than a null pointer.
     if (parsed == nullptr || reinterpret_cast<std::intptr_t>(parsed) == -1)
         return ImportResult::failed("LIRC could not read this file as a remote");
@@ -290,7 +290,7 @@ ImportResult readLircRemote(std::string_view text, const std::string& fileName)
             }
             std::vector<BurstPair> pairs;
             std::size_t offered = 0;
-            if (!renderPress(*remote, *code, pairs, offered)) {
+            if (!renderPress(*lirc, *remote, *code, pairs, offered)) {
                 result.notes.push_back({0, name + ": LIRC could not render this code"});
                 continue;
             }
