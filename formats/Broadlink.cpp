@@ -21,7 +21,7 @@ struct CodeLine {
 
 CodeLine splitLine(std::string_view line)
 {
-    const std::size_t colon = line.rfind(':');
+    const std::size_t colon = lastOf(line, ':');
     if (colon == std::string_view::npos)
         return {{}, line};
     return {std::string(trimmed(line.substr(0, colon))), trimmed(line.substr(colon + 1))};

@@ -206,7 +206,9 @@ bool looksLikeGlobalCache(std::string_view text)
     text = withoutBom(text);
     while (!text.empty()) {
         const std::string_view line = trimmed(takeLine(text));
-        if (!passedOver(line) && !splitLine(line).command.empty())
+        // A line without the command's name is none (a forward search is the quick one).
+        if (!passedOver(line) && line.find(kSendir) != std::string_view::npos &&
+            !splitLine(line).command.empty())
             return true;
     }
     return false;

@@ -311,13 +311,6 @@ ImportResult readLircRemote(std::string_view text, const std::string& fileName)
 
 namespace {
 
-void appendNumber(std::string& text, std::uint32_t value)
-{
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    text.append(digits, end);
-}
-
 // A raw-codes remote, appended to `text`: six durations a line, as irrecord writes them.
 void addRawRemote(std::string& text, std::span<const CompactCode> codes, const std::string& name,
                   std::uint32_t hz)
@@ -335,11 +328,19 @@ void addRawRemote(std::string& text, std::span<const CompactCode> codes, const s
         const SentCode sent = sentCode(code.signal); // what a transmitter sends
         gap = std::max(gap, sent.gapMicros);
         text.append("    name ").append(code.name).append("\n");
-        for (std::size_t i = 0; i < sent.durations.size(); ++i) {
-            text += i % 6 == 0 ? "        " : " ";
-            appendNumber(text, sent.durations[i]);
-            if (i % 6 == 5 || i + 1 == sent.durations.size())
-                text += '\n';
+        // A line at a time: eight blanks, six numbers of at most ten digits, and blanks.
+        char line[8 + 6 * 11 + 1];
+        const std::span<const std::uint32_t> durations = sent.durations;
+        for (std::size_t first = 0; first < durations.size(); first += 6) {
+            char* at = std::fill_n(line, 8, ' ');
+            for (const std::uint32_t micros : durations.subspan(first).first(
+                     std::min<std::size_t>(6, durations.size() - first))) {
+                if (at != line + 8)
+                    *at++ = ' ';
+                at = std::to_chars(at, line + sizeof line, micros).ptr;
+            }
+            *at++ = '\n';
+            text.append(line, at);
         }
     }
     text += "  end raw_codes\nend remote\n";
@@ -375,10 +376,7 @@ ExportResult writeLircRemote(std::span<const ExportCode> codes, const ExportOpti
     std::vector<std::uint8_t> carriers;
     std::vector<const ExportCode*> sent;
     for (const ExportCode& code : codes) {
-        const auto runs = blockRuns(code.signal);
-        if (code.signal.empty() || std::none_of(runs.begin(), runs.end(), [](const Stretch& run) {
-                return run.mark && run.micros > 0;
-            })) {
+        if (code.signal.empty() || !hasPulse(code.signal)) {
             out.notes.push_back(code.label + ": no pulse before its first zero byte; left out");
             continue;
         }
@@ -409,17 +407,29 @@ ExportResult writeLircRemote(std::span<const ExportCode> codes, const ExportOpti
         for (const ExportCode* code : sent) {
             if (code->signal[0] != carrier)
                 continue;
-            const std::string codeName = utf8FromAnsi(exportName(code->name, code->number, true));
-            const auto same = std::find_if(group.begin(), group.end(),
-                                           [&](const auto& c) { return c.name == codeName; });
-            if (same != group.end())
-                out.notes.push_back(
-                    joined({code->label, ": the name ", codeName, " is also ",
-                            members[static_cast<std::size_t>(same - group.begin())]->label,
-                            "'s in remote ", name, "; LIRC sends the first of them"}));
-            group.push_back({codeName, code->signal});
+            group.push_back(
+                {utf8FromAnsi(exportName(code->name, code->number, true)), code->signal});
             members.push_back(code);
         }
+        // Codes that share a name, each after the first said so: found by sorting, so that
+        // a file of very many codes takes no time for it.
+        std::vector<std::uint32_t> byName(group.size());
+        for (std::uint32_t i = 0; i < byName.size(); ++i)
+            byName[i] = i;
+        std::stable_sort(byName.begin(), byName.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return group[a].name < group[b].name;
+        });
+        std::vector<std::uint32_t> firstOfName(group.size());
+        for (std::size_t k = 0; k < byName.size(); ++k)
+            firstOfName[byName[k]] = k > 0 && group[byName[k]].name == group[byName[k - 1]].name
+                                         ? firstOfName[byName[k - 1]]
+                                         : byName[k];
+        for (std::size_t i = 0; i < group.size(); ++i)
+            if (firstOfName[i] != i)
+                out.notes.push_back(
+                    joined({members[i]->label, ": the name ", group[i].name, " is also ",
+                            members[firstOfName[i]]->label, "'s in remote ", name,
+                            "; LIRC sends the first of them"}));
         const std::string compact = options.raw ? std::string() : sentBack(group, name, hz);
         if (compact.empty())
             addRawRemote(out.text, group, name, hz);

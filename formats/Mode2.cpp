@@ -47,12 +47,13 @@ std::optional<Mode2Line> mode2Line(std::string_view line, std::string& why)
     const auto known = std::find_if(std::begin(kKeywords), std::end(kKeywords),
                                     [&](const auto& k) { return k.first == keyword; });
     std::uint64_t value = 0;
-    bool digits = !number.empty() && number.size() <= 12;
-    for (const char c : number) {
-        digits = digits && c >= '0' && c <= '9';
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    // The keyword and the number's length first: a long line of another format is told at once.
+    bool digits = known != std::end(kKeywords) && !number.empty() && number.size() <= 12;
+    for (std::size_t i = 0; digits && i < number.size(); ++i) {
+        digits = number[i] >= '0' && number[i] <= '9';
+        value = value * 10 + static_cast<std::uint64_t>(number[i] - '0');
     }
-    if (known == std::end(kKeywords) || !digits) {
+    if (!digits) {
         why = "not a mode2 line (pulse, space, timeout or carrier and a number)";
         return std::nullopt;
     }
@@ -181,11 +182,11 @@ bool looksLikeMode2(std::string_view text)
     std::size_t otherLines = 0;
     bool pulse = false;
     text = withoutBom(text);
+    std::string why; // unused; kept out of the loop so that no line allocates it again
     while (!text.empty()) {
         const std::string_view line = trimmed(takeLine(text));
         if (line.empty() || line.front() == '#')
             continue;
-        std::string why;
         const auto parsed = mode2Line(line, why);
         if (parsed) {
             ++mode2Lines;

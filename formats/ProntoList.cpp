@@ -34,12 +34,19 @@ bool isWordGap(char c)
     return c == '"' || c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+int hexValue(char c)
+{
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
 // Why a code's text is not all Pronto words, each one to four hex digits; empty when it is.
 // Anything else (a "pulse 8880" line, a sentence, random bytes) is not a code, where the
-// converter's own rules would read each such word as 0.
-std::string notAllWords(std::string_view code, std::size_t& words)
+// converter's own rules would read each such word as 0. The words are read into `values` as
+// the converter reads them, in the same pass: the first kMaxWords, the rest of it 0.
+std::string notAllWords(std::string_view code, std::size_t& words, WordArray& values)
 {
     words = 0;
+    values.fill(0);
     std::size_t i = 0;
     while (true) {
         while (i < code.size() && isWordGap(code[i]))
@@ -59,6 +66,12 @@ std::string notAllWords(std::string_view code, std::size_t& words)
             return "word " + std::to_string(words) +
                    (printable ? " (\"" + std::string(word) + "\")" : std::string()) +
                    " is not 1 to 4 hex digits";
+        }
+        if (words <= values.size()) {
+            std::uint16_t value = 0;
+            for (const char c : word)
+                value = static_cast<std::uint16_t>(value * 16 + hexValue(c));
+            values[words - 1] = value;
         }
     }
 }
@@ -208,6 +221,7 @@ ImportResult readProntoList(std::string_view text)
          at = text.find('\n', at + 1))
         ++lines;
     result.codes.reserve(lines);
+    WordArray values{};
     std::size_t lineNumber = 0;
     while (!text.empty()) {
         const std::string_view line = trimmed(takeLine(text));
@@ -217,7 +231,7 @@ ImportResult readProntoList(std::string_view text)
 
         std::string_view nameText;
         std::string_view code = line;
-        if (const std::size_t colon = line.rfind(':'); colon != std::string_view::npos) {
+        if (const std::size_t colon = lastOf(line, ':'); colon != std::string_view::npos) {
             nameText = trimmed(line.substr(0, colon));
             code = line.substr(colon + 1);
         } else if (const std::size_t tab = line.find('\t');
@@ -231,7 +245,7 @@ ImportResult readProntoList(std::string_view text)
             result.notes.push_back({lineNumber, label + reason});
         };
         std::size_t words = 0;
-        if (const std::string why = notAllWords(code, words); !why.empty()) {
+        if (const std::string why = notAllWords(code, words, values); !why.empty()) {
             skip("not a learned Pronto code (" + why + ")");
             continue;
         }
@@ -239,7 +253,8 @@ ImportResult readProntoList(std::string_view text)
             skip("no code after the name");
             continue;
         }
-        const auto converted = convertProntoCode(code, Destination::Record);
+        const auto converted =
+            convertProntoWords(values, std::min(words, kMaxWords), Destination::Record);
         if (!converted) {
             skip("not a learned Pronto code (" + std::string(notLearnedText(converted.why())) +
                  ")");

@@ -1,6 +1,8 @@
 // Reading a text file line by line, as the importers do.
 #pragma once
 
+#include <string.h> // memrchr
+
 #include <algorithm>
 #include <string_view>
 
@@ -21,6 +23,15 @@ inline std::string_view takeLine(std::string_view& text)
     else
         text.remove_prefix(end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1));
     return line;
+}
+
+// Where the last `c` in `text` is, npos when there is none. The C library searches a word at a
+// time, where rfind goes byte by byte: a line of a code is long and its name short.
+inline std::size_t lastOf(std::string_view text, char c)
+{
+    const void* at = text.empty() ? nullptr : ::memrchr(text.data(), c, text.size());
+    return at == nullptr ? std::string_view::npos
+                         : static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
 }
 
 // `text` without a UTF-8 byte order mark at its start, which editors on some systems write.

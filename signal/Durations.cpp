@@ -107,27 +107,49 @@ std::uint32_t unadjustedUnits(bool mark, std::uint32_t units)
     return units > kSpaceShortUnits ? units + kSpaceShortUnits : units;
 }
 
+namespace {
+
+// Each run of the block to `take`, in order; stops early when `take` returns false.
+template <typename Take>
+void forEachRun(std::span<const std::uint8_t> bytes, Take take)
+{
+    std::uint32_t units = 0;
+    bool mark = false;
+    for (std::size_t i = 1; i < bytes.size() && bytes[i] != 0; ++i) {
+        const bool isMarkByte = isMark(bytes[i]);
+        if (isMarkByte != mark && units != 0) {
+            if (!take(Stretch{mark, unadjustedUnits(mark, units) * kUnitMicros}))
+                return;
+            units = 0;
+        }
+        mark = isMarkByte;
+        units += bytes[i] & kLengthMask;
+    }
+    if (units != 0)
+        (void)take(Stretch{mark, unadjustedUnits(mark, units) * kUnitMicros});
+}
+
+} // namespace
+
 std::vector<Stretch> blockRuns(std::span<const std::uint8_t> bytes)
 {
     std::vector<Stretch> runs;
     runs.reserve(64); // most codes' runs, without growing
-    std::uint32_t units = 0;
-    bool mark = false;
-    auto flush = [&] {
-        if (units == 0)
-            return;
-        runs.push_back({mark, unadjustedUnits(mark, units) * kUnitMicros});
-        units = 0;
-    };
-    for (std::size_t i = 1; i < bytes.size() && bytes[i] != 0; ++i) {
-        const bool isMarkByte = isMark(bytes[i]);
-        if (isMarkByte != mark)
-            flush();
-        mark = isMarkByte;
-        units += bytes[i] & kLengthMask;
-    }
-    flush();
+    forEachRun(bytes, [&](const Stretch& run) {
+        runs.push_back(run);
+        return true;
+    });
     return runs;
+}
+
+bool hasPulse(std::span<const std::uint8_t> bytes)
+{
+    bool found = false;
+    forEachRun(bytes, [&](const Stretch& run) {
+        found = run.mark && run.micros > 0;
+        return !found;
+    });
+    return found;
 }
 
 std::uint32_t periodsToMicros(std::uint64_t count, Period period)
@@ -159,24 +181,26 @@ std::uint64_t periodsForMicros(std::uint32_t micros, Period period)
 
 SentCode sentCode(std::span<const std::uint8_t> bytes)
 {
-    std::vector<Stretch> runs;
-    for (const Stretch& run : blockRuns(bytes)) {
-        if (run.micros == 0 || (runs.empty() && !run.mark))
-            continue;
-        if (!runs.empty() && runs.back().mark == run.mark)
-            runs.back().micros = runs.back().micros > UINT32_MAX - run.micros
-                                     ? UINT32_MAX // held at the largest, never wrapped round
-                                     : runs.back().micros + run.micros;
-        else
-            runs.push_back(run);
-    }
     SentCode code;
-    if (!runs.empty() && !runs.back().mark) {
-        code.gapMicros = runs.back().micros;
-        runs.pop_back();
+    std::vector<std::uint32_t>& durations = code.durations;
+    durations.reserve(64); // most codes', without growing
+    bool lastMark = false; // the kind of durations.back()
+    forEachRun(bytes, [&](const Stretch& run) {
+        if (run.micros == 0 || (durations.empty() && !run.mark))
+            return true;
+        if (!durations.empty() && lastMark == run.mark)
+            durations.back() = durations.back() > UINT32_MAX - run.micros
+                                   ? UINT32_MAX // held at the largest, never wrapped round
+                                   : durations.back() + run.micros;
+        else
+            durations.push_back(run.micros);
+        lastMark = run.mark;
+        return true;
+    });
+    if (!durations.empty() && !lastMark) {
+        code.gapMicros = durations.back();
+        durations.pop_back();
     }
-    for (const Stretch& run : runs)
-        code.durations.push_back(run.micros);
     return code;
 }
 

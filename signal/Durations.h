@@ -83,6 +83,8 @@ struct Stretch {
 
 // The runs of elements 1 up to the first zero byte (or the last byte given).
 std::vector<Stretch> blockRuns(std::span<const std::uint8_t> bytes);
+// True when one of those runs is a mark of more than 0 us: something a transmitter can send.
+bool hasPulse(std::span<const std::uint8_t> bytes);
 
 // A period that formats count durations in, of `num / den` microseconds: a carrier's period
 // (1000000 / hz) or a fixed tick (269000 / 8192).

@@ -151,9 +151,14 @@ std::string wrapNote(std::uint32_t freq)
 ProntoConversion convertProntoCode(std::string_view text, Destination destination)
 {
     const std::vector<std::string_view> tokens = splitTokens(text);
-    if (tokens.empty())
+    return convertProntoWords(wordsOf(tokens), tokens.size(), destination);
+}
+
+ProntoConversion convertProntoWords(const WordArray& words, std::size_t wordCount,
+                                    Destination destination)
+{
+    if (wordCount == 0)
         return NotLearned::NoWords;
-    const WordArray words = wordsOf(tokens);
     if (words[0] != 0)
         return NotLearned::FirstWordNotZero;
     if (words[1] == 0)
@@ -176,8 +181,7 @@ ProntoConversion convertProntoCode(std::string_view text, Destination destinatio
     EncodedBlock code =
         encodeBlock(dataArea ? carrierByteForHz(freq) : held.byte, durations, destination);
     std::vector<std::string> notes;
-    for (std::string note :
-         {headerNote(words, tokens.size()), dataArea ? wrapNote(freq) : held.note})
+    for (std::string note : {headerNote(words, wordCount), dataArea ? wrapNote(freq) : held.note})
         if (!note.empty())
             notes.push_back(std::move(note));
     notes.insert(notes.end(), code.notes.begin(), code.notes.end());

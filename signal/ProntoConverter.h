@@ -76,6 +76,10 @@ private:
 // cut short?").
 ProntoConversion convertProntoCode(std::string_view text,
                                    Destination destination = Destination::DataArea);
+// The same from words already read: `words` as parseWords gives them, `wordCount` how many
+// tokens the text held (at most kMaxWords), for a reader that has read them itself.
+ProntoConversion convertProntoWords(const WordArray& words, std::size_t wordCount,
+                                    Destination destination = Destination::DataArea);
 // The block alone, std::nullopt for any text that is not a learned code.
 std::optional<SignalBlock> convertPronto(std::string_view text);
 

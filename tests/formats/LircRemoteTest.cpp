@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 
@@ -228,11 +229,12 @@ TEST(LircRemote, exportTakesARemoteNameAndNotesWhatLircCannotTellApart)
     auto library = std::make_unique<CodeLibrary>();
     NameList names;
     const SignalBlock block = *convertPronto("0000 006D 0002 0000 0060 0020 0010 0100");
-    for (std::size_t row : {1u, 2u, 5u})
+    for (std::size_t row : {1u, 2u, 5u, 9u})
         putBlock(*library, row, block);
     names[1] = "POWER";
     names[2] = "MUTE";
     names[5] = "POWER";
+    names[9] = "POWER";
     library->records[7][0] = 0x78;
     library->records[7][1] = 0x40; // a space alone: nothing LIRC can send
 
@@ -242,15 +244,43 @@ TEST(LircRemote, exportTakesARemoteNameAndNotesWhatLircCannotTellApart)
               (std::vector<std::string>{
                   "row 7: no pulse before its first zero byte; left out",
                   "row 5: the name POWER is also row 1's in remote living_room; LIRC sends the "
+                  "first of them",
+                  "row 9: the name POWER is also row 1's in remote living_room; LIRC sends the "
                   "first of them"}));
     EXPECT_NE(exported.text.find("\n  name  living_room\n"), std::string::npos);
     const ImportResult back = readLircRemote(exported.text, "export.conf");
-    ASSERT_EQ(back.codes.size(), 3u);
+    ASSERT_EQ(back.codes.size(), 4u);
     EXPECT_EQ(back.codes[0].name, "POWER");
 
     EXPECT_NE(writeLircRemote(libraryCodes(*library, names), {.remoteName = " "})
                   .text.find("name  tavrel\n"),
               std::string::npos);
+}
+
+// A file of very many codes is written in time that grows with its size: the names are
+// compared by sorting them, not each with every other.
+TEST(LircRemote, exportOfVeryManyCodesFindsSharedNamesInBoundedTime)
+{
+#ifdef TAVREL_SANITIZED
+    constexpr auto kBound = std::chrono::seconds(10);
+#else
+    constexpr auto kBound = std::chrono::seconds(2);
+#endif
+    constexpr std::size_t kCodes = 100000;
+    const SignalBlock block = *convertPronto("0000 006D 0002 0000 0060 0020 0010 0100");
+    std::vector<ExportCode> codes(kCodes);
+    for (std::size_t i = 0; i < kCodes; ++i) {
+        codes[i].signal = block;
+        codes[i].name = i == kCodes - 1 ? "k7" : "k" + std::to_string(i); // the last as the 8th
+        codes[i].number = i + 1;
+        codes[i].label = "code " + std::to_string(i + 1);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const ExportResult exported = writeLircRemote(codes);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kBound);
+    EXPECT_EQ(exported.notes, (std::vector<std::string>{
+                                  "code 100000: the name k7 is also code 8's in remote tavrel; "
+                                  "LIRC sends the first of them"}));
 }
 
 } // namespace
