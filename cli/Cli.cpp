@@ -16,6 +16,7 @@
 #include <charconv>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 namespace tavrel::cli {
 
@@ -224,30 +225,53 @@ int descriptorNamed(const std::string& path)
 
 } // namespace
 
-namespace {
+Output::Output(const Invocation& run, std::string where, int fd, bool opened,
+               std::optional<std::string> file)
+    : run_(&run)
+    , where_(std::move(where))
+    , fd_(fd)
+    , opened_(opened)
+    , file_(std::move(file))
+{
+}
 
-// The output is written nowhere it would replace one of the files the command read.
-struct ReadFiles {
-    std::span<const std::string> paths;
-    std::string_view what; // "library", "input"
-};
+Output::Output(Output&& other) noexcept
+    : run_(other.run_)
+    , where_(std::move(other.where_))
+    , fd_(other.fd_)
+    , opened_(std::exchange(other.opened_, false))
+    , file_(std::move(other.file_))
+    , error_(other.error_)
+{
+}
 
-int writeOutputTo(const Invocation& run, const std::string& text,
-                  const std::optional<std::string>& path, const ReadFiles& read)
+Output::~Output()
+{
+    if (opened_)
+        ::close(fd_); // an output never finished: its failure was reported already
+}
+
+std::optional<Output> Output::to(const Invocation& run, const std::optional<std::string>& path,
+                                 std::span<const std::string> read, std::string_view what)
 {
     const bool toStandardOutput = !path || *path == "-";
     const std::string where = toStandardOutput ? "standard output" : *path;
     int fd = toStandardOutput ? STDOUT_FILENO : descriptorNamed(*path);
     struct stat target {};
     const bool exists = fd >= 0 ? ::fstat(fd, &target) == 0 : ::stat(path->c_str(), &target) == 0;
-    if (fd >= 0 && !exists)
-        return run.fail(where, systemReason(errno)); // a descriptor that is not open
+    if (fd >= 0 && !exists) {
+        run.fail(where, systemReason(errno)); // a descriptor that is not open
+        return std::nullopt;
+    }
 
-    for (const std::string& file : read.paths) {
+    // Nowhere that would replace one of the files the command read.
+    for (const std::string& file : read) {
         struct stat source {};
         if (exists && !file.empty() && ::stat(file.c_str(), &source) == 0 &&
-            sameFile(target, source))
-            return run.fail(where, isThe(read.what, where, file));
+            sameFile(target, source)) {
+            run.fail(where, isThe(what, where, file));
+            return std::nullopt;
+        }
     }
 
     bool opened = false;
@@ -257,44 +281,67 @@ int writeOutputTo(const Invocation& run, const std::string& text,
             fd = STDOUT_FILENO;
         } else if (S_ISCHR(target.st_mode) || S_ISFIFO(target.st_mode)) {
             fd = ::open(path->c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-            if (fd < 0)
-                return run.fail(where, systemReason(errno));
+            if (fd < 0) {
+                run.fail(where, systemReason(errno));
+                return std::nullopt;
+            }
             opened = true;
         }
     }
-    if (fd == STDOUT_FILENO) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        return std::fflush(stdout) == 0 ? kExitOk : run.fail(where, systemReason(errno));
-    }
-    if (fd >= 0) {
-        bool written = writeAll(systemFileSystem(), fd,
-                                reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-        int error = errno;
-        if (opened && ::close(fd) != 0 && written) {
-            written = false;
-            error = errno;
-        }
-        return written ? kExitOk : run.fail(where, systemReason(error));
-    }
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    if (auto error = writeFileAtomically(*path, {bytes, text.size()}, 1 << 16))
-        return run.fail(error->path, error->reason);
-    return kExitOk;
+    return Output(run, where, fd, opened, fd >= 0 ? std::nullopt : path);
 }
 
-} // namespace
+std::optional<Output> Output::beside(const Invocation& run, const std::optional<std::string>& path,
+                                     std::span<const std::string> inputs)
+{
+    return to(run, path, inputs, "input");
+}
+
+void Output::write(std::string_view piece)
+{
+    if (fd_ < 0 || error_ != 0 || piece.empty())
+        return;
+    if (fd_ == STDOUT_FILENO) {
+        if (std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size())
+            error_ = errno != 0 ? errno : EIO;
+    } else if (!writeAll(systemFileSystem(), fd_,
+                         reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size())) {
+        error_ = errno;
+    }
+}
+
+int Output::finish(const std::string& rest)
+{
+    if (fd_ < 0) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(rest.data());
+        if (auto error = writeFileAtomically(*file_, {bytes, rest.size()}, 1 << 16))
+            return run_->fail(error->path, error->reason);
+        return kExitOk;
+    }
+    write(rest);
+    if (fd_ == STDOUT_FILENO && std::fflush(stdout) != 0 && error_ == 0)
+        error_ = errno;
+    if (opened_) {
+        opened_ = false;
+        if (::close(fd_) != 0 && error_ == 0)
+            error_ = errno;
+    }
+    return error_ == 0 ? kExitOk : run_->fail(where_, systemReason(error_));
+}
 
 int writeOutput(const Invocation& run, const std::string& text,
                 const std::optional<std::string>& path, const std::string& library)
 {
-    return writeOutputTo(run, text, path,
-                         {std::span(&library, library.empty() ? 0 : 1), "library"});
+    std::optional<Output> output =
+        Output::to(run, path, std::span(&library, library.empty() ? 0 : 1), "library");
+    return output ? output->finish(text) : kExitFailed;
 }
 
 int writeOutputBeside(const Invocation& run, const std::string& text,
                       const std::optional<std::string>& path, std::span<const std::string> inputs)
 {
-    return writeOutputTo(run, text, path, {inputs, "input"});
+    std::optional<Output> output = Output::beside(run, path, inputs);
+    return output ? output->finish(text) : kExitFailed;
 }
 
 std::string invalidProntoReason()

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavrel::cli {
@@ -103,6 +104,43 @@ int writeOutput(const Invocation& run, const std::string& text,
 // refused ("is the input codes.txt itself") and nothing is written.
 int writeOutputBeside(const Invocation& run, const std::string& text,
                       const std::optional<std::string>& path, std::span<const std::string> inputs);
+
+// An output whose target is settled before a byte is written, with writeOutput's rules, for a
+// command that writes it as it goes: where the target is written in place (standard output, a
+// device, a pipe) each piece goes out as it comes, so a long output is never held whole; a
+// file is made or replaced in one step with everything at the end.
+class Output {
+public:
+    // The target for a command that read `inputs`; std::nullopt, having said why, where it is
+    // refused (one of the inputs, a descriptor that is not open).
+    static std::optional<Output> beside(const Invocation& run,
+                                        const std::optional<std::string>& path,
+                                        std::span<const std::string> inputs);
+    // The same where the files read are `read`, named `what` ("library") when refused.
+    static std::optional<Output> to(const Invocation& run, const std::optional<std::string>& path,
+                                    std::span<const std::string> read, std::string_view what);
+    Output(Output&& other) noexcept;
+    Output& operator=(Output&&) = delete;
+    ~Output();
+
+    // True when pieces may be written before the end.
+    bool inPlace() const { return fd_ >= 0; }
+    // Writes a piece where the output is written in place; after a failed write, nothing more.
+    void write(std::string_view piece);
+    // Writes `rest` (everything, for a file) and ends the output: the command's exit status.
+    int finish(const std::string& rest);
+
+private:
+    Output(const Invocation& run, std::string where, int fd, bool opened,
+           std::optional<std::string> file);
+
+    const Invocation* run_;
+    std::string where_;               // as messages name it
+    int fd_ = -1;                     // written in place; -1 for a file replaced in one step
+    bool opened_ = false;             // fd_ was opened here, and is closed at the end
+    std::optional<std::string> file_; // the file replaced in one step
+    int error_ = 0;                   // errno of the first write that failed
+};
 
 // Why a text is no Pronto code: the window's message without its blanks.
 std::string invalidProntoReason();

@@ -57,14 +57,21 @@ int convertFiles(const Invocation& run)
                                  note.reason);
         addReadCodes(codes, (*results)[i].codes, origin);
     }
+    std::optional<Output> output = Output::beside(run, run.option("--output"), files);
+    if (!output)
+        return kExitFailed;
     ExportOptions options;
     if (const auto& remote = run.option("--remote"))
         options.remoteName = *remote;
     options.raw = run.flag("--raw");
+    // Standard output, a pipe or a device takes the text as it is made; a file is replaced
+    // whole at the end.
+    if (output->inPlace())
+        options.flush = [&output](std::string_view piece) { output->write(piece); };
     const ExportResult exported = (*to)->write(codes, options);
     for (const std::string& note : exported.notes)
         noteLine(run, note);
-    return writeOutputBeside(run, exported.text, run.option("--output"), files);
+    return output->finish(exported.text);
 }
 
 int runConvert(const Invocation& run)

@@ -97,6 +97,7 @@ ExportResult writeBroadlink(std::span<const ExportCode> codes, const ExportOptio
     ExportResult out;
     const std::uint8_t assumed = heldCarrier(38000).byte;
     for (const RecordToWrite& record : recordsToWrite(codes)) {
+        flushWhenLarge(out.text, options);
         if (!record.leftOut.empty()) {
             out.notes.push_back(record.leftOut);
             continue;

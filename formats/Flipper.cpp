@@ -265,6 +265,7 @@ ExportResult writeFlipper(std::span<const ExportCode> codes, const ExportOptions
     if (!options.bare)
         out.text = std::string(kSignalsFile) + "\nVersion: 1\n# Written by Tavrel\n";
     for (const RecordToWrite& record : recordsToWrite(codes)) {
+        flushWhenLarge(out.text, options);
         if (!record.leftOut.empty()) {
             out.notes.push_back(record.leftOut);
             continue;

@@ -218,6 +218,7 @@ ExportResult writeGlobalCache(std::span<const ExportCode> codes, const ExportOpt
 {
     ExportResult out;
     for (const RecordToWrite& record : recordsToWrite(codes)) {
+        flushWhenLarge(out.text, options);
         if (!record.leftOut.empty()) {
             out.notes.push_back(record.leftOut);
             continue;

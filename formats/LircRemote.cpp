@@ -313,20 +313,22 @@ namespace {
 
 // A raw-codes remote, appended to `text`: six durations a line, as irrecord writes them.
 void addRawRemote(std::string& text, std::span<const CompactCode> codes, const std::string& name,
-                  std::uint32_t hz)
+                  std::uint32_t hz, const ExportOptions& options)
 {
+    // The remote's gap is its codes' longest, in a field wide enough for the longest a block
+    // holds; it comes before them, so each code may be written out as soon as it is made.
+    std::uint32_t gap = 0;
+    for (const CompactCode& code : codes)
+        gap = std::max(gap, sentGap(code.signal));
+    char gapField[16];
+    std::snprintf(gapField, sizeof gapField, "%10u", gap != 0 ? gap : kDefaultGapMicros);
     text += "\nbegin remote\n  name  " + name + "\n";
     text += "  flags RAW_CODES\n  eps            30\n  aeps          100\n";
     text += "  frequency    " + std::to_string(hz) + "\n";
-    // The gap is known once every code is written: its line is filled in then, in a field
-    // wide enough for the longest a block holds.
-    text += "  gap   ";
-    const std::size_t gapField = text.size();
-    text += "          \n  begin raw_codes\n";
-    std::uint32_t gap = 0;
+    text.append("  gap   ").append(gapField).append("\n  begin raw_codes\n");
     for (const CompactCode& code : codes) {
+        flushWhenLarge(text, options);
         const SentCode sent = sentCode(code.signal); // what a transmitter sends
-        gap = std::max(gap, sent.gapMicros);
         text.append("    name ").append(code.name).append("\n");
         // A line at a time: eight blanks, six numbers of at most ten digits, and blanks.
         char line[8 + 6 * 11 + 1];
@@ -344,9 +346,6 @@ void addRawRemote(std::string& text, std::span<const CompactCode> codes, const s
         }
     }
     text += "  end raw_codes\nend remote\n";
-    char field[16];
-    std::snprintf(field, sizeof field, "%10u", gap != 0 ? gap : kDefaultGapMicros);
-    text.replace(gapField, 10, field);
 }
 
 // The first protocol remote for the codes that LIRC renders back to every code's block, or
@@ -395,7 +394,7 @@ ExportResult writeLircRemote(std::span<const ExportCode> codes, const ExportOpti
         const auto end = std::find(code->signal.begin() + 1, code->signal.end(), 0);
         size += code->name.size() + 24 + 7 * static_cast<std::size_t>(end - code->signal.begin());
     }
-    out.text.reserve(size);
+    out.text.reserve(textRoom(size, options));
     out.text = "# Written by Tavrel; durations in microseconds.\n";
     for (const std::uint8_t carrier : carriers) {
         const std::uint32_t hz = carrierHzOfByte(carrier);
@@ -431,8 +430,9 @@ ExportResult writeLircRemote(std::span<const ExportCode> codes, const ExportOpti
                             members[firstOfName[i]]->label, "'s in remote ", name,
                             "; LIRC sends the first of them"}));
         const std::string compact = options.raw ? std::string() : sentBack(group, name, hz);
+        flushWhenLarge(out.text, options);
         if (compact.empty())
-            addRawRemote(out.text, group, name, hz);
+            addRawRemote(out.text, group, name, hz, options);
         else
             out.text += compact;
     }

@@ -198,7 +198,7 @@ bool looksLikeMode2(std::string_view text)
     return pulse && mode2Lines > otherLines;
 }
 
-ExportResult writeMode2(std::span<const ExportCode> codes, const ExportOptions&)
+ExportResult writeMode2(std::span<const ExportCode> codes, const ExportOptions& options)
 {
     ExportResult out;
     out.text = "# Written by Tavrel: pulse and space durations in microseconds; a timeout line "
@@ -208,8 +208,9 @@ ExportResult writeMode2(std::span<const ExportCode> codes, const ExportOptions&)
     std::size_t lines = 0;
     for (const RecordToWrite& record : records)
         lines += record.runs.size() + 3;
-    out.text.reserve(out.text.size() + lines * 14); // "space 12345678\n" at most
+    out.text.reserve(textRoom(out.text.size() + lines * 14, options)); // "space 12345678\n" at most
     for (const RecordToWrite& record : records) {
+        flushWhenLarge(out.text, options);
         if (!record.leftOut.empty()) {
             out.notes.push_back(record.leftOut);
             continue;

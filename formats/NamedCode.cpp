@@ -55,6 +55,19 @@ std::vector<ExportCode> libraryCodes(const CodeLibrary& library, const NameList&
     return codes;
 }
 
+void flushWhenLarge(std::string& text, const ExportOptions& options)
+{
+    if (options.flush && text.size() >= kFlushBytes) {
+        options.flush(text);
+        text.clear();
+    }
+}
+
+std::size_t textRoom(std::size_t whole, const ExportOptions& options)
+{
+    return options.flush ? std::min(whole, 2 * kFlushBytes) : whole;
+}
+
 void addReadCodes(std::vector<ExportCode>& out, const std::vector<NamedBlock>& codes,
                   const std::string& origin)
 {

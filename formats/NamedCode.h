@@ -6,6 +6,7 @@
 #include "signal/SignalBlock.h"
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -53,7 +54,20 @@ struct ExportOptions {
     // Each code's text alone, without its name or the file's header lines: what a user copies
     // of one code to paste elsewhere (a Flipper entry keeps its name line, part of an entry).
     bool bare = false;
+    // Where the text may go as it is written, a piece at a time, so that a long one is never
+    // held whole: the writer hands over what it has between codes, once that is kFlushBytes or
+    // more, and goes on with an empty text. What is left at the end is ExportResult::text.
+    std::function<void(std::string_view)> flush = nullptr;
 };
+
+inline constexpr std::size_t kFlushBytes = std::size_t{64} * 1024;
+
+// Hands `text` to options.flush, where there is one, once it holds kFlushBytes or more, and
+// empties it. A writer calls it between codes.
+void flushWhenLarge(std::string& text, const ExportOptions& options);
+// The room to reserve for a text of `whole` bytes: all of it, or where it is flushed as it
+// goes, a piece and a long code's worth.
+std::size_t textRoom(std::size_t whole, const ExportOptions& options);
 
 // One code as an export takes it, from a library's record or straight from a file: its
 // carrier byte and elements (a record's bytes 0..223; the name field is no part of them), its

@@ -353,6 +353,7 @@ ExportResult writeProntoList(std::span<const ExportCode> codes, const ExportOpti
 {
     ExportResult out;
     for (const ExportCode& code : codes) {
+        flushWhenLarge(out.text, options);
         const std::string label = code.label + ": ";
         if (code.signal.size() < 2 || code.signal[1] == 0) {
             out.notes.push_back(label + "no duration before its first zero byte; left out");

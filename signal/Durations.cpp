@@ -204,4 +204,22 @@ SentCode sentCode(std::span<const std::uint8_t> bytes)
     return code;
 }
 
+std::uint32_t sentGap(std::span<const std::uint8_t> bytes)
+{
+    bool pulse = false;    // a mark of more than 0 us so far
+    std::uint32_t gap = 0; // the spaces since the last such mark
+    forEachRun(bytes, [&](const Stretch& run) {
+        if (run.micros == 0)
+            return true;
+        if (run.mark) {
+            pulse = true;
+            gap = 0;
+        } else if (pulse) {
+            gap = gap > UINT32_MAX - run.micros ? UINT32_MAX : gap + run.micros;
+        }
+        return true;
+    });
+    return gap;
+}
+
 } // namespace tavrel

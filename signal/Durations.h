@@ -109,6 +109,8 @@ struct SentCode {
     std::uint32_t gapMicros = 0;          // the block's last space; 0 where it ends with a mark
 };
 SentCode sentCode(std::span<const std::uint8_t> bytes);
+// Its gapMicros alone, without the durations.
+std::uint32_t sentGap(std::span<const std::uint8_t> bytes);
 
 // The gap after a code that ends with a mark.
 inline constexpr std::uint32_t kDefaultGapMicros = 40000;

@@ -4,6 +4,7 @@
 #include "TempDir.h"
 #include "cli/Commands.h"
 #include "cli/Shown.h"
+#include "formats/NamedCode.h"
 #include "formats/Registry.h"
 #include "graph/WaveformSvg.h"
 #include "library/CodeLibrary.h"
@@ -1113,6 +1114,20 @@ TEST_F(Cli, convertWritesFilesOfCodesInAnotherForm_withoutALibrary)
     EXPECT_EQ(big.status, 0) << big.err;
     EXPECT_EQ(std::count(big.out.begin(), big.out.end(), '\n'), 1100);
     EXPECT_NE(big.out.find("\nK1099: 0000 "), std::string::npos);
+    // A long output goes to standard output as it is made, the very text a file is given
+    // whole; where it cannot go, the command fails all the same.
+    std::string longer;
+    for (int i = 0; i < 6000; ++i)
+        longer += "K" + std::to_string(i) + ": " + kExample + "\n";
+    writeFile("longer.txt", longer);
+    const Outcome longOut = run({"convert", "--to", "pronto", "longer.txt"});
+    ASSERT_GT(longOut.out.size(), 2 * kFlushBytes);
+    ASSERT_EQ(run({"convert", "--to", "pronto", "longer.txt", "-o", "longer.out"}).status, 0);
+    EXPECT_EQ(slurp(dir.file("longer.out")), longOut.out);
+    const Outcome bigToFull = runProgram(TAVREL_CLI, {"convert", "--to", "pronto", "longer.txt"},
+                                         "", Streams::appendingTo("/dev/full"));
+    EXPECT_EQ(bigToFull.status, 1);
+    EXPECT_EQ(bigToFull.err, "tavrel-cli: convert: standard output: No space left on device\n");
 
     // Every form the registry writes is a --to of convert and a --format of export, and
     // --from makes a reader read what its content would not have chosen.

@@ -3,6 +3,7 @@
 // format, and what each format writes is read back as that format.
 #include "formats/Registry.h"
 
+#include "Corpus.h"
 #include "FormatTesting.h"
 #include "TempDir.h"
 #include "TestCodes.h"
@@ -190,6 +191,43 @@ TEST(FormatRegistry, whatEachFormatWritesIsReadBackAsThatFormat)
         ASSERT_EQ(back.codes.size(), 2u) << format.id;
         EXPECT_EQ(back.codes[0].name, "POWER") << format.id;
         EXPECT_EQ(back.codes[1].name, "MUTE") << format.id;
+    }
+}
+
+// A writer told to hand its text over as it goes gives, piece after piece and then the rest,
+// the text it writes whole: nothing it has handed over is changed afterwards, nothing lost.
+TEST(FormatRegistry, eachWriterHandsOverItsTextInPiecesThatMakeTheWholeText)
+{
+    // A library filled with the corpus's codes, over and over: a text of several pieces in
+    // every format.
+    auto library = std::make_unique<CodeLibrary>();
+    NameList names;
+    std::vector<SignalBlock> blocks;
+    for (const test::CorpusCode& code : test::readCorpus())
+        if (const auto block = convertPronto(code.pronto))
+            blocks.push_back(*block);
+    ASSERT_FALSE(blocks.empty());
+    for (std::size_t row = 0; row < kRecordCount; ++row) {
+        putBlock(*library, row, blocks[row % blocks.size()]);
+        names[row] = "code " + std::to_string(row);
+    }
+    const std::vector<ExportCode> codes = libraryCodes(*library, names);
+    for (const Format& format : formats()) {
+        if (format.write == nullptr)
+            continue;
+        const ExportResult whole = format.write(codes, {});
+        std::vector<std::string> pieces;
+        const ExportResult flushed = format.write(
+            codes, {.flush = [&](std::string_view piece) { pieces.emplace_back(piece); }});
+        EXPECT_FALSE(pieces.empty()) << format.id;
+        std::string joinedText;
+        for (const std::string& piece : pieces) {
+            EXPECT_GE(piece.size(), kFlushBytes) << format.id;
+            joinedText += piece;
+        }
+        EXPECT_LT(flushed.text.size(), 2 * kFlushBytes) << format.id;
+        EXPECT_EQ(joinedText + flushed.text, whole.text) << format.id;
+        EXPECT_EQ(flushed.notes, whole.notes) << format.id;
     }
 }
 

@@ -34,6 +34,33 @@ TEST(Durations, blockRunsMergeAlikeBytesAndUndoTheEncodersAdjustments)
         EXPECT_EQ(blockRuns(test::blockOf(c.leading)), c.runs);
 }
 
+// What a transmitter sends of a block: leading spaces and runs of 0 us dropped, the runs on
+// either side of a dropped one joined, the last space apart as the gap.
+TEST(Durations, sentCodeDropsWhatCannotBeSentAndKeepsTheGapApart)
+{
+    struct Case {
+        std::vector<std::uint8_t> leading;
+        std::vector<std::uint32_t> durations;
+        std::uint32_t gap;
+    };
+    const std::vector<Case> cases = {
+        {{0x78}, {}, 0},
+        {{0x78, 0x05, 0x83, 0x0A}, {40}, 480},                      // a leading space
+        {{0x78, 0x82, 0x05}, {}, 0},                                // a mark of 0 us alone
+        {{0x78, 0x8A, 0x82, 0x04, 0x81, 0x06}, {400}, 560},         // spaces round a mark of 0 us
+        {{0x78, 0x8A, 0x10, 0x8C}, {320, 720, 400}, 0},             // ends with a mark
+        {{0x78, 0x8A, 0x10, 0x8C, 0x00, 0x8F}, {320, 720, 400}, 0}, // ends at a zero byte
+    };
+    for (const Case& c : cases) {
+        const SignalBlock block = test::blockOf(c.leading);
+        const SentCode sent = sentCode(block);
+        EXPECT_EQ(sent.durations, c.durations) << ::testing::PrintToString(c.leading);
+        EXPECT_EQ(sent.gapMicros, c.gap) << ::testing::PrintToString(c.leading);
+        EXPECT_EQ(sentGap(block), c.gap) << ::testing::PrintToString(c.leading);
+        EXPECT_EQ(hasPulse(block), !c.durations.empty()) << ::testing::PrintToString(c.leading);
+    }
+}
+
 TEST(Durations, encodeBlockRoundsUpStretchesMarksAndShortensSpaces)
 {
     const std::vector<BurstPair> pairs = {{2496, 832}, {0, 6656}, {40, 0}, {1, 80}};
