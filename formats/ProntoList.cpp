@@ -29,51 +29,85 @@ bool isHexWord(std::string_view text)
     return true;
 }
 
-bool isWordGap(char c)
+// Each character of a code's text: a hex digit's value, kGap between words, kOther for the
+// rest. One lookup a character: a list's lines are long.
+constexpr std::int8_t kGap = -1;
+constexpr std::int8_t kOther = -2;
+constexpr std::array<std::int8_t, 256> kCharClass = [] {
+    std::array<std::int8_t, 256> table{};
+    table.fill(kOther);
+    for (int c = 0; c < 10; ++c)
+        table['0' + c] = static_cast<std::int8_t>(c);
+    for (int c = 0; c < 6; ++c) {
+        table['a' + c] = static_cast<std::int8_t>(10 + c);
+        table['A' + c] = static_cast<std::int8_t>(10 + c);
+    }
+    for (const char gap : {'"', ' ', '\t', '\n', '\v', '\f', '\r'})
+        table[static_cast<unsigned char>(gap)] = kGap;
+    return table;
+}();
+
+std::int8_t classOf(char c)
 {
-    return c == '"' || c == ' ' || (c >= '\t' && c <= '\r');
+    return kCharClass[static_cast<unsigned char>(c)];
 }
 
-int hexValue(char c)
+// The words of a code's text as the converter reads them: the first kMaxWords, the rest 0.
+// The array is kept from line to line; only what the line before set is cleared.
+struct LineWords {
+    WordArray values{};
+    std::size_t count = 0;  // the words in the text
+    std::size_t filled = 0; // values the last line set
+};
+
+// Why word `number`, starting at `start`, is not a Pronto word.
+std::string badWord(std::string_view code, std::size_t start, std::size_t number)
 {
-    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    std::size_t end = start;
+    while (end < code.size() && classOf(code[end]) != kGap)
+        ++end;
+    const std::string_view word = code.substr(start, end - start);
+    constexpr std::size_t kShown = 12;
+    const bool printable =
+        word.size() <= kShown &&
+        std::all_of(word.begin(), word.end(), [](char c) { return c > ' ' && c < 0x7F; });
+    return "word " + std::to_string(number) +
+           (printable ? " (\"" + std::string(word) + "\")" : std::string()) +
+           " is not 1 to 4 hex digits";
 }
 
 // Why a code's text is not all Pronto words, each one to four hex digits; empty when it is.
 // Anything else (a "pulse 8880" line, a sentence, random bytes) is not a code, where the
-// converter's own rules would read each such word as 0. The words are read into `values` as
-// the converter reads them, in the same pass: the first kMaxWords, the rest of it 0.
-std::string notAllWords(std::string_view code, std::size_t& words, WordArray& values)
+// converter's own rules would read each such word as 0. The words are read into `words` in the
+// same pass.
+std::string notAllWords(std::string_view code, LineWords& words)
 {
-    words = 0;
-    values.fill(0);
+    std::fill_n(words.values.begin(), words.filled, std::uint16_t{0});
+    words.filled = 0;
+    words.count = 0;
     std::size_t i = 0;
-    while (true) {
-        while (i < code.size() && isWordGap(code[i]))
+    while (i < code.size()) {
+        std::int8_t kind = classOf(code[i]);
+        if (kind == kGap) {
             ++i;
-        if (i == code.size())
-            return {};
-        const std::size_t start = i;
-        while (i < code.size() && !isWordGap(code[i]))
-            ++i;
-        const std::string_view word = code.substr(start, i - start);
-        ++words;
-        if (word.size() > 4 || !isHexWord(word)) {
-            constexpr std::size_t kShown = 12;
-            const bool printable =
-                word.size() <= kShown &&
-                std::all_of(word.begin(), word.end(), [](char c) { return c > ' ' && c < 0x7F; });
-            return "word " + std::to_string(words) +
-                   (printable ? " (\"" + std::string(word) + "\")" : std::string()) +
-                   " is not 1 to 4 hex digits";
+            continue;
         }
-        if (words <= values.size()) {
-            std::uint16_t value = 0;
-            for (const char c : word)
-                value = static_cast<std::uint16_t>(value * 16 + hexValue(c));
-            values[words - 1] = value;
+        const std::size_t start = i;
+        std::uint32_t value = 0;
+        while (kind >= 0 && i - start < 4) {
+            value = value * 16 + static_cast<std::uint32_t>(kind);
+            ++i;
+            kind = i < code.size() ? classOf(code[i]) : kGap;
+        }
+        ++words.count;
+        if (kind != kGap) // a fifth digit, or a character no word holds
+            return badWord(code, start, words.count);
+        if (words.count <= words.values.size()) {
+            words.values[words.count - 1] = static_cast<std::uint16_t>(value);
+            words.filled = words.count;
         }
     }
+    return {};
 }
 
 // A name as the list writes it: in double quotes, each quote in it doubled, when it begins
@@ -221,7 +255,7 @@ ImportResult readProntoList(std::string_view text)
          at = text.find('\n', at + 1))
         ++lines;
     result.codes.reserve(lines);
-    WordArray values{};
+    LineWords lineWords;
     std::size_t lineNumber = 0;
     while (!text.empty()) {
         const std::string_view line = trimmed(takeLine(text));
@@ -240,21 +274,20 @@ ImportResult readProntoList(std::string_view text)
             code = line.substr(tab + 1);
         }
         const std::string name = unquotedName(nameText);
-        const std::string label = name.empty() ? std::string() : name + ": ";
         auto skip = [&](const std::string& reason) {
-            result.notes.push_back({lineNumber, label + reason});
+            result.notes.push_back({lineNumber, name.empty() ? reason : name + ": " + reason});
         };
-        std::size_t words = 0;
-        if (const std::string why = notAllWords(code, words, values); !why.empty()) {
+        if (const std::string why = notAllWords(code, lineWords); !why.empty()) {
             skip("not a learned Pronto code (" + why + ")");
             continue;
         }
+        const std::size_t words = lineWords.count;
         if (words == 0) {
             skip("no code after the name");
             continue;
         }
         const auto converted =
-            convertProntoWords(values, std::min(words, kMaxWords), Destination::Record);
+            convertProntoWords(lineWords.values, std::min(words, kMaxWords), Destination::Record);
         if (!converted) {
             skip("not a learned Pronto code (" + std::string(notLearnedText(converted.why())) +
                  ")");
@@ -270,7 +303,7 @@ ImportResult readProntoList(std::string_view text)
             continue;
         }
         for (const std::string& note : converted->notes)
-            result.notes.push_back({lineNumber, label + note});
+            skip(note);
         result.codes.push_back({recordNameOf(ansiFromUtf8(name)), converted->block});
     }
     if (result.codes.empty())

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavrel {
@@ -49,6 +50,10 @@ class ProntoConversion {
 public:
     ProntoConversion(const EncodedBlock& code)
         : code_(code)
+    {
+    }
+    ProntoConversion(EncodedBlock&& code)
+        : code_(std::move(code))
     {
     }
     ProntoConversion(NotLearned why)
