@@ -222,7 +222,7 @@ void import_1024CodesAsWritten(benchmark::State& state)
     const Format& format = *formatsFor(FormatUse::Export)[static_cast<std::size_t>(state.range(0))];
     const std::string text = writeLibrary(format, *library, names).text;
     for (auto _ : state)
-        benchmark::DoNotOptimize(format.read(text, "bench"));
+        benchmark::DoNotOptimize(format.read(text, "bench", nullptr));
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kRecordCount));
     state.SetLabel(std::string(format.id));
 }
@@ -293,10 +293,12 @@ void convert_prontoToLirc(benchmark::State& state)
     const int count = oneDevice ? 256 : 1000;
     const std::string text = oneDevice ? oneDeviceList(count) : corpusList(count);
     for (auto _ : state) {
-        const ImportResult read = readCodes(text, "codes.txt");
-        std::vector<ExportCode> codes;
-        addReadCodes(codes, read.codes, "codes.txt");
-        benchmark::DoNotOptimize(writeLircRemote(codes));
+        KeptCodes kept;
+        std::uint32_t place = 0;
+        const CodeSink keep = [&](NamedBlock&& code) { kept.keep(std::move(code), 0, ++place); };
+        benchmark::DoNotOptimize(readCodes(text, "codes.txt", nullptr, &keep));
+        const std::string origin = "codes.txt";
+        benchmark::DoNotOptimize(writeLircRemote(kept.codes(std::span(&origin, 1))));
     }
     state.SetItemsProcessed(state.iterations() * count);
     state.SetLabel(oneDevice ? "256 codes of one NEC device" : "1000 corpus codes");

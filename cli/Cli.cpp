@@ -166,26 +166,30 @@ std::optional<const Format*> formatOption(const Invocation& run, std::string_vie
 }
 
 std::optional<std::vector<ImportResult>>
-readCodeFiles(const Invocation& run, std::span<const std::string> paths, const Format* format)
+readCodeFiles(const Invocation& run, std::span<const std::string> paths, const Format* format,
+              const std::function<void(std::size_t, NamedBlock&&)>& take)
 {
     std::vector<ImportResult> results;
-    for (const std::string& path : paths) {
+    for (std::size_t file = 0; file < paths.size(); ++file) {
+        const std::string& path = paths[file];
+        const CodeSink sink =
+            take ? CodeSink([&](NamedBlock&& code) { take(file, std::move(code)); }) : nullptr;
         ImportResult result;
         if (path == "-") {
             const auto text =
                 readStandardInput(run, kMaxImportBytes, "more than 64 MiB, no list of codes");
             if (!text)
                 return std::nullopt;
-            result = readCodes(*text, "standard input", format);
+            result = readCodes(*text, "standard input", format, &sink);
         } else {
-            result = readCodesFileAs(path, format);
+            result = readCodesFileAs(path, format, &sink);
         }
         const std::string origin = path == "-" ? "standard input" : path;
         if (result.fileError) {
             run.fail(origin, *result.fileError);
             return std::nullopt;
         }
-        if (result.codes.empty()) {
+        if (result.codeCount == 0) {
             // The notes say why each line was no code, then the failure.
             const std::string summary = importSummary(result, {});
             for (std::size_t at = summary.find('\n'); at != std::string::npos;) {

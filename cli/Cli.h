@@ -7,6 +7,7 @@
 #include "library/CodeLibrary.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -85,9 +86,11 @@ std::vector<std::string> exportFormatIds();
 // Every file of codes read whole, in order ("-" is standard input, read up to 64 MiB as a
 // file is), by `format` or, where it is null, by the format its content is. std::nullopt
 // after reporting the first that cannot be read or holds no code, with the reason each of its
-// lines was none.
+// lines was none. With `take`, each code goes to it as it is read, with the index of its file,
+// rather than into the results' lists.
 std::optional<std::vector<ImportResult>>
-readCodeFiles(const Invocation& run, std::span<const std::string> paths, const Format* format);
+readCodeFiles(const Invocation& run, std::span<const std::string> paths, const Format* format,
+              const std::function<void(std::size_t, NamedBlock&&)>& take = {});
 
 // Writes `text` to standard output (no `path`, or "-") or to `path`:
 // - /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N are the descriptors they name, and

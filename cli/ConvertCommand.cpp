@@ -45,18 +45,22 @@ int convertFiles(const Invocation& run)
     const Args& files = run.arguments();
     if (files.empty())
         return run.wrongArguments("at least one file of codes (\"-\" for standard input)");
-    const auto results = readCodeFiles(run, files, *from);
+    std::vector<std::string> origins;
+    for (const std::string& file : files)
+        origins.push_back(file == "-" ? "standard input" : file);
+    // Each code is kept as the bytes it has as it is read, never all of them as whole blocks.
+    KeptCodes kept;
+    std::vector<std::uint32_t> placed(files.size());
+    const auto results = readCodeFiles(run, files, *from, [&](std::size_t file, NamedBlock&& code) {
+        kept.keep(std::move(code), static_cast<std::uint32_t>(file), ++placed[file]);
+    });
     if (!results)
         return kExitFailed;
-
-    std::vector<ExportCode> codes;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string origin = files[i] == "-" ? "standard input" : files[i];
+    for (std::size_t i = 0; i < files.size(); ++i)
         for (const ImportNote& note : (*results)[i].notes)
-            run.note(origin, (note.line > 0 ? "line " + std::to_string(note.line) + ": " : "") +
-                                 note.reason);
-        addReadCodes(codes, (*results)[i].codes, origin);
-    }
+            run.note(origins[i], (note.line > 0 ? "line " + std::to_string(note.line) + ": " : "") +
+                                     note.reason);
+    const std::vector<ExportCode> codes = kept.codes(origins);
     std::optional<Output> output = Output::beside(run, run.option("--output"), files);
     if (!output)
         return kExitFailed;

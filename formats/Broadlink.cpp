@@ -41,10 +41,10 @@ std::optional<std::vector<std::uint8_t>> packetOf(std::string_view code)
 
 } // namespace
 
-ImportResult readBroadlink(std::string_view text, const std::string&)
+ImportResult readBroadlink(std::string_view text, const std::string&, const CodeSink* sink)
 {
     if (trimmed(withoutBom(text)).starts_with('{'))
-        return readBroadlinkJson(text);
+        return readBroadlinkJson(text, sink);
     ImportResult result;
     result.notes.push_back({0, std::string(kBroadlinkCarrierNote)});
     text = withoutBom(text);
@@ -72,9 +72,9 @@ ImportResult readBroadlink(std::string_view text, const std::string&)
         }
         for (const std::string& note : block->notes)
             result.notes.push_back({lineNumber, label + note});
-        result.codes.push_back({recordNameOf(ansiFromUtf8(split.name)), block->block});
+        result.add({recordNameOf(ansiFromUtf8(split.name)), block->block}, sink);
     }
-    if (result.codes.empty())
+    if (result.codeCount == 0)
         return ImportResult::failed("no Broadlink infrared codes found");
     return result;
 }

@@ -16,7 +16,8 @@ namespace tavrel {
 // colon and may hold blanks, even a leading '#'), of an infrared packet. Any other line, an
 // RF packet among them, is skipped with a note. A packet names no carrier: codes are stored
 // at 38 kHz, which one note says. A text without a code is a file error.
-ImportResult readBroadlink(std::string_view text, const std::string& fileName);
+ImportResult readBroadlink(std::string_view text, const std::string& fileName,
+                           const CodeSink* sink = nullptr);
 
 // True for a line of base64 that holds a Broadlink packet (of any type), alone or after a
 // name, or for a JSON object with "commands" or a Home Assistant Broadlink store key.

@@ -199,7 +199,7 @@ bool looksLikeBroadlinkJson(std::string_view text)
                                      text.find(kStoreKeyStart) != std::string_view::npos);
 }
 
-ImportResult readBroadlinkJson(std::string_view text)
+ImportResult readBroadlinkJson(std::string_view text, const CodeSink* sink)
 {
     FoundFile found;
     Walk walk(found);
@@ -245,9 +245,9 @@ ImportResult readBroadlinkJson(std::string_view text)
         const std::string name = recordNameOf(ansiFromUtf8(value.name));
         for (const std::string& note : code->notes)
             result.notes.push_back({0, joined({name, ": ", note})});
-        result.codes.push_back({name, code->block});
+        result.add({name, code->block}, sink);
     }
-    if (result.codes.empty())
+    if (result.codeCount == 0)
         return ImportResult::failed(values->empty() ? "no codes in the file"
                                                     : "no infrared codes in the file: " +
                                                           result.notes.back().reason);

@@ -16,7 +16,7 @@ namespace tavrel {
 // reason, as are text that is not JSON, nesting deeper than 16 levels and a file of neither
 // kind. A value that is no code of its encoding, an RF packet among them, is skipped with a
 // note naming it (JSON notes give no line).
-ImportResult readBroadlinkJson(std::string_view text);
+ImportResult readBroadlinkJson(std::string_view text, const CodeSink* sink = nullptr);
 
 // True for a JSON object (the first character that is not white space is '{') that holds a
 // "commands" key or a Home Assistant Broadlink store key.

@@ -140,7 +140,7 @@ std::optional<EncodedBlock> parsedCode(const Entry& entry, std::string& why)
 }
 
 // The code of a finished entry, or a note on why it has none.
-void finishEntry(const Entry& entry, ImportResult& result)
+void finishEntry(const Entry& entry, ImportResult& result, const CodeSink* sink)
 {
     const std::string label = entry.name + ": ";
     auto skip = [&](const std::string& why) {
@@ -164,7 +164,7 @@ void finishEntry(const Entry& entry, ImportResult& result)
         return skip(why);
     for (const std::string& note : code->notes)
         result.notes.push_back({entry.line, label + note});
-    result.codes.push_back({recordNameOf(ansiFromUtf8(entry.name)), code->block});
+    result.add({recordNameOf(ansiFromUtf8(entry.name)), code->block}, sink);
 }
 
 // The first line of a text that is not blank.
@@ -189,7 +189,7 @@ bool looksLikeFlipper(std::string_view text)
     return line == kSignalsFile || line == kLibraryFile;
 }
 
-ImportResult readFlipper(std::string_view text, const std::string&)
+ImportResult readFlipper(std::string_view text, const std::string&, const CodeSink* sink)
 {
     text = withoutBom(text);
     std::size_t lineNumber = 0;
@@ -216,7 +216,7 @@ ImportResult readFlipper(std::string_view text, const std::string&)
             colon == std::string_view::npos ? "" : trimmed(line.substr(colon + 1));
         if (key == "name") {
             if (entry)
-                finishEntry(*entry, result);
+                finishEntry(*entry, result, sink);
             entry = Entry{std::string(value), lineNumber, {}, {}};
             continue;
         }
@@ -237,8 +237,8 @@ ImportResult readFlipper(std::string_view text, const std::string&)
         slot = value;
     }
     if (entry)
-        finishEntry(*entry, result);
-    if (result.codes.empty()) {
+        finishEntry(*entry, result, sink);
+    if (result.codeCount == 0) {
         std::string reason = "no Flipper IR entries that Tavrel reads";
         if (!result.notes.empty())
             reason += ": " + result.notes.front().reason;

@@ -18,7 +18,8 @@ namespace tavrel {
 // neither, lacks a key, holds one twice or holds a value that does not read is skipped with
 // a note at its "name:" line; so is a line that belongs to no entry. Codes are encoded for a
 // library record. A file without a code is a file error.
-ImportResult readFlipper(std::string_view text, const std::string& fileName);
+ImportResult readFlipper(std::string_view text, const std::string& fileName,
+                         const CodeSink* sink = nullptr);
 
 // True when the first line that is not blank is Flipper's IR file type.
 bool looksLikeFlipper(std::string_view text);

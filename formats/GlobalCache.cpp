@@ -165,7 +165,7 @@ bool passedOver(std::string_view line)
 
 } // namespace
 
-ImportResult readGlobalCache(std::string_view text, const std::string&)
+ImportResult readGlobalCache(std::string_view text, const std::string&, const CodeSink* sink)
 {
     ImportResult result;
     text = withoutBom(text);
@@ -194,9 +194,9 @@ ImportResult readGlobalCache(std::string_view text, const std::string&)
             encodeBlock(carrier.byte, burstPairs(sendir->micros), Destination::Record);
         for (const std::string& note : encoded.notes)
             result.notes.push_back({lineNumber, label + note});
-        result.codes.push_back({recordNameOf(ansiFromUtf8(split.name)), encoded.block});
+        result.add({recordNameOf(ansiFromUtf8(split.name)), encoded.block}, sink);
     }
-    if (result.codes.empty())
+    if (result.codeCount == 0)
         return ImportResult::failed("no sendir commands found");
     return result;
 }

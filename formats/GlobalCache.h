@@ -18,7 +18,8 @@ namespace tavrel {
 // Any other line, a compressed code (letters for pairs) among them, is skipped with a note.
 // A name is what stands before the last colon ahead of "sendir," (it may hold blanks and
 // colons), or a code set line's first field. A text without a code is a file error.
-ImportResult readGlobalCache(std::string_view text, const std::string& fileName);
+ImportResult readGlobalCache(std::string_view text, const std::string& fileName,
+                             const CodeSink* sink = nullptr);
 
 // True when a line is a sendir command, bare, after "NAME: " or in a code set line.
 bool looksLikeGlobalCache(std::string_view text);

@@ -8,13 +8,14 @@
 
 namespace tavrel {
 
-ImportResult readCodes(std::string_view text, const std::string& fileName, const Format* format)
+ImportResult readCodes(std::string_view text, const std::string& fileName, const Format* format,
+                       const CodeSink* sink)
 {
     if (format == nullptr)
         format = sniffFormat(text);
     if (format == nullptr)
         return ImportResult::failed("not a file of codes in any format Tavrel reads");
-    return format->read(text, fileName);
+    return format->read(text, fileName, sink);
 }
 
 ImportResult readCodesFile(const std::string& path)
@@ -22,7 +23,7 @@ ImportResult readCodesFile(const std::string& path)
     return readCodesFileAs(path, nullptr);
 }
 
-ImportResult readCodesFileAs(const std::string& path, const Format* format)
+ImportResult readCodesFileAs(const std::string& path, const Format* format, const CodeSink* sink)
 {
     ReadFile file(path);
     if (!file.failure().empty())
@@ -34,7 +35,7 @@ ImportResult readCodesFileAs(const std::string& path, const Format* format)
     if (got < 0)
         return ImportResult::failed(systemReason(errno));
     text.resize(static_cast<std::size_t>(got));
-    return readCodes(text, path, format);
+    return readCodes(text, path, format, sink);
 }
 
 } // namespace tavrel

@@ -16,14 +16,15 @@ struct Format;
 inline constexpr std::size_t kMaxImportBytes = 64 << 20;
 
 // The codes of `text` as `format` reads it, or, without one, as the format its content is
-// reads it.
+// reads it; handed to `sink` as they are read where one is given.
 ImportResult readCodes(std::string_view text, const std::string& fileName,
-                       const Format* format = nullptr);
+                       const Format* format = nullptr, const CodeSink* sink = nullptr);
 
 // The file at `path`, read whole. A file of more than 64 MiB, not a regular file, or one that
 // cannot be read gives the reason as its file error.
 ImportResult readCodesFile(const std::string& path);
 // The same, read as `format` reads it (nullptr: as its content says).
-ImportResult readCodesFileAs(const std::string& path, const Format* format);
+ImportResult readCodesFileAs(const std::string& path, const Format* format,
+                             const CodeSink* sink = nullptr);
 
 } // namespace tavrel

@@ -98,7 +98,7 @@ bool looksLikeIrdb(std::string_view text)
     return isHeader(firstLine(text));
 }
 
-ImportResult readIrdb(std::string_view text, const std::string&)
+ImportResult readIrdb(std::string_view text, const std::string&, const CodeSink* sink)
 {
     text = withoutBom(text);
     if (!isHeader(takeLine(text)))
@@ -106,8 +106,10 @@ ImportResult readIrdb(std::string_view text, const std::string&)
                                     "protocol,device,subdevice,function\"");
     ImportResult result;
     // Room for every row at once: a library's worth of blocks is moved about only once.
-    result.codes.reserve(std::min<std::size_t>(
-        kRecordCount, static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1));
+    if (sink == nullptr || !*sink)
+        result.codes.reserve(std::min<std::size_t>(
+            kRecordCount,
+            static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1));
     std::size_t lineNumber = 1;
     std::size_t unnoted = 0;
     std::size_t lastSkipped = 0;
@@ -123,7 +125,7 @@ ImportResult readIrdb(std::string_view text, const std::string&)
         ++lineNumber;
         if (trimmed(line).empty())
             continue;
-        if (result.codes.size() == kRecordCount) {
+        if (result.codeCount == kRecordCount) {
             note("a library holds " + std::to_string(kRecordCount) +
                  " codes: this row and those after it are not read");
             break;
@@ -153,13 +155,13 @@ ImportResult readIrdb(std::string_view text, const std::string&)
         for (const std::string& blockNote : encoded.notes)
             result.notes.push_back(
                 {lineNumber, (name.empty() ? rendered.name : name) + ": " + blockNote});
-        result.codes.push_back(
-            {recordNameOf(ansiFromUtf8(name.empty() ? rendered.name : name)), encoded.block});
+        result.add({recordNameOf(ansiFromUtf8(name.empty() ? rendered.name : name)), encoded.block},
+                   sink);
     }
     if (unnoted != 0)
         result.notes.push_back({lastSkipped, "and " + std::to_string(unnoted) +
                                                  " more rows skipped, not noted one by one"});
-    if (result.codes.empty()) {
+    if (result.codeCount == 0) {
         std::string reason = "no row of this IRDB file is a code Tavrel renders";
         if (!result.notes.empty())
             reason += " (line " + std::to_string(result.notes.front().line) + ": " +

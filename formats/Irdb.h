@@ -18,7 +18,8 @@ namespace tavrel {
 // skipped with its line number and reason. Reading stops at 1024 codes, as many as a library
 // holds, and at most 1000 rows are noted one by one. A text without the header, or without
 // any code, is a file error.
-ImportResult readIrdb(std::string_view text, const std::string& fileName);
+ImportResult readIrdb(std::string_view text, const std::string& fileName,
+                      const CodeSink* sink = nullptr);
 
 // True when the text's first line is IRDB's header, regardless of case and of blanks around
 // its fields.

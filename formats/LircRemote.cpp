@@ -238,7 +238,8 @@ bool renderPress(const LircLibrary& lirc, ir_remote& remote, ir_ncode& code,
 
 } // namespace
 
-ImportResult readLircRemote(std::string_view text, const std::string& fileName)
+ImportResult readLircRemote(std::string_view text, const std::string& fileName,
+                            const CodeSink* sink)
 {
     std::string unloaded;
     const LircLibrary* lirc = lircLibrary(&unloaded);
@@ -301,10 +302,10 @@ ImportResult readLircRemote(std::string_view text, const std::string& fileName)
             }
             for (const std::string& note : encoded.notes)
                 result.notes.push_back({0, joined({name, ": ", note})});
-            result.codes.push_back({name, encoded.block});
+            result.add({name, encoded.block}, sink);
         }
     }
-    if (result.codes.empty())
+    if (result.codeCount == 0)
         return nothingFound();
     return result;
 }

@@ -20,7 +20,8 @@ namespace tavrel {
 // codes and bits (formats/LircBounds.h); remotes whose durations or repeats no block can hold
 // are left out before LIRC renders them. Each of these is a note; a text without any code is
 // a file error.
-ImportResult readLircRemote(std::string_view text, const std::string& fileName);
+ImportResult readLircRemote(std::string_view text, const std::string& fileName,
+                            const CodeSink* sink = nullptr);
 
 // True when the text looks like a LIRC remote file: "begin remote" on a line of its own, or
 // nothing but include lines (and comments).

@@ -94,7 +94,7 @@ struct Capture {
 
 } // namespace
 
-ImportResult readMode2(std::string_view text, const std::string&)
+ImportResult readMode2(std::string_view text, const std::string&, const CodeSink* sink)
 {
     ImportResult result;
     std::uint8_t carrier = heldCarrier(kDefaultCarrierHz).byte;
@@ -113,7 +113,7 @@ ImportResult readMode2(std::string_view text, const std::string&)
                                                 : recordNameOf(ansiFromUtf8(capture.name));
         for (const std::string& note : encoded.notes)
             result.notes.push_back({capture.firstLine, joined({name, ": ", note})});
-        result.codes.push_back({std::move(name), encoded.block});
+        result.add({std::move(name), encoded.block}, sink);
         capture = {};
     };
 
@@ -171,7 +171,7 @@ ImportResult readMode2(std::string_view text, const std::string&)
         }
     }
     finish();
-    if (result.codes.empty())
+    if (result.codeCount == 0)
         return ImportResult::failed("no pulses found: nothing in the file is a mode2 capture");
     return result;
 }

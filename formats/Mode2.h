@@ -19,7 +19,8 @@ namespace tavrel {
 // while there is none. Codes are named "capture 1", "capture 2", ... in order, or by a "# name:
 // POWER" comment line right before them (what the writer puts there). A text without a code is a
 // file error.
-ImportResult readMode2(std::string_view text, const std::string& fileName);
+ImportResult readMode2(std::string_view text, const std::string& fileName,
+                       const CodeSink* sink = nullptr);
 
 // True when most lines that are not blank or comments are mode2 lines and one is a pulse.
 bool looksLikeMode2(std::string_view text);

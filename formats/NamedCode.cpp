@@ -77,6 +77,33 @@ void addReadCodes(std::vector<ExportCode>& out, const std::vector<NamedBlock>& c
                        origin + ": code " + std::to_string(k + 1)});
 }
 
+void KeptCodes::keep(NamedBlock&& code, std::uint32_t origin, std::uint32_t place)
+{
+    const std::span<const std::uint8_t> record = std::span(code.block).first(kNameOffset);
+    const auto zero = std::find(record.begin() + 1, record.end(), 0);
+    const auto size =
+        static_cast<std::size_t>(zero - record.begin()) + (zero == record.end() ? 0 : 1);
+    if (chunkUsed_ + size > kChunkBytes) {
+        chunks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(kChunkBytes));
+        chunkUsed_ = 0;
+    }
+    std::uint8_t* const at = chunks_.back().get() + chunkUsed_;
+    std::copy_n(record.begin(), size, at);
+    chunkUsed_ += size;
+    kept_.push_back({std::span<const std::uint8_t>(at, size), std::move(code.name), origin, place});
+}
+
+std::vector<ExportCode> KeptCodes::codes(std::span<const std::string> origins)
+{
+    std::vector<ExportCode> out;
+    out.reserve(kept_.size());
+    for (Kept& code : kept_)
+        out.push_back({code.signal, std::move(code.name), out.size() + 1,
+                       origins[code.origin] + ": code " + std::to_string(code.place)});
+    kept_ = {};
+    return out;
+}
+
 std::string exportName(const std::string& name, std::size_t row, bool oneWord)
 {
     std::string out = name;

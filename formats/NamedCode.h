@@ -6,8 +6,10 @@
 #include "signal/SignalBlock.h"
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,12 +31,28 @@ struct ImportNote {
     std::string reason;
 };
 
+// Where a reader may put each code as it reads it, instead of into ImportResult::codes: a
+// caller that keeps codes in a form of its own (a conversion keeps each code's bytes only up
+// to its end) then never holds a file's codes as whole blocks.
+using CodeSink = std::function<void(NamedBlock&&)>;
+
 // What a reader gives: the codes it read and notes on the rest, or why the file as a whole
 // could not be read at all (then no codes and no notes).
 struct ImportResult {
     std::vector<NamedBlock> codes;
     std::vector<ImportNote> notes;
     std::optional<std::string> fileError;
+    std::size_t codeCount = 0; // the codes read: those in `codes`, or handed to a sink
+
+    // A code read: kept in `codes`, or handed to `sink` where there is one.
+    void add(NamedBlock&& code, const CodeSink* sink)
+    {
+        ++codeCount;
+        if (sink != nullptr && *sink)
+            (*sink)(std::move(code));
+        else
+            codes.push_back(std::move(code));
+    }
 
     static ImportResult failed(std::string reason)
     {
@@ -88,6 +106,33 @@ std::vector<ExportCode> libraryCodes(const CodeLibrary& library, const NameList&
 // into `codes`, which must outlive `out`.
 void addReadCodes(std::vector<ExportCode>& out, const std::vector<NamedBlock>& codes,
                   const std::string& origin);
+
+// Codes read for an export and kept as the bytes each one's signal has (up to and with its
+// first zero byte after the carrier), not a whole block each: a conversion holds its files'
+// codes in a fraction of the memory. Numbered and labelled as addReadCodes does them.
+class KeptCodes {
+public:
+    // Keeps `code`, the `place`th (from 1) read from the origin numbered `origin`.
+    void keep(NamedBlock&& code, std::uint32_t origin, std::uint32_t place);
+    // The codes kept, `origins` naming their origins by number; their signals point into
+    // this, which must outlive them. Made once the reading is over, where the memory that
+    // held the files' text is free again.
+    std::vector<ExportCode> codes(std::span<const std::string> origins);
+
+private:
+    static constexpr std::size_t kChunkBytes = std::size_t{64} * 1024;
+    struct Kept {
+        std::span<const std::uint8_t> signal;
+        std::string name;
+        std::uint32_t origin = 0;
+        std::uint32_t place = 0;
+    };
+    // The bytes, in chunks that never move, so the codes' spans stay good as more are kept;
+    // the codes in a deque, which grows without copying what it holds.
+    std::vector<std::unique_ptr<std::uint8_t[]>> chunks_;
+    std::size_t chunkUsed_ = kChunkBytes;
+    std::deque<Kept> kept_;
+};
 
 // What an export gives: the text, and a note for each record left out or written other than
 // it is ("row 7: ...").

@@ -246,7 +246,7 @@ void splitToFit(Element rest, std::uint32_t period, std::vector<Element>& out)
 
 } // namespace
 
-ImportResult readProntoList(std::string_view text)
+ImportResult readProntoList(std::string_view text, const CodeSink* sink)
 {
     ImportResult result;
     text = withoutBom(text);
@@ -254,7 +254,8 @@ ImportResult readProntoList(std::string_view text)
     for (std::size_t at = text.find('\n'); at != std::string_view::npos;
          at = text.find('\n', at + 1))
         ++lines;
-    result.codes.reserve(lines);
+    if (sink == nullptr || !*sink)
+        result.codes.reserve(lines);
     LineWords lineWords;
     std::size_t lineNumber = 0;
     while (!text.empty()) {
@@ -304,9 +305,9 @@ ImportResult readProntoList(std::string_view text)
         }
         for (const std::string& note : converted->notes)
             skip(note);
-        result.codes.push_back({recordNameOf(ansiFromUtf8(name)), converted->block});
+        result.add({recordNameOf(ansiFromUtf8(name)), converted->block}, sink);
     }
-    if (result.codes.empty())
+    if (result.codeCount == 0)
         return ImportResult::failed(std::string(kNoCodesFound));
     return result;
 }

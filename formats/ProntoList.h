@@ -18,7 +18,7 @@ namespace tavrel {
 // held at the nearest a block stands for, with notes. A name in double quotes is read without
 // them ("" inside stands for one quote). Names are taken as UTF-8 (or as Windows-1252 where
 // they are not valid UTF-8). A text in which nothing is a code is a file error (kNoCodesFound).
-ImportResult readProntoList(std::string_view text);
+ImportResult readProntoList(std::string_view text, const CodeSink* sink = nullptr);
 
 // Each code as "NAME: 0000 ...", in UTF-8, one a line; a name that begins with '#' or '"' or
 // holds a colon is written in double quotes. Converting the text gives the code's block back

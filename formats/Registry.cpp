@@ -21,7 +21,8 @@ const std::vector<Format>& table()
             .label = "Pronto list",
             .patterns = {"*.txt"},
             .sniff = nullptr, // reads any text, noting each line that holds no code
-            .read = [](std::string_view text, const std::string&) { return readProntoList(text); },
+            .read = [](std::string_view text, const std::string&,
+                       const CodeSink* sink) { return readProntoList(text, sink); },
             .copyAs = "Pronto",
             .write = writeProntoList,
         },

@@ -21,9 +21,11 @@ struct Format {
     // True when a text is of this format. The one readable format without a sniff reads
     // whatever no other format claims (the last resort of an import).
     bool (*sniff)(std::string_view text) = nullptr;
-    // The codes of a text; `fileName` is what messages and includes refer to. Null for a
-    // format Tavrel only writes.
-    ImportResult (*read)(std::string_view text, const std::string& fileName) = nullptr;
+    // The codes of a text; `fileName` is what messages and includes refer to; `sink`, when
+    // given, takes each code in place of the result's list. Null for a format Tavrel only
+    // writes.
+    ImportResult (*read)(std::string_view text, const std::string& fileName,
+                         const CodeSink* sink) = nullptr;
     // The codes with their names, and notes on codes left out or written other than they are.
     // Null for a format Tavrel only reads.
     // What "Copy as" calls one code's bare text ("Pronto", "Flipper entry"); empty for a format

@@ -8,6 +8,7 @@
 #include "TempDir.h"
 #include "TestCodes.h"
 #include "formats/Import.h"
+#include "signal/Durations.h"
 #include "signal/ProntoConverter.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +229,64 @@ TEST(FormatRegistry, eachWriterHandsOverItsTextInPiecesThatMakeTheWholeText)
         EXPECT_LT(flushed.text.size(), 2 * kFlushBytes) << format.id;
         EXPECT_EQ(joinedText + flushed.text, whole.text) << format.id;
         EXPECT_EQ(flushed.notes, whole.notes) << format.id;
+    }
+}
+
+// A reader given a sink hands it every code it would have kept, in order, and keeps none;
+// codes kept for a conversion as their bytes alone are the codes a whole block each would be.
+TEST(FormatRegistry, everyReaderHandsItsCodesToASinkAndKeptCodesAreTheSameCodes)
+{
+    auto library = std::make_unique<CodeLibrary>();
+    NameList names;
+    std::vector<SignalBlock> blocks;
+    for (const test::CorpusCode& code : test::readCorpus())
+        if (const auto block = convertPronto(code.pronto))
+            blocks.push_back(*block);
+    ASSERT_FALSE(blocks.empty());
+    for (std::size_t row = 0; row < kRecordCount; ++row) {
+        putBlock(*library, row, blocks[row % blocks.size()]);
+        names[row] = "code " + std::to_string(row);
+    }
+    for (const Format& format : formats()) {
+        if (format.read == nullptr)
+            continue;
+        // A format Tavrel only reads: rows of its own.
+        const std::string text =
+            format.write != nullptr
+                ? writeLibrary(format, *library, names).text
+                : "functionname,protocol,device,subdevice,function\nPOWER,NEC1,4,-1,8\n"
+                  "MUTE,RC5,0,-1,13\nbad,NEC1,999,-1,1\nVOL+,Sony12,1,-1,18\n";
+        const ImportResult whole = format.read(text, "codes", nullptr);
+        ASSERT_FALSE(whole.fileError) << format.id;
+        std::vector<NamedBlock> handed;
+        const CodeSink sink = [&](NamedBlock&& code) { handed.push_back(std::move(code)); };
+        const ImportResult sunk = format.read(text, "codes", &sink);
+        EXPECT_TRUE(sunk.codes.empty()) << format.id;
+        EXPECT_EQ(sunk.codeCount, whole.codes.size()) << format.id;
+        EXPECT_EQ(sunk.notes.size(), whole.notes.size()) << format.id;
+        ASSERT_EQ(handed.size(), whole.codes.size()) << format.id;
+        KeptCodes kept;
+        std::uint32_t place = 0;
+        for (std::size_t i = 0; i < handed.size(); ++i) {
+            EXPECT_EQ(handed[i].name, whole.codes[i].name) << format.id << " code " << i;
+            EXPECT_EQ(handed[i].block, whole.codes[i].block) << format.id << " code " << i;
+            kept.keep(std::move(handed[i]), 1, ++place);
+        }
+        std::vector<ExportCode> expected;
+        addReadCodes(expected, whole.codes, "codes");
+        const std::vector<std::string> origins = {"elsewhere", "codes"};
+        const std::vector<ExportCode> codes = kept.codes(origins);
+        ASSERT_EQ(codes.size(), expected.size()) << format.id;
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            EXPECT_EQ(codes[i].name, expected[i].name) << format.id << " code " << i;
+            EXPECT_EQ(codes[i].number, expected[i].number) << format.id << " code " << i;
+            EXPECT_EQ(codes[i].label, expected[i].label) << format.id << " code " << i;
+            EXPECT_EQ(codes[i].signal[0], expected[i].signal[0]) << format.id << " code " << i;
+            EXPECT_EQ(blockRuns(codes[i].signal), blockRuns(expected[i].signal))
+                << format.id << " code " << i;
+            EXPECT_EQ(sentCode(codes[i].signal).durations, sentCode(expected[i].signal).durations)
+                << format.id << " code " << i;
+        }
     }
 }
 
