@@ -5,6 +5,7 @@
 #include "library/ReadFile.h"
 
 #include <cerrno>
+#include <memory>
 
 namespace tavrel {
 
@@ -30,12 +31,14 @@ ImportResult readCodesFileAs(const std::string& path, const Format* format, cons
         return ImportResult::failed(file.failure());
     if (file.size() > kMaxImportBytes)
         return ImportResult::failed("larger than 64 MiB, no list of codes");
-    std::string text(file.size(), '\0');
-    const ssize_t got = file.readUpTo(text.data(), text.size());
+    // Not zeroed first: the read fills it, and zeroing a large file's worth of fresh memory
+    // was a twentieth of converting one.
+    const auto text = std::make_unique_for_overwrite<char[]>(file.size() + 1);
+    const ssize_t got = file.readUpTo(text.get(), file.size());
     if (got < 0)
         return ImportResult::failed(systemReason(errno));
-    text.resize(static_cast<std::size_t>(got));
-    return readCodes(text, path, format, sink);
+    return readCodes(std::string_view(text.get(), static_cast<std::size_t>(got)), path, format,
+                     sink);
 }
 
 } // namespace tavrel
