@@ -83,9 +83,9 @@ bool looksLikeBroadlink(std::string_view text)
 {
     if (looksLikeBroadlinkJson(text))
         return true;
-    text = withoutBom(text);
-    while (!text.empty()) {
-        const std::string_view line = trimmed(takeLine(text));
+    LineReader lines(withoutBom(text));
+    while (!lines.done()) {
+        const std::string_view line = trimmed(lines.next());
         if (!line.empty() && packetOf(splitLine(line).code))
             return true;
     }

@@ -203,9 +203,9 @@ ImportResult readGlobalCache(std::string_view text, const std::string&, const Co
 
 bool looksLikeGlobalCache(std::string_view text)
 {
-    text = withoutBom(text);
-    while (!text.empty()) {
-        const std::string_view line = trimmed(takeLine(text));
+    LineReader lines(withoutBom(text));
+    while (!lines.done()) {
+        const std::string_view line = trimmed(lines.next());
         // A line without the command's name is none (a forward search is the quick one).
         if (!passedOver(line) && line.find(kSendir) != std::string_view::npos &&
             !splitLine(line).command.empty())

@@ -181,10 +181,10 @@ bool looksLikeMode2(std::string_view text)
     std::size_t mode2Lines = 0;
     std::size_t otherLines = 0;
     bool pulse = false;
-    text = withoutBom(text);
+    LineReader lines(withoutBom(text));
     std::string why; // unused; kept out of the loop so that no line allocates it again
-    while (!text.empty()) {
-        const std::string_view line = trimmed(takeLine(text));
+    while (!lines.done()) {
+        const std::string_view line = trimmed(lines.next());
         if (line.empty() || line.front() == '#')
             continue;
         const auto parsed = mode2Line(line, why);

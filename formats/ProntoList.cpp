@@ -250,16 +250,18 @@ ImportResult readProntoList(std::string_view text, const CodeSink* sink)
 {
     ImportResult result;
     text = withoutBom(text);
-    std::size_t lines = 1;
-    for (std::size_t at = text.find('\n'); at != std::string_view::npos;
-         at = text.find('\n', at + 1))
-        ++lines;
-    if (sink == nullptr || !*sink)
+    if (sink == nullptr || !*sink) { // room for a code a line
+        std::size_t lines = 1;
+        for (std::size_t at = text.find('\n'); at != std::string_view::npos;
+             at = text.find('\n', at + 1))
+            ++lines;
         result.codes.reserve(lines);
+    }
     LineWords lineWords;
     std::size_t lineNumber = 0;
-    while (!text.empty()) {
-        const std::string_view line = trimmed(takeLine(text));
+    LineReader reader(text);
+    while (!reader.done()) {
+        const std::string_view line = trimmed(reader.next());
         ++lineNumber;
         if (line.empty() || line.front() == '#')
             continue;

@@ -25,6 +25,31 @@ inline std::string_view takeLine(std::string_view& text)
     return line;
 }
 
+// The lines of a text in order, as takeLine splits them. The text is searched for a CR once:
+// where it holds none, as most do, a line takes one search for its LF instead of two.
+class LineReader {
+public:
+    explicit LineReader(std::string_view text)
+        : rest_(text)
+        , mayHoldCr_(text.find('\r') != std::string_view::npos)
+    {
+    }
+    bool done() const { return rest_.empty(); }
+    std::string_view next()
+    {
+        if (mayHoldCr_)
+            return takeLine(rest_);
+        const std::size_t end = rest_.find('\n');
+        const std::string_view line = rest_.substr(0, end);
+        rest_ = end == std::string_view::npos ? std::string_view() : rest_.substr(end + 1);
+        return line;
+    }
+
+private:
+    std::string_view rest_;
+    bool mayHoldCr_;
+};
+
 // Where the last `c` in `text` is, npos when there is none. The C library searches a word at a
 // time, where rfind goes byte by byte: a line of a code is long and its name short.
 inline std::size_t lastOf(std::string_view text, char c)
