@@ -110,6 +110,21 @@ std::string notAllWords(std::string_view code, LineWords& words)
     return {};
 }
 
+// " %04X" of a value, without printf's parsing of its format for every word.
+void appendWord(std::string& text, std::uint32_t value)
+{
+    if (value > kMaxWord) { // a count no code reaches: more digits, as %04X writes them
+        char wide[16];
+        std::snprintf(wide, sizeof wide, " %04X", static_cast<unsigned>(value));
+        text += wide;
+        return;
+    }
+    constexpr std::string_view kHex = "0123456789ABCDEF";
+    const char word[5] = {' ', kHex[(value >> 12) & 0xF], kHex[(value >> 8) & 0xF],
+                          kHex[(value >> 4) & 0xF], kHex[value & 0xF]};
+    text.append(word, sizeof word);
+}
+
 // A name as the list writes it: in double quotes, each quote in it doubled, when it begins
 // with '#' (else the line would read as a comment) or '"', or holds a colon.
 std::string listName(const std::string& name)
@@ -343,12 +358,9 @@ std::string prontoText(const SignalBlock& block)
         pairs.emplace_back(on, off);
     }
 
-    char word[8];
     std::string text = "0000";
-    auto append = [&](std::uint32_t value) {
-        std::snprintf(word, sizeof word, " %04X", static_cast<unsigned>(value));
-        text += word;
-    };
+    text.reserve(5 * (4 + 2 * pairs.size()));
+    auto append = [&](std::uint32_t value) { appendWord(text, value); };
     append(carrierWord);
     append(static_cast<std::uint32_t>(pairs.size()));
     append(0);
@@ -366,12 +378,9 @@ std::string prontoText(std::uint32_t carrierHz, std::span<const std::uint32_t> o
     const auto word = std::clamp<std::uint32_t>(
         static_cast<std::uint32_t>(std::lround(kProntoClockHz / hz)), 1, kMaxWord);
     const double periodMicros = word * 1e6 / kProntoClockHz;
-    char hex[8];
     std::string text = "0000";
-    auto append = [&](std::uint32_t value) {
-        std::snprintf(hex, sizeof hex, " %04X", static_cast<unsigned>(value));
-        text += hex;
-    };
+    text.reserve(5 * (4 + once.size() + repeat.size() + 2));
+    auto append = [&](std::uint32_t value) { appendWord(text, value); };
     append(word);
     append(static_cast<std::uint32_t>((once.size() + 1) / 2));
     append(static_cast<std::uint32_t>((repeat.size() + 1) / 2));
@@ -388,6 +397,12 @@ std::string prontoText(std::uint32_t carrierHz, std::span<const std::uint32_t> o
 ExportResult writeProntoList(std::span<const ExportCode> codes, const ExportOptions& options)
 {
     ExportResult out;
+    // Room for the whole text at once, so it is not copied as it grows: a name, and a word of
+    // five characters for each element byte (a pair takes two) and the header's four.
+    std::size_t size = 0;
+    for (const ExportCode& code : codes)
+        size += code.name.size() + 8 + 5 * (4 + std::min(code.signal.size(), kNameOffset));
+    out.text.reserve(textRoom(size, options));
     for (const ExportCode& code : codes) {
         flushWhenLarge(out.text, options);
         const std::string label = code.label + ": ";
