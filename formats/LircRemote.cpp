@@ -349,20 +349,62 @@ void addRawRemote(std::string& text, std::span<const CompactCode> codes, const s
     text += "  end raw_codes\nend remote\n";
 }
 
-// The first protocol remote for the codes that LIRC renders back to every code's block, or
-// nothing.
-std::string sentBack(std::span<const CompactCode> codes, const std::string& name, std::uint32_t hz)
+// True when LIRC reads `remote` back to `codes`, each to its block within a unit.
+bool readsBackAs(const std::string& remote, std::span<const CompactCode> codes)
 {
-    for (std::string& remote : compactRemotes(codes, name, hz)) {
-        const ImportResult back = readLircRemote(remote, {});
-        if (back.fileError || !back.notes.empty() || back.codes.size() != codes.size())
-            continue;
-        bool same = true;
-        for (std::size_t i = 0; i < codes.size() && same; ++i)
-            same = sameWithinAUnit(codes[i].signal, back.codes[i].block);
-        if (same)
-            return std::move(remote);
+    const ImportResult back = readLircRemote(remote, {});
+    if (back.fileError || !back.notes.empty() || back.codes.size() != codes.size())
+        return false;
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        if (!sameWithinAUnit(codes[i].signal, back.codes[i].block))
+            return false;
+    return true;
+}
+
+// LIRC's parser compares each code's name with every other's, so a remote of many codes with
+// names of their own is read back this many codes at a time: its header with part of its
+// codes, which LIRC renders as it renders them in the whole remote.
+constexpr std::size_t kCodesReadBackTogether = 64;
+
+// True when LIRC renders `remote`, a protocol remote of `codes` one code a line, back to them.
+bool rendersBack(const std::string& remote, std::span<const CompactCode> codes, bool namesShared)
+{
+    constexpr std::string_view kBegin = "begin codes\n";
+    constexpr std::string_view kEnd = "      end codes\n";
+    const std::size_t begin = remote.find(kBegin);
+    const std::size_t end = remote.rfind(kEnd);
+    if (namesShared || codes.size() <= kCodesReadBackTogether || begin == std::string::npos ||
+        end == std::string::npos || end < begin)
+        return readsBackAs(remote, codes);
+    const std::string_view head = std::string_view(remote).substr(0, begin + kBegin.size());
+    const std::string_view tail = std::string_view(remote).substr(end);
+    std::string_view lines = std::string_view(remote).substr(head.size(), end - head.size());
+    std::string part;
+    for (std::size_t first = 0; first < codes.size(); first += kCodesReadBackTogether) {
+        const std::size_t count = std::min(kCodesReadBackTogether, codes.size() - first);
+        part.assign(head);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t lineEnd = lines.find('\n');
+            if (lineEnd == std::string_view::npos)
+                return false; // not a line a code: never so as the remotes are written
+            part.append(lines.substr(0, lineEnd + 1));
+            lines.remove_prefix(lineEnd + 1);
+        }
+        part.append(tail);
+        if (!readsBackAs(part, codes.subspan(first, count)))
+            return false;
     }
+    return lines.empty();
+}
+
+// The first protocol remote for the codes that LIRC renders back to every code's block, or
+// nothing. `namesShared` when two codes have one name: LIRC is then given them all together.
+std::string sentBack(std::span<const CompactCode> codes, const std::string& name, std::uint32_t hz,
+                     bool namesShared)
+{
+    for (std::string& remote : compactRemotes(codes, name, hz))
+        if (rendersBack(remote, codes, namesShared))
+            return std::move(remote);
     return {};
 }
 
@@ -424,13 +466,17 @@ ExportResult writeLircRemote(std::span<const ExportCode> codes, const ExportOpti
             firstOfName[byName[k]] = k > 0 && group[byName[k]].name == group[byName[k - 1]].name
                                          ? firstOfName[byName[k - 1]]
                                          : byName[k];
-        for (std::size_t i = 0; i < group.size(); ++i)
-            if (firstOfName[i] != i)
-                out.notes.push_back(
-                    joined({members[i]->label, ": the name ", group[i].name, " is also ",
-                            members[firstOfName[i]]->label, "'s in remote ", name,
-                            "; LIRC sends the first of them"}));
-        const std::string compact = options.raw ? std::string() : sentBack(group, name, hz);
+        bool namesShared = false;
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            if (firstOfName[i] == i)
+                continue;
+            namesShared = true;
+            out.notes.push_back(joined({members[i]->label, ": the name ", group[i].name,
+                                        " is also ", members[firstOfName[i]]->label,
+                                        "'s in remote ", name, "; LIRC sends the first of them"}));
+        }
+        const std::string compact =
+            options.raw ? std::string() : sentBack(group, name, hz, namesShared);
         flushWhenLarge(out.text, options);
         if (compact.empty())
             addRawRemote(out.text, group, name, hz, options);

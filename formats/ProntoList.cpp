@@ -36,9 +36,9 @@ constexpr std::int8_t kOther = -2;
 constexpr std::array<std::int8_t, 256> kCharClass = [] {
     std::array<std::int8_t, 256> table{};
     table.fill(kOther);
-    for (int c = 0; c < 10; ++c)
+    for (std::size_t c = 0; c < 10; ++c)
         table['0' + c] = static_cast<std::int8_t>(c);
-    for (int c = 0; c < 6; ++c) {
+    for (std::size_t c = 0; c < 6; ++c) {
         table['a' + c] = static_cast<std::int8_t>(10 + c);
         table['A' + c] = static_cast<std::int8_t>(10 + c);
     }

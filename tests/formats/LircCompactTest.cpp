@@ -158,7 +158,15 @@ TEST(LircCompact, eachProtocolIsWrittenAsItsRemote_andLircSendsItBackAsTheBlocks
     };
     Blocks pronto;
     pronto.blocks.push_back(*convertPronto(test::kNecCode));
+    std::vector<std::uint64_t> hundredKeys;
+    for (std::uint32_t f = 0; f < 100; ++f)
+        hundredKeys.push_back(nec(4, 251, f));
     const std::vector<Case> cases = {
+        // More keys than LIRC is given at once when the remote is checked.
+        {"NEC1, a hundred keys of one device",
+         sent(kNec, 32, 38400, 2, hundredKeys),
+         2,
+         {"pre_data 0x20DF\n", "KEY_0 0x00FF\n", "KEY_99 0xC639\n"}},
         {"NEC1, a key and its ditto",
          sent(kNec, 32, 38400, 2, {nec(4, 251, 8), nec(4, 251, 2)}),
          2,
@@ -265,15 +273,29 @@ TEST(LircCompact, codesOfTwoProtocolsOrDevicesOrUnevenTimings_areRawCodes)
     ASSERT_EQ(uneven.blocks.size(), 1u);
     ASSERT_FALSE(isMark(uneven.blocks[0][2]));
     uneven.blocks[0][2] = static_cast<std::uint8_t>(uneven.blocks[0][2] - 2); // 80 us shorter
+    // One of a hundred keys uneven, among the last that LIRC is given to check.
+    std::vector<std::uint64_t> hundredKeys;
+    for (std::uint32_t f = 0; f < 100; ++f)
+        hundredKeys.push_back(nec(4, 251, f));
+    Blocks unevenLate = sentBlocks(dir, remote(kNec, 32, 38400, hundredKeys), 38400, 2);
+    ASSERT_EQ(unevenLate.blocks.size(), 100u);
+    SignalBlock& late = unevenLate.blocks[90];
+    std::size_t bitSpace = 5; // a space between two bits' pulses, after the lead-in
+    while (bitSpace + 1 < late.size() &&
+           !(isMark(late[bitSpace - 1]) && !isMark(late[bitSpace]) && isMark(late[bitSpace + 1])))
+        ++bitSpace;
+    ASSERT_LT(bitSpace + 1, late.size());
+    late[bitSpace] = static_cast<std::uint8_t>(late[bitSpace] - 2); // 80 us shorter
 
     struct Raw {
         std::string what;
         const Blocks& made;
         ExportOptions options;
     };
-    for (const Raw& c : {Raw{"two protocols", mixed, {}}, Raw{"two devices", devices, {}},
-                         Raw{"uneven half bits", uneven, {}},
-                         Raw{"--raw", oneNec, {.remoteName = "tavrel", .raw = true}}}) {
+    for (const Raw& c :
+         {Raw{"two protocols", mixed, {}}, Raw{"two devices", devices, {}},
+          Raw{"uneven half bits", uneven, {}}, Raw{"one uneven key of a hundred", unevenLate, {}},
+          Raw{"--raw", oneNec, {.remoteName = "tavrel", .raw = true}}}) {
         const std::vector<ExportCode> codes = c.made.codes();
         const ExportResult exported = writeLircRemote(codes, c.options);
         EXPECT_NE(exported.text.find("flags RAW_CODES"), std::string::npos) << c.what;
