@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tavrel::fuzz {
 
@@ -54,7 +56,15 @@ void checkRoundTrip(const ImportResult& result, Write write, Read read, Same sam
     }
     const std::vector<ExportCode> codes = libraryCodes(library, names);
     const ExportResult out = write(std::span<const ExportCode>(codes), ExportOptions{});
-    const ImportResult back = read(out.text, std::string("fuzz"));
+    const ImportResult back = read(out.text, std::string("fuzz"), nullptr);
+    // Handed to a sink, as a conversion asks, the codes are the same ones, none kept.
+    std::vector<NamedBlock> handed;
+    const CodeSink sink = [&handed](NamedBlock&& code) { handed.push_back(std::move(code)); };
+    const ImportResult sunk = read(out.text, std::string("fuzz"), &sink);
+    FUZZ_CHECK(sunk.codes.empty() && sunk.codeCount == back.codes.size());
+    FUZZ_CHECK(handed.size() == back.codes.size());
+    for (std::size_t k = 0; k < handed.size(); ++k)
+        FUZZ_CHECK(handed[k].block == back.codes[k].block && handed[k].name == back.codes[k].name);
     std::size_t at = 0;
     for (std::size_t row = 0; row < result.codes.size(); ++row) {
         if (sentRuns(std::span<const std::uint8_t>(library.records[row])).empty())
