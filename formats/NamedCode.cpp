@@ -68,15 +68,6 @@ std::size_t textRoom(std::size_t whole, const ExportOptions& options)
     return options.flush ? std::min(whole, 2 * kFlushBytes) : whole;
 }
 
-void addReadCodes(std::vector<ExportCode>& out, const std::vector<NamedBlock>& codes,
-                  const std::string& origin)
-{
-    out.reserve(out.size() + codes.size());
-    for (std::size_t k = 0; k < codes.size(); ++k)
-        out.push_back({std::span(codes[k].block).first(kNameOffset), codes[k].name, out.size() + 1,
-                       origin + ": code " + std::to_string(k + 1)});
-}
-
 void KeptCodes::keep(NamedBlock&& code, std::uint32_t origin, std::uint32_t place)
 {
     const std::span<const std::uint8_t> record = std::span(code.block).first(kNameOffset);

@@ -101,15 +101,10 @@ struct ExportCode {
 // Each record that holds a code, by row: number and label are its row.
 std::vector<ExportCode> libraryCodes(const CodeLibrary& library, const NameList& names);
 
-// The codes read from `origin`, added to `out`; each is numbered after the last of `out`
-// (from 1) and labelled "ORIGIN: code K", K its place in the file from 1. The signals point
-// into `codes`, which must outlive `out`.
-void addReadCodes(std::vector<ExportCode>& out, const std::vector<NamedBlock>& codes,
-                  const std::string& origin);
-
 // Codes read for an export and kept as the bytes each one's signal has (up to and with its
 // first zero byte after the carrier), not a whole block each: a conversion holds its files'
-// codes in a fraction of the memory. Numbered and labelled as addReadCodes does them.
+// codes in a fraction of the memory. Each is numbered from 1 in the order kept and labelled
+// "ORIGIN: code K", K its place in its file from 1.
 class KeptCodes {
 public:
     // Keeps `code`, the `place`th (from 1) read from the origin numbered `origin`.

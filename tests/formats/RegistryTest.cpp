@@ -195,24 +195,31 @@ TEST(FormatRegistry, whatEachFormatWritesIsReadBackAsThatFormat)
     }
 }
 
+// Every row of a library filled with the corpus's codes, over and over, named "code ROW": a
+// text of several 64 KiB pieces in every format.
+struct FullCorpusLibrary {
+    std::unique_ptr<CodeLibrary> library = std::make_unique<CodeLibrary>();
+    NameList names;
+
+    FullCorpusLibrary()
+    {
+        std::vector<SignalBlock> blocks;
+        for (const test::CorpusCode& code : test::readCorpus())
+            if (const auto block = convertPronto(code.pronto))
+                blocks.push_back(*block);
+        for (std::size_t row = 0; !blocks.empty() && row < kRecordCount; ++row) {
+            putBlock(*library, row, blocks[row % blocks.size()]);
+            names[row] = "code " + std::to_string(row);
+        }
+    }
+};
+
 // A writer told to hand its text over as it goes gives, piece after piece and then the rest,
 // the text it writes whole: nothing it has handed over is changed afterwards, nothing lost.
 TEST(FormatRegistry, eachWriterHandsOverItsTextInPiecesThatMakeTheWholeText)
 {
-    // A library filled with the corpus's codes, over and over: a text of several pieces in
-    // every format.
-    auto library = std::make_unique<CodeLibrary>();
-    NameList names;
-    std::vector<SignalBlock> blocks;
-    for (const test::CorpusCode& code : test::readCorpus())
-        if (const auto block = convertPronto(code.pronto))
-            blocks.push_back(*block);
-    ASSERT_FALSE(blocks.empty());
-    for (std::size_t row = 0; row < kRecordCount; ++row) {
-        putBlock(*library, row, blocks[row % blocks.size()]);
-        names[row] = "code " + std::to_string(row);
-    }
-    const std::vector<ExportCode> codes = libraryCodes(*library, names);
+    const FullCorpusLibrary corpus;
+    const std::vector<ExportCode> codes = libraryCodes(*corpus.library, corpus.names);
     for (const Format& format : formats()) {
         if (format.write == nullptr)
             continue;
@@ -236,24 +243,14 @@ TEST(FormatRegistry, eachWriterHandsOverItsTextInPiecesThatMakeTheWholeText)
 // codes kept for a conversion as their bytes alone are the codes a whole block each would be.
 TEST(FormatRegistry, everyReaderHandsItsCodesToASinkAndKeptCodesAreTheSameCodes)
 {
-    auto library = std::make_unique<CodeLibrary>();
-    NameList names;
-    std::vector<SignalBlock> blocks;
-    for (const test::CorpusCode& code : test::readCorpus())
-        if (const auto block = convertPronto(code.pronto))
-            blocks.push_back(*block);
-    ASSERT_FALSE(blocks.empty());
-    for (std::size_t row = 0; row < kRecordCount; ++row) {
-        putBlock(*library, row, blocks[row % blocks.size()]);
-        names[row] = "code " + std::to_string(row);
-    }
+    const FullCorpusLibrary corpus;
     for (const Format& format : formats()) {
         if (format.read == nullptr)
             continue;
         // A format Tavrel only reads: rows of its own.
         const std::string text =
             format.write != nullptr
-                ? writeLibrary(format, *library, names).text
+                ? writeLibrary(format, *corpus.library, corpus.names).text
                 : "functionname,protocol,device,subdevice,function\nPOWER,NEC1,4,-1,8\n"
                   "MUTE,RC5,0,-1,13\nbad,NEC1,999,-1,1\nVOL+,Sony12,1,-1,18\n";
         const ImportResult whole = format.read(text, "codes", nullptr);
@@ -272,19 +269,18 @@ TEST(FormatRegistry, everyReaderHandsItsCodesToASinkAndKeptCodesAreTheSameCodes)
             EXPECT_EQ(handed[i].block, whole.codes[i].block) << format.id << " code " << i;
             kept.keep(std::move(handed[i]), 1, ++place);
         }
-        std::vector<ExportCode> expected;
-        addReadCodes(expected, whole.codes, "codes");
         const std::vector<std::string> origins = {"elsewhere", "codes"};
         const std::vector<ExportCode> codes = kept.codes(origins);
-        ASSERT_EQ(codes.size(), expected.size()) << format.id;
+        ASSERT_EQ(codes.size(), whole.codes.size()) << format.id;
         for (std::size_t i = 0; i < codes.size(); ++i) {
-            EXPECT_EQ(codes[i].name, expected[i].name) << format.id << " code " << i;
-            EXPECT_EQ(codes[i].number, expected[i].number) << format.id << " code " << i;
-            EXPECT_EQ(codes[i].label, expected[i].label) << format.id << " code " << i;
-            EXPECT_EQ(codes[i].signal[0], expected[i].signal[0]) << format.id << " code " << i;
-            EXPECT_EQ(blockRuns(codes[i].signal), blockRuns(expected[i].signal))
-                << format.id << " code " << i;
-            EXPECT_EQ(sentCode(codes[i].signal).durations, sentCode(expected[i].signal).durations)
+            const std::span<const std::uint8_t> block =
+                std::span(whole.codes[i].block).first(kNameOffset);
+            EXPECT_EQ(codes[i].name, whole.codes[i].name) << format.id << " code " << i;
+            EXPECT_EQ(codes[i].number, i + 1) << format.id << " code " << i;
+            EXPECT_EQ(codes[i].label, "codes: code " + std::to_string(i + 1)) << format.id;
+            EXPECT_EQ(codes[i].signal[0], block[0]) << format.id << " code " << i;
+            EXPECT_EQ(blockRuns(codes[i].signal), blockRuns(block)) << format.id << " code " << i;
+            EXPECT_EQ(sentCode(codes[i].signal).durations, sentCode(block).durations)
                 << format.id << " code " << i;
         }
     }

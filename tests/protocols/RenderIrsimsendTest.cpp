@@ -161,8 +161,8 @@ constexpr std::uint32_t kToleranceMicros = 0;
 
 TEST(RenderIrsimsend, theRenderedDurationsAreLircs)
 {
-    if (!test::haveIrsimsend())
-        GTEST_SKIP() << "irsimsend (Debian package lirc) is not installed";
+    // LIRC's tools are among what `make test` installs: without them this test has no oracle.
+    ASSERT_TRUE(test::haveIrsimsend()) << "irsimsend (Debian package lirc) is not installed";
     constexpr int kCodes = 60;
     test::TempDir dir;
     std::mt19937 random(4711);
