@@ -156,8 +156,10 @@ ImportResult readMode2(std::string_view text, const std::string&, const CodeSink
             capture.add(true, parsed->value);
             break;
         case Kind::Space:
-            if (!capture.open())
-                break; // the silence before a code
+            // The silence before a code; and a space of 0 us, which parts nothing: the pulses
+            // on either side are one pulse, as every writer sends them.
+            if (!capture.open() || parsed->value == 0)
+                break;
             capture.add(false, parsed->value);
             if (capture.durations.back() >= kEndingSpaceMicros)
                 finish();

@@ -143,6 +143,8 @@ TEST(Mode2, linesAndWhatBecomesOfThem)
          {},
          {"POWER", "LAST"}},
         {"pulse 0\nspace 9\npulse 10\n", {{10}}, 38000, {}},
+        // A space of 0 us parts nothing: the pulses on either side are one, as written back.
+        {"pulse 1200\nspace 0\npulse 1200\nspace 600\npulse 600\n", {{2400, 600, 600}}, 38000, {}},
         {"pulse 16777215\npulse 10\npulse 16777216\npulse -5\npulse 0x10\npulse 12 34\n"
          "PULSE 5\npulse\nspace 5 us\n",
          {{10}},
