@@ -3,7 +3,7 @@
 #include "BenchData.h"
 #include "formats/Import.h"
 #include "formats/Irdb.h"
-#include "formats/LircRemote.h"
+#include "formats/Lirc.h"
 #include "formats/Registry.h"
 #include "graph/Waveform.h"
 #include "library/AtomicFile.h"

@@ -2,8 +2,8 @@
 
 #include "devices/Drivers.h"
 #include "devices/LircSession.h"
-#include "formats/LircLibrary.h"
 #include "library/FileError.h"
+#include "lirc/LircLibrary.h"
 #include "signal/Durations.h"
 
 #include <fcntl.h>

@@ -1,9 +1,8 @@
 #include "devices/Drivers.h"
 
 #include "devices/LircSession.h"
-#include "formats/LircLibrary.h"
+#include "lirc/LircLibrary.h"
 
-#include <lirc/lirc_config.h>
 #include <sys/stat.h>
 
 #include <algorithm>

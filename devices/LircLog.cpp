@@ -1,7 +1,6 @@
 #include "devices/LircLog.h"
 
-#include "formats/LircLibrary.h"
-#include "formats/LircRemote.h"
+#include "lirc/LircLibrary.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,13 +47,12 @@ LircLog& LircLog::instance()
 
 LircLog::LircLog()
 {
-    // formats/ quiets LIRC's log once per process, the first time it reads a remote file, by
-    // pointing it at /dev/null. Having it do that now means it never moves the log after this.
-    (void)readLircRemote({}, {});
-
     const LircLibrary* lirc = lircLibrary();
     if (lirc == nullptr)
         return; // nothing can be logged; opening a driver says why
+    // Reading a remote file quiets LIRC's log once per process, the first time, by pointing
+    // it at /dev/null. Having that done now means it never moves the log after this.
+    quietLircLog();
     const char* tmp = std::getenv("TMPDIR");
     path_ = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tavrel-lirc-XXXXXX";
     fd_ = ::mkostemp(path_.data(), O_CLOEXEC);

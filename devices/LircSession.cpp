@@ -1,6 +1,6 @@
 #include "devices/LircSession.h"
 
-#include "formats/LircLibrary.h"
+#include "lirc/LircLibrary.h"
 
 #include <dlfcn.h>
 

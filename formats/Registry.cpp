@@ -4,7 +4,7 @@
 #include "formats/Flipper.h"
 #include "formats/GlobalCache.h"
 #include "formats/Irdb.h"
-#include "formats/LircRemote.h"
+#include "formats/Lirc.h"
 #include "formats/Mode2.h"
 #include "formats/ProntoList.h"
 

@@ -1,7 +1,7 @@
 // Any text as a LIRC remote file, through LIRC's own parser and renderer: no crash, no leak,
 // and every code a well-formed block.
 #include "FuzzCheck.h"
-#include "formats/LircRemote.h"
+#include "formats/Lirc.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,10 +4,10 @@
 // text LIRC is given holds no include line and grows by no more than the included files allow,
 // and every code is a well-formed block within the bounds.
 #include "FuzzCheck.h"
-#include "formats/LircBounds.h"
-#include "formats/LircIncludes.h"
-#include "formats/LircLines.h"
-#include "formats/LircRemote.h"
+#include "formats/Lirc.h"
+#include "lirc/LircBounds.h"
+#include "lirc/LircIncludes.h"
+#include "lirc/LircLines.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

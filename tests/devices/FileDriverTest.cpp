@@ -5,7 +5,7 @@
 #include "LircDrivers.h"
 #include "TempDir.h"
 #include "devices/Learn.h"
-#include "formats/LircRemote.h"
+#include "formats/Lirc.h"
 #include "signal/ProntoConverter.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "formats/LircLines.h"
+#include "lirc/LircLines.h"
 
 #include <algorithm>
 #include <cctype>

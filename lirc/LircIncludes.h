@@ -3,7 +3,7 @@
 // bound. Paths and patterns are found as lircd finds them; what is read is bounded.
 #pragma once
 
-#include "formats/NamedCode.h"
+#include "lirc/LircLines.h"
 
 #include <cstddef>
 #include <string>
@@ -20,8 +20,8 @@ struct IncludeLimits {
 };
 
 struct ResolvedText {
-    std::string text;              // the text with every include line replaced
-    std::vector<ImportNote> notes; // what was not included, and why
+    std::string text;            // the text with every include line replaced
+    std::vector<LircNote> notes; // what was not included, and why
 };
 
 // Each `include "PATH"` (or `include <PATH>`) line of `text` is replaced by the text of the

@@ -2,14 +2,14 @@
 // files, each once, bounded), and remotes, codes, bits, durations and repeats bounded, each
 // with its note and within a time bound; and what LIRC then renders, stored for a library
 // record: the first press of every key, the nearest carrier, cut at 223 bytes.
-#include "formats/LircIncludes.h"
+#include "lirc/LircIncludes.h"
 
 #include "Irsimsend.h"
 #include "TempDir.h"
 #include "formats/Import.h"
-#include "formats/LircLines.h"
-#include "formats/LircRemote.h"
+#include "formats/Lirc.h"
 #include "formats/Registry.h"
+#include "lirc/LircLines.h"
 #include "signal/Durations.h"
 
 #include <gtest/gtest.h>

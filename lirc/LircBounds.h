@@ -3,7 +3,7 @@
 // remotes in a file and of the codes in a remote, and with the bits of a code.
 #pragma once
 
-#include "formats/NamedCode.h"
+#include "lirc/LircLines.h"
 
 #include <cstddef>
 #include <string>
@@ -22,7 +22,7 @@ inline constexpr long kMaxLircBits = 64;
 
 struct BoundedText {
     std::string text;
-    std::vector<ImportNote> notes;
+    std::vector<LircNote> notes;
     bool anyRemote = false; // whether the text holds a "begin remote" line at all
 };
 

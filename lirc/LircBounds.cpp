@@ -1,6 +1,6 @@
-#include "formats/LircBounds.h"
+#include "lirc/LircBounds.h"
 
-#include "formats/LircLines.h"
+#include "lirc/LircLines.h"
 
 #include <cerrno>
 #include <climits>

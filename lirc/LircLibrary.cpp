@@ -1,4 +1,4 @@
-#include "formats/LircLibrary.h"
+#include "lirc/LircLibrary.h"
 
 #include <dlfcn.h>
 
@@ -95,6 +95,18 @@ const LircLibrary& loadedLirc()
         std::abort();
     }
     return *library;
+}
+
+void quietLircLog()
+{
+    static const bool quiet = [] {
+        const LircLibrary& lirc = loadedLirc();
+        *lirc.loglevel = LIRC_ERROR;
+        lirc.lirc_log_set_file("/dev/null");
+        lirc.lirc_log_open("tavrel", 0, LIRC_ERROR);
+        return true;
+    }();
+    (void)quiet;
 }
 
 } // namespace tavrel

@@ -7,9 +7,17 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace tavrel {
+
+// Something of a remote file that was left out or changed, and why; line 0 where no line of
+// the file is meant (LIRC's renderer speaks of codes, not lines).
+struct LircNote {
+    std::size_t line = 0;
+    std::string reason;
+};
 
 struct LircLine {
     std::string_view raw;   // the bytes of the text this line takes, its LF included

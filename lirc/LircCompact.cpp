@@ -3,7 +3,7 @@
 // protocol's bit fields. The timings come from the blocks: each block is laid side by side
 // with the frames LIRC would send for its number, duration by duration, and every timing is
 // given the value that encodes back to the durations it makes, where one value does.
-#include "formats/LircCompact.h"
+#include "lirc/LircCompact.h"
 
 #include "protocols/Decode.h"
 #include "signal/Durations.h"

@@ -1,12 +1,9 @@
-// The only place that talks to LIRC's library.
-#include "formats/LircRemote.h"
+#include "formats/Lirc.h"
 
-#include "formats/LircBounds.h"
-#include "formats/LircCompact.h"
-#include "formats/LircIncludes.h"
-#include "formats/LircLibrary.h"
-#include "formats/LircLines.h"
-#include "formats/TextLines.h"
+#include "lirc/LircCompact.h"
+#include "lirc/LircIncludes.h"
+#include "lirc/LircLines.h"
+#include "lirc/LircRemote.h"
 #include "signal/Durations.h"
 #include "signal/Windows1252.h"
 
@@ -14,7 +11,6 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <utility>
 
 namespace tavrel {
@@ -22,47 +18,6 @@ namespace tavrel {
 namespace {
 
 constexpr std::uint32_t kDefaultCarrierHz = 38000;
-
-struct RemotesDeleter {
-    void operator()(ir_remote* remotes) const { loadedLirc().free_config(remotes); }
-};
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// LIRC reports parse errors through its log, to standard error unless told otherwise; the
-// importer reports in its own words instead.
-void quietLircLog(const LircLibrary& lirc)
-{
-    static const bool quiet = [&lirc] {
-        *lirc.loglevel = LIRC_ERROR;
-        lirc.lirc_log_set_file("/dev/null");
-        lirc.lirc_log_open("tavrel", 0, LIRC_ERROR);
-        return true;
-    }();
-    (void)quiet;
-}
-
-// Appends what LIRC rendered to `pairs`, the gap after it added to its last space.
-void addRendered(std::vector<BurstPair>& pairs, const lirc_t* data, int length, std::uint32_t gap)
-{
-    const std::size_t start = pairs.size();
-    for (int i = 0; i < length; i += 2) {
-        BurstPair pair;
-        pair.onMicros = static_cast<std::uint32_t>(data[i] & PULSE_MASK);
-        if (i + 1 < length)
-            pair.offMicros = static_cast<std::uint32_t>(data[i + 1] & PULSE_MASK);
-        pairs.push_back(pair);
-    }
-    if (pairs.size() == start)
-        pairs.push_back({});
-    pairs.back().offMicros += gap; // the space before the next code
-}
-
-} // namespace
-
-namespace {
 
 // A remote file has a line that starts with "begin" or "include" (letters of any case, after
 // blanks). A text with none, and with no line end but LF, is no remote: such a text (a long
@@ -120,193 +75,63 @@ bool looksLikeLircRemote(std::string_view text)
 
 namespace {
 
-// The longest duration a block can hold: every element byte a long run.
-constexpr std::int64_t kMaxBlockMicros =
-    std::int64_t{kDataAreaElements} * kLongRunUnits * kUnitMicros;
-// More repeats than a block has bytes cannot be held.
-constexpr int kMaxRepeats = static_cast<int>(kDataAreaElements);
-// LIRC strings repeats and the codes of a multi-value XMP code together when the gap after
-// them is shorter than this.
-constexpr lirc_t kLircJoinedGap = 10000;
-
-// Why LIRC must not render a remote: a duration no block can hold, or more repeats than one
-// has bytes. Empty when it may.
-std::string refusedTimings(const ir_remote& remote)
-{
-    const std::pair<const char*, std::int64_t> durations[] = {
-        {"header", remote.phead},
-        {"header", remote.shead},
-        {"three", remote.pthree},
-        {"three", remote.sthree},
-        {"two", remote.ptwo},
-        {"two", remote.stwo},
-        {"one", remote.pone},
-        {"one", remote.sone},
-        {"zero", remote.pzero},
-        {"zero", remote.szero},
-        {"plead", remote.plead},
-        {"ptrail", remote.ptrail},
-        {"foot", remote.pfoot},
-        {"foot", remote.sfoot},
-        {"repeat", remote.prepeat},
-        {"repeat", remote.srepeat},
-        {"pre", remote.pre_p},
-        {"pre", remote.pre_s},
-        {"post", remote.post_p},
-        {"post", remote.post_s},
-        {"gap", remote.gap},
-        {"gap", remote.gap2},
-        {"repeat_gap", remote.repeat_gap},
-    };
-    for (const auto& [key, micros] : durations)
-        if (micros < 0 || micros > kMaxBlockMicros)
-            return std::string(key) + " " + std::to_string(micros) +
-                   " us is longer than a block can hold (" + std::to_string(kMaxBlockMicros) +
-                   " us)";
-    if (remote.min_repeat > kMaxRepeats)
-        return "min_repeat " + std::to_string(remote.min_repeat) +
-               " is more repeats than a block has bytes (" + std::to_string(kMaxRepeats) + ")";
-    return {};
-}
-
-// Why LIRC must not render a raw code: a duration no block can hold. Empty when it may.
-std::string refusedSignals(const ir_ncode& code)
-{
-    for (int i = 0; i < code.length; ++i)
-        if (code.signals[i] < 0 || code.signals[i] > kMaxBlockMicros)
-            return "a duration of " + std::to_string(static_cast<std::uint32_t>(code.signals[i])) +
-                   " us is longer than a block can hold (" + std::to_string(kMaxBlockMicros) +
-                   " us)";
-    return {};
-}
-
-// More pairs than a library record can hold: a press is not rendered further.
-constexpr std::size_t kMaxPressPairs = kRecordElements / 2 + 1;
-
-// LIRC's rendering of one press of a key, as lircd sends it: the code, then its min_repeat
-// repeats (the remote's `repeat` frame where it has one), each followed by its gap. The toggle
-// state goes back to its start first, so that a toggle_mask remote renders every code the
-// same way. A multi-value XMP code is rendered by its first value: LIRC would go round its
-// values without end where they would be strung together, and fails there anyway. Rendering
-// stops once a record could not hold more; `offered` is then what the whole press would
-// have, the repeats not rendered counted like the last one. False when LIRC cannot render
-// the code.
-bool renderPress(const LircLibrary& lirc, ir_remote& remote, ir_ncode& code,
-                 std::vector<BurstPair>& pairs, std::size_t& offered)
-{
-    remote.toggle_mask_state = 0;
-    *lirc.repeat_remote = nullptr; // a first press; LIRC counts down min_repeat from here
-    const bool xmpValues = (remote.flags & IR_PROTOCOL_MASK) == XMP && code.next != nullptr;
-    ir_code_node* const values = code.next;
-    if (xmpValues)
-        code.next = nullptr;
-    // A raw remote repeats its code: a `repeat` line there would be sent from a buffer LIRC
-    // does not point at.
-    const lirc_t repeatPulse = remote.prepeat;
-    if (is_raw(&remote))
-        remote.prepeat = 0;
-    bool rendered = true;
-    // Repeats go on from the buffer the code was rendered into, as in lircd.
-    lirc.send_buffer_init();
-    while (true) {
-        rendered = lirc.send_buffer_put(&remote, &code) != 0 &&
-                   !(xmpValues && remote.min_remaining_gap < kLircJoinedGap);
-        if (!rendered)
-            break;
-        const auto gap = static_cast<std::uint32_t>(std::max<lirc_t>(remote.min_remaining_gap, 0));
-        const std::size_t before = pairs.size();
-        addRendered(pairs, lirc.send_buffer_data(), lirc.send_buffer_length(), gap);
-        offered = pairs.size();
-        // LIRC strings repeats with short gaps onto the code itself; lircd sends the others
-        // one by one, as a repeat of the code.
-        if (remote.repeat_countdown <= 0)
-            break;
-        if (pairs.size() > kMaxPressPairs) {
-            offered += static_cast<std::size_t>(remote.repeat_countdown) * (pairs.size() - before);
-            break;
-        }
-        --remote.repeat_countdown;
-        *lirc.repeat_remote = &remote;
-        *lirc.repeat_code = &code;
+// LIRC's presses encoded for a library record, each with the carrier of its remote.
+class RecordPresses final : public LircPresses {
+public:
+    RecordPresses(ImportResult& result, const CodeSink* sink)
+        : result_(result)
+        , sink_(sink)
+    {
     }
-    *lirc.repeat_remote = nullptr;
-    *lirc.repeat_code = nullptr;
-    remote.prepeat = repeatPulse;
-    code.next = values;
-    return rendered;
-}
+    void remote(std::string_view name, std::uint32_t frequencyHz) override
+    {
+        carrier_ = heldCarrier(frequencyHz != 0 ? frequencyHz : kDefaultCarrierHz);
+        if (!carrier_.note.empty())
+            result_.notes.push_back({0, joined({"remote ", name, ": ", carrier_.note})});
+    }
+    void press(std::string_view name, std::span<const BurstPair> pairs,
+               std::size_t offered) override
+    {
+        const std::string recordName = recordNameOf(ansiFromUtf8(name));
+        EncodedBlock encoded = encodeBlock(carrier_.byte, pairs, Destination::Record);
+        if (offered > encoded.pairs) {
+            encoded.pairs = offered;
+            encoded.notes = {encoded.cutNote()};
+        }
+        for (const std::string& note : encoded.notes)
+            result_.notes.push_back({0, joined({recordName, ": ", note})});
+        result_.add({recordName, encoded.block}, sink_);
+    }
+    void leftOut(std::string_view name, std::string reason) override
+    {
+        result_.notes.push_back({0, joined({recordNameOf(ansiFromUtf8(name)), ": ", reason})});
+    }
+    void note(LircNote note) override
+    {
+        result_.notes.push_back({note.line, std::move(note.reason)});
+    }
+
+private:
+    ImportResult& result_;
+    const CodeSink* sink_;
+    HeldCarrier carrier_;
+};
 
 } // namespace
 
 ImportResult readLircRemote(std::string_view text, const std::string& fileName,
                             const CodeSink* sink)
 {
-    std::string unloaded;
-    const LircLibrary* lirc = lircLibrary(&unloaded);
-    if (lirc == nullptr)
-        return ImportResult::failed(unloaded);
-    quietLircLog(*lirc);
-    const std::string lines = lircLineEnds(text);
-    ResolvedText resolved = resolveLircIncludes(lines, fileName);
-    BoundedText bounded = boundLircText(resolved.text);
     ImportResult result;
-    result.notes = std::move(resolved.notes);
-    result.notes.insert(result.notes.end(), bounded.notes.begin(), bounded.notes.end());
-    auto nothingFound = [&] {
+    RecordPresses presses(result, sink);
+    if (std::optional<std::string> failed = renderLircRemotes(text, fileName, presses))
+        return ImportResult::failed(std::move(*failed));
+    if (result.codeCount == 0) {
         std::string reason(kNoCodesFound);
         if (!result.notes.empty())
             reason += ": " + result.notes.front().reason;
         return ImportResult::failed(reason);
-    };
-    if (!bounded.anyRemote)
-        return nothingFound();
-
-    // LIRC's parser reads a stream; the text in memory serves as one.
-    std::string& copy = bounded.text;
-    std::unique_ptr<std::FILE, FileCloser> file(
-        fmemopen(copy.empty() ? nullptr : copy.data(), std::max<std::size_t>(copy.size(), 1), "r"));
-    if (!file)
-        return ImportResult::failed("could not read the file");
-    ir_remote* parsed = lirc->read_config(file.get(), fileName.c_str());
-    // Some of LIRC's errors come back as (void*)-1 rather than a null pointer.
-    if (parsed == nullptr || reinterpret_cast<std::intptr_t>(parsed) == -1)
-        return ImportResult::failed("LIRC could not read this file as a remote");
-    const std::unique_ptr<ir_remote, RemotesDeleter> remotes(parsed);
-    for (ir_remote* remote = remotes.get(); remote != nullptr; remote = remote->next) {
-        const std::string remoteName = remote->name != nullptr ? remote->name : "";
-        if (const std::string refused = refusedTimings(*remote); !refused.empty()) {
-            result.notes.push_back(
-                {0, joined({"remote ", remoteName, ": ", refused, "; left out"})});
-            continue;
-        }
-        const HeldCarrier carrier =
-            heldCarrier(remote->freq != 0 ? remote->freq : kDefaultCarrierHz);
-        if (!carrier.note.empty())
-            result.notes.push_back({0, joined({"remote ", remoteName, ": ", carrier.note})});
-        for (ir_ncode* code = remote->codes; code != nullptr && code->name != nullptr; ++code) {
-            const std::string name = recordNameOf(ansiFromUtf8(code->name));
-            if (const std::string refused = refusedSignals(*code); !refused.empty()) {
-                result.notes.push_back({0, joined({name, ": ", refused, "; left out"})});
-                continue;
-            }
-            std::vector<BurstPair> pairs;
-            std::size_t offered = 0;
-            if (!renderPress(*lirc, *remote, *code, pairs, offered)) {
-                result.notes.push_back({0, name + ": LIRC could not render this code"});
-                continue;
-            }
-            EncodedBlock encoded = encodeBlock(carrier.byte, pairs, Destination::Record);
-            if (offered > encoded.pairs) {
-                encoded.pairs = offered;
-                encoded.notes = {encoded.cutNote()};
-            }
-            for (const std::string& note : encoded.notes)
-                result.notes.push_back({0, joined({name, ": ", note})});
-            result.add({name, encoded.block}, sink);
-        }
     }
-    if (result.codeCount == 0)
-        return nothingFound();
     return result;
 }
 

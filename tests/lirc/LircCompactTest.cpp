@@ -7,7 +7,7 @@
 #include "Irsimsend.h"
 #include "TempDir.h"
 #include "TestCodes.h"
-#include "formats/LircRemote.h"
+#include "formats/Lirc.h"
 #include "signal/Durations.h"
 #include "signal/ProntoConverter.h"
 

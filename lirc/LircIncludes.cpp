@@ -1,9 +1,8 @@
-#include "formats/LircIncludes.h"
+#include "lirc/LircIncludes.h"
 
-#include "formats/LircLines.h"
-#include "formats/TextLines.h"
 #include "library/FileError.h"
 #include "library/ReadFile.h"
+#include "lirc/LircLines.h"
 
 #include <dirent.h>
 #include <glob.h>
@@ -89,7 +88,7 @@ private:
     std::size_t includeLines_ = 0;
     bool tooManyLinesNoted_ = false;
     std::vector<FileId> seen_;
-    std::vector<ImportNote> notes_;
+    std::vector<LircNote> notes_;
 
     // A note on an include line: by line number in the imported file, with the file's name in
     // an included one.
@@ -230,7 +229,8 @@ private:
 
 std::string lircLineEnds(std::string_view text)
 {
-    text = withoutBom(text);
+    if (text.starts_with("\xEF\xBB\xBF")) // a UTF-8 byte order mark, which some editors write
+        text.remove_prefix(3);
     std::string out(text);
     for (std::size_t i = 0; i < out.size(); ++i)
         if (out[i] == '\r' && (i + 1 == out.size() || out[i + 1] != '\n'))

@@ -1,7 +1,7 @@
 // LIRC remote files: what LIRC's own irsimsend sends for a remote is what the imported blocks
 // encode; what irsimsend sends for an exported remote is every duration of every block; and
 // an exported remote reads back through LIRC's parser to the same durations.
-#include "formats/LircRemote.h"
+#include "formats/Lirc.h"
 
 #include "Corpus.h"
 #include "Irsimsend.h"

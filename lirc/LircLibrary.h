@@ -1,7 +1,8 @@
 // LIRC's library, loaded the first time Tavrel needs it (a LIRC file read, a remote checked
 // for its compact form, a driver looked up) and kept loaded from then on. A program that only
 // converts other formats never loads it, nor the C++ runtime library it brings, so it starts
-// in a fraction of the time. Used inside formats/ and devices/ only.
+// in a fraction of the time. Only lirc/ includes LIRC's headers: the LIRC format and the
+// devices reach LIRC through this folder.
 #pragma once
 
 #include <lirc/ciniparser.h>
@@ -10,6 +11,7 @@
 #include <lirc/driver.h>
 #include <lirc/drv_admin.h>
 #include <lirc/ir_remote.h>
+#include <lirc/lirc_config.h>
 #include <lirc/lirc_log.h>
 #include <lirc/lirc_options.h>
 #include <lirc/transmit.h>
@@ -56,5 +58,11 @@ const LircLibrary* lircLibrary(std::string* why = nullptr);
 // which loads it before it is held. Ends the program when it was never loaded, a fault of the
 // caller.
 const LircLibrary& loadedLirc();
+
+// LIRC reports parse errors through its log, to standard error unless told otherwise; Tavrel
+// reports in its own words instead. The first call, once LIRC's library is loaded, points
+// the log at /dev/null; a later call does nothing, so a devices session that moves the log
+// afterwards keeps it where it put it.
+void quietLircLog();
 
 } // namespace tavrel
