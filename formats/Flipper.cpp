@@ -167,13 +167,14 @@ void finishEntry(const Entry& entry, ImportResult& result, const CodeSink* sink)
     result.add({recordNameOf(ansiFromUtf8(entry.name)), code->block}, sink);
 }
 
-// The first line of a text that is not blank.
-std::string_view firstLine(std::string_view& text, std::size_t& lineNumber)
+// The next line of a text that is neither blank nor a comment: Flipper reads a '#' line as a
+// comment wherever it is, before the file type and between the header's lines too.
+std::string_view headerLine(std::string_view& text, std::size_t& lineNumber)
 {
     while (!text.empty()) {
         const std::string_view line = trimmed(takeLine(text));
         ++lineNumber;
-        if (!line.empty())
+        if (!line.empty() && line.front() != '#')
             return line;
     }
     return {};
@@ -185,7 +186,7 @@ bool looksLikeFlipper(std::string_view text)
 {
     text = withoutBom(text);
     std::size_t lineNumber = 0;
-    const std::string_view line = firstLine(text, lineNumber);
+    const std::string_view line = headerLine(text, lineNumber);
     return line == kSignalsFile || line == kLibraryFile;
 }
 
@@ -193,11 +194,11 @@ ImportResult readFlipper(std::string_view text, const std::string&, const CodeSi
 {
     text = withoutBom(text);
     std::size_t lineNumber = 0;
-    const std::string_view type = firstLine(text, lineNumber);
+    const std::string_view type = headerLine(text, lineNumber);
     if (type != kSignalsFile && type != kLibraryFile)
         return ImportResult::failed("not a Flipper IR file: it does not begin with \"" +
                                     std::string(kSignalsFile) + "\"");
-    const std::string_view version = firstLine(text, lineNumber);
+    const std::string_view version = headerLine(text, lineNumber);
     if (version != "Version: 1")
         return ImportResult::failed("a Flipper IR file of another version (\"" +
                                     std::string(version.substr(0, 20)) +

@@ -11,9 +11,10 @@
 
 namespace tavrel {
 
-// Lines end at LF, CR LF or CR; '#' lines are comments. A text whose first lines are not the
-// file type and version 1 is a file error. A parsed entry of a protocol Tavrel renders
-// (formats/FlipperProtocols.h) becomes that protocol's durations as its definition gives
+// Lines end at LF, CR LF or CR; '#' lines are comments wherever they are, before the file
+// type and between the header's lines as well. A text whose first lines that are not
+// comments are not the file type and version 1 is a file error. A parsed entry of a protocol Tavrel
+// renders (formats/FlipperProtocols.h) becomes that protocol's durations as its definition gives
 // them, first frame and one repeat; a raw entry its data, at its frequency. An entry that is
 // neither, lacks a key, holds one twice or holds a value that does not read is skipped with
 // a note at its "name:" line; so is a line that belongs to no entry. Codes are encoded for a
@@ -21,7 +22,7 @@ namespace tavrel {
 ImportResult readFlipper(std::string_view text, const std::string& fileName,
                          const CodeSink* sink = nullptr);
 
-// True when the first line that is not blank is Flipper's IR file type.
+// True when the first line that is neither blank nor a comment is Flipper's IR file type.
 bool looksLikeFlipper(std::string_view text);
 
 // An IR signals file with each record that holds a pulse: parsed where the block decodes as a

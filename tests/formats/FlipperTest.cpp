@@ -123,6 +123,38 @@ TEST(Flipper, realFilesReadAsTheirEntriesProtocolsAndRawData)
                                                   });
 }
 
+// Real files with '#' comments before the file type and between the header's lines: Flipper
+// reads them, so Tavrel reads them, their entries as any other file's.
+TEST(Flipper, commentsBeforeAndWithinTheHeaderAreComments)
+{
+    expectFile("Edifier_Speakers_RC31A.ir", {
+                                                {"Vol_up", "NEC1  D=120  S=14  F=1"},
+                                                {"Vol_dn", "NEC1  D=120  S=14  F=2"},
+                                                {"PC", "NEC1  D=120  S=14  F=0"},
+                                                {"Mute", "NEC1  D=120  S=14  F=9"},
+                                                {"AUX", "NEC1  D=120  S=14  F=3"},
+                                            });
+    const std::string daikin = test::dataFile("flipper/Daikin_ARC480A41-excerpt.ir");
+    EXPECT_TRUE(looksLikeFlipper(daikin));
+    const ImportResult result = readFlipper(daikin, "x");
+    ASSERT_FALSE(result.fileError) << *result.fileError;
+    ASSERT_EQ(result.codes.size(), 2u);
+    EXPECT_EQ(result.codes[0].name, "OFF");
+    EXPECT_EQ(result.codes[1].name, "COOL");
+    // Comments anywhere before the version; what follows "Version: 1" is read as ever.
+    const std::string entry =
+        "name: P\ntype: parsed\nprotocol: NEC\naddress: 04 00 00 00\ncommand: 08 00 00 00\n";
+    for (const std::string head : {"#\n# a remote\n \nFiletype: IR signals file\nVersion: 1\n",
+                                   "Filetype: IR signals file\r\n#\r\n# \r\nVersion: 1\r\n",
+                                   "\xEF\xBB\xBF# x\rFiletype: IR library file\r#\rVersion: 1\r"}) {
+        EXPECT_TRUE(looksLikeFlipper(head)) << head;
+        const ImportResult read = readFlipper(head + entry, "x");
+        ASSERT_EQ(read.codes.size(), 1u) << head;
+        EXPECT_EQ(decodeText(read.codes[0].block), "NEC1  D=4  F=8") << head;
+        EXPECT_TRUE(read.notes.empty()) << head;
+    }
+}
+
 // An entry holds the protocol's durations exactly as its definition gives them.
 TEST(Flipper, aParsedEntryIsItsProtocolsRendering)
 {

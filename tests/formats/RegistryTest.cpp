@@ -106,6 +106,8 @@ TEST(FormatRegistry, realFilesAreClaimedByTheirFormatOnly)
         {"flipper/Sony_RM-YD028-excerpt.ir", "flipper"},
         {"flipper/Panasonic_TX_42AS650E-excerpt.ir", "flipper"},
         {"flipper/Philips_TV_Universal-excerpt.ir", "flipper"},
+        {"flipper/Edifier_Speakers_RC31A.ir", "flipper"},
+        {"flipper/Daikin_ARC480A41-excerpt.ir", "flipper"},
         {"lirc/sharp-GA840WJSA.lircd.conf", "lirc"},
     };
     for (const auto& [file, id] : files) {
