@@ -277,23 +277,17 @@ ExportResult writeFlipper(std::span<const ExportCode> codes, const ExportOptions
         out.text +=
             "name: " + utf8FromAnsi(exportName(record.code->name, record.code->number, false));
         out.text += '\n';
-        std::optional<FlipperMessage> message;
-        for (const Decode& decode : decodeBlock(bytes)) {
-            std::string note;
-            message = flipperMessageOf(decode, note);
-            if (message) {
-                if (!note.empty())
-                    out.notes.push_back(rowText + note);
-                break;
-            }
-        }
+        std::uint32_t hz = carrierHzOfByte(bytes[0]);
+        std::string note;
+        const std::optional<FlipperMessage> message = flipperEntryOf(decodeBlock(bytes), hz, note);
+        if (!note.empty())
+            out.notes.push_back(rowText + note);
         if (message) {
             out.text += "type: parsed\nprotocol: " + message->protocol +
                         "\naddress: " + hexBytes(message->address) +
                         "\ncommand: " + hexBytes(message->command) + "\n";
             continue;
         }
-        std::uint32_t hz = carrierHzOfByte(bytes[0]);
         if (hz < kLowestHz || hz > kHighestHz) {
             const std::uint32_t held = std::clamp(hz, kLowestHz, kHighestHz);
             out.notes.push_back(rowText + "its carrier of " + std::to_string(hz) +

@@ -26,9 +26,10 @@ ImportResult readFlipper(std::string_view text, const std::string& fileName,
 bool looksLikeFlipper(std::string_view text);
 
 // An IR signals file with each record that holds a pulse: parsed where the block decodes as a
-// protocol Flipper has (the first such decode), raw otherwise, the raw data the block's runs
-// (its gap the last), at the block's carrier (held within the 10 to 56 kHz Flipper sends,
-// noted). Names are written in UTF-8.
+// protocol Flipper has (the first such decode) and its carrier is within 10 % of the one
+// Flipper sends that protocol at (formats/FlipperProtocols.h), raw otherwise, the raw data
+// the block's runs (its gap the last), at the block's carrier (held within the 10 to 56 kHz
+// Flipper sends, noted). Names are written in UTF-8.
 ExportResult writeFlipper(std::span<const ExportCode> codes, const ExportOptions& options = {});
 
 } // namespace tavrel

@@ -10,28 +10,33 @@ namespace {
 // Panasonic's maker code in Kaseikyo's 16-bit vendor field.
 constexpr std::uint32_t kPanasonicVendor = 0x2002;
 
-// The widths Flipper gives each protocol's address and command, in bits.
+// The widths Flipper gives each protocol's address and command, in bits, and the carrier it
+// sends the protocol at.
 struct Widths {
     std::string_view protocol;
     unsigned addressBits;
     unsigned commandBits;
+    std::uint32_t carrierHz;
 };
 constexpr std::array<Widths, 14> kWidths = {{
-    {"NEC", 8, 8},
-    {"NECext", 16, 16},
-    {"NEC42", 13, 8},
-    {"NEC42ext", 26, 16},
-    {"Samsung32", 8, 8},
-    {"RC6", 8, 8},
-    {"RC5", 5, 6},
-    {"RC5X", 5, 7},
-    {"SIRC", 5, 7},
-    {"SIRC15", 8, 7},
-    {"SIRC20", 13, 7},
-    {"Kaseikyo", 26, 10},
-    {"RCA", 4, 8},
-    {"Pioneer", 8, 8},
+    {"NEC", 8, 8, 38000},
+    {"NECext", 16, 16, 38000},
+    {"NEC42", 13, 8, 38000},
+    {"NEC42ext", 26, 16, 38000},
+    {"Samsung32", 8, 8, 38000},
+    {"RC6", 8, 8, 36000},
+    {"RC5", 5, 6, 36000},
+    {"RC5X", 5, 7, 36000},
+    {"SIRC", 5, 7, 40000},
+    {"SIRC15", 8, 7, 40000},
+    {"SIRC20", 13, 7, 40000},
+    {"Kaseikyo", 26, 10, 37000},
+    {"RCA", 4, 8, 38000},
+    {"Pioneer", 8, 8, 40000},
 }};
+
+// A code's carrier that Flipper's own for a protocol stands in for: within a tenth of it.
+constexpr std::uint32_t kCarrierTolerance = 10; // the own carrier divided by this
 
 std::string hex(std::uint32_t value)
 {
@@ -163,10 +168,33 @@ std::optional<FlipperMessage> flipperMessageOf(const Decode& decode, std::string
         const std::uint32_t address = (f >> 6) << 24 | vendor << 8 | genre1 << 4 | (s & 0xF);
         return FlipperMessage{"Kaseikyo", address, (s >> 4) | (f & 0x3F) << 4};
     }
-    if (p == "RCA-38" || p == "RCA") {
-        if (p == "RCA")
-            note = "Flipper sends RCA at 38 kHz, not at this code's carrier";
+    if (p == "RCA-38" || p == "RCA")
         return FlipperMessage{"RCA", d, f};
+    return std::nullopt;
+}
+
+std::uint32_t flipperCarrierHz(std::string_view protocol)
+{
+    for (const Widths& w : kWidths)
+        if (w.protocol == protocol)
+            return w.carrierHz;
+    return 0;
+}
+
+std::optional<FlipperMessage> flipperEntryOf(std::span<const Decode> decodes,
+                                             std::uint32_t carrierHz, std::string& note)
+{
+    for (const Decode& decode : decodes) {
+        std::string said;
+        std::optional<FlipperMessage> message = flipperMessageOf(decode, said);
+        if (!message)
+            continue;
+        const std::uint32_t own = flipperCarrierHz(message->protocol);
+        const std::uint32_t off = carrierHz > own ? carrierHz - own : own - carrierHz;
+        if (off > own / kCarrierTolerance)
+            return std::nullopt; // the first decode Flipper has is the code; sent raw
+        note = std::move(said);
+        return message;
     }
     return std::nullopt;
 }

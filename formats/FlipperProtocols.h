@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavrel {
@@ -33,7 +35,18 @@ FlipperCode tavrelCodeOf(const FlipperMessage& message);
 
 // The parsed entry a decode is written as; empty for a decode Flipper has no protocol for
 // (then the code is written raw). `note` is set where the entry sends other than the decode
-// says (a toggle bit Flipper sets itself, RCA at Flipper's 38 kHz).
+// says (a toggle bit Flipper sets itself).
 std::optional<FlipperMessage> flipperMessageOf(const Decode& decode, std::string& note);
+
+// The carrier Flipper sends a protocol's parsed entries at ("RC5": 36000 Hz); 0 for a name
+// that is no Flipper protocol.
+std::uint32_t flipperCarrierHz(std::string_view protocol);
+
+// The parsed entry a code is written as: the first of its decodes that Flipper has a protocol
+// for, where the code's carrier is within 10 % of the one Flipper sends that protocol at;
+// empty otherwise (the code is written raw, at its own carrier: RCA at 58 kHz, which Flipper
+// would send at 38). `note` as flipperMessageOf sets it for the entry written.
+std::optional<FlipperMessage> flipperEntryOf(std::span<const Decode> decodes,
+                                             std::uint32_t carrierHz, std::string& note);
 
 } // namespace tavrel

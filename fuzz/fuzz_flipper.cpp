@@ -18,12 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::checkResult(result, text);
     FUZZ_CHECK(result.fileError || looksLikeFlipper(text));
     fuzz::checkRoundTrip(result, writeFlipper, readFlipper, [&](std::size_t row) {
-        for (const Decode& decode : decodeBlock(result.codes[row].block)) {
-            std::string note;
-            if (flipperMessageOf(decode, note))
-                return false; // written parsed, rendered anew
-        }
-        return true;
+        const SignalBlock& block = result.codes[row].block;
+        std::string note;
+        // Written parsed, rendered anew, or raw, the very block again.
+        return !flipperEntryOf(decodeBlock(block), carrierHzOfByte(block[0]), note);
     });
     return 0;
 }

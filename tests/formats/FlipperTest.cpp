@@ -225,6 +225,11 @@ TEST(Flipper, eachProtocolMapsAsFlippersEncoderSendsIt)
         if (c.message.protocol != "RC5X" && c.message.protocol != "RCA") {
             EXPECT_EQ(back->protocol, c.message.protocol);
         }
+        // The carrier Tavrel renders the protocol at is near enough the one Flipper sends it
+        // at that a code read from a parsed entry is written parsed again.
+        const std::uint32_t flipperHz = flipperCarrierHz(c.message.protocol);
+        const std::uint32_t renderedHz = renderCode(code.protocol, code.params).code->carrierHz;
+        EXPECT_NEAR(renderedHz, flipperHz, flipperHz / 10) << c.message.protocol;
     }
 }
 
@@ -344,18 +349,68 @@ TEST(Flipper, exportWritesDecodableCodesParsedAndTheRestRaw_andReadsBack)
 TEST(Flipper, exportHoldsCarriersFlipperCannotSend_andNotesWhatItCannotSay)
 {
     const SignalBlock fast = test::recordBlock(455000, {200, 200});
-    const SignalBlock rca = rendered("RCA", {{"D", 15}, {"F", 84}});
     const SignalBlock rc5Toggled = rendered("RC5", {{"D", 1}, {"F", 12}, {"T", 1}});
-    const test::TestLibrary lib =
-        test::libraryOf({{"B&O", fast}, {"RCA", rca}, {"RC5", rc5Toggled}});
+    const test::TestLibrary lib = test::libraryOf({{"B&O", fast}, {"RC5", rc5Toggled}});
     const ExportResult out = writeFlipper(lib.codes());
     const std::vector<std::string> notes = {
         "row 0: its carrier of 460800 Hz is written as 56000 Hz, within what Flipper sends",
-        "row 1: Flipper sends RCA at 38 kHz, not at this code's carrier",
-        "row 2: toggle bit T=1 is not written; Flipper sets it itself",
+        "row 1: toggle bit T=1 is not written; Flipper sets it itself",
     };
     EXPECT_EQ(out.notes, notes);
     EXPECT_NE(out.text.find("frequency: 56000\n"), std::string::npos);
+}
+
+// A real file of RCA codes at 56 kHz: Flipper sends a parsed RCA entry at 38 kHz, so they are
+// written raw at their own carrier, and a code more than 10 % from the carrier Flipper sends
+// its protocol at is raw too; within 10 %, parsed.
+TEST(Flipper, aCodeFarFromItsProtocolsFlipperCarrierIsWrittenRaw)
+{
+    const std::string text = test::dataFile("flipper/GE_DISCREET_CODES.ir");
+    const ImportResult read = readFlipper(text, "x");
+    ASSERT_EQ(read.codes.size(), 2u);
+    EXPECT_EQ(decodeText(read.codes[0].block), "RCA  D=15  F=58");
+    EXPECT_EQ(decodeText(read.codes[1].block), "RCA  D=15  F=59");
+    test::TestLibrary lib =
+        test::libraryOf({{"POWER-ON", read.codes[0].block}, {"POWER-OFF", read.codes[1].block}});
+    const ExportResult out = writeFlipper(lib.codes());
+    EXPECT_EQ(out.text.find("type: parsed"), std::string::npos) << out.text;
+    const ImportResult back = readFlipper(out.text, "x");
+    ASSERT_EQ(back.codes.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::uint32_t hz = carrierHzOfByte(back.codes[i].block[0]);
+        EXPECT_NEAR(hz, 56000, 560) << i;
+        EXPECT_EQ(decodeText(back.codes[i].block), decodeText(read.codes[i].block)) << i;
+    }
+
+    struct Case {
+        std::string protocol;
+        std::vector<RenderParam> params;
+        std::uint32_t hz;
+        std::string entry; // "raw", or the parsed entry's protocol
+    };
+    const std::vector<Case> cases = {
+        {"RCA-38", {{"D", 15}, {"F", 84}}, 38000, "RCA"},
+        {"RCA", {{"D", 15}, {"F", 84}}, 58000, "raw"},
+        {"RC5", {{"D", 1}, {"F", 12}}, 36000, "RC5"},
+        {"RC5", {{"D", 1}, {"F", 12}}, 39000, "RC5"}, // 8.3 % above 36 kHz
+        {"RC5", {{"D", 1}, {"F", 12}}, 40639, "raw"}, // 12.9 %
+        {"RC5", {{"D", 1}, {"F", 12}}, 32000, "raw"},
+        {"NEC1", {{"D", 4}, {"F", 8}}, 42297, "raw"},
+        {"NEC1", {{"D", 4}, {"F", 8}}, 35000, "NEC"},
+        {"Sony12", {{"D", 1}, {"F", 21}}, 56000, "raw"},
+    };
+    for (const Case& c : cases) {
+        const RenderResult rendered = renderCode(c.protocol, c.params);
+        ASSERT_TRUE(rendered.code) << c.protocol;
+        const SignalBlock block = test::recordBlock(c.hz, rendered.code->blockDurations());
+        const ExportResult written = writeFlipper(test::libraryOf({{"K", block}}).codes());
+        const bool raw = written.text.find("type: raw\n") != std::string::npos;
+        EXPECT_EQ(raw ? "raw"
+                      : written.text.substr(written.text.find("protocol: ") + 10, c.entry.size()),
+                  c.entry)
+            << c.protocol << " at " << c.hz << "\n"
+            << written.text;
+    }
 }
 
 } // namespace

@@ -108,6 +108,7 @@ TEST(FormatRegistry, realFilesAreClaimedByTheirFormatOnly)
         {"flipper/Philips_TV_Universal-excerpt.ir", "flipper"},
         {"flipper/Edifier_Speakers_RC31A.ir", "flipper"},
         {"flipper/Daikin_ARC480A41-excerpt.ir", "flipper"},
+        {"flipper/GE_DISCREET_CODES.ir", "flipper"},
         {"lirc/sharp-GA840WJSA.lircd.conf", "lirc"},
     };
     for (const auto& [file, id] : files) {
