@@ -39,7 +39,47 @@ void DataArea::showCells(const CellTexts& cells)
 
 void DataArea::showBytes(std::span<const std::uint8_t, kBlockSize> bytes)
 {
-    showCells(showBlock(bytes));
+    std::vector<QString> shown;
+    shown.reserve(kBlockSize);
+    for (const std::uint8_t byte : bytes)
+        shown.push_back(textOfByte(byte));
+    texts()->setAll(shown);
+}
+
+const QString& DataArea::textOfByte(std::uint8_t byte)
+{
+    static const std::vector<QString> table = [] {
+        const CellTexts all = [] {
+            SignalBlock counting{};
+            for (std::size_t i = 0; i < kBlockSize; ++i)
+                counting[i] = static_cast<std::uint8_t>(i);
+            return showBlock(counting);
+        }();
+        return fromAnsiAll(all);
+    }();
+    return table[byte];
+}
+
+std::optional<std::uint8_t> DataArea::byteOfText(const QString& text)
+{
+    if (text.size() != 2)
+        return std::nullopt;
+    auto digit = [](QChar c) -> int {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9')
+            return u - u'0';
+        if (u >= u'a' && u <= u'f')
+            return u - u'a' + 10;
+        return -1;
+    };
+    const int high = digit(text[0]);
+    const int low = digit(text[1]);
+    if (high < 0 || low < 0)
+        return std::nullopt;
+    const auto byte = static_cast<std::uint8_t>(high << 4 | low);
+    if (text != textOfByte(byte)) // the data area's own spelling, whatever showBlock makes
+        return std::nullopt;
+    return byte;
 }
 
 void DataArea::selectCell(int row, int column)

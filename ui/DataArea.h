@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -25,6 +26,11 @@ public:
     void showBytes(std::span<const std::uint8_t, kBlockSize> bytes);
     // Makes one cell current, as a press on the graph does: row first, then column.
     void selectCell(int row, int column);
+
+    // A byte's text as the data area shows it ("7f"), one text shared by every cell.
+    static const QString& textOfByte(std::uint8_t byte);
+    // The byte a cell's text shows when it is exactly that byte's text; none for any other.
+    static std::optional<std::uint8_t> byteOfText(const QString& text);
 };
 
 // The 8-bit text handed to the tokenizer for a text the user typed or pasted.

@@ -2,16 +2,63 @@
 
 #include "ui/DataArea.h"
 
+#include <QUndoStack>
+
+#include <memory>
+
 namespace tavrel::ui {
+
+namespace {
+
+std::size_t snapshotFootprint(const RowsSnapshot& rows)
+{
+    std::size_t bytes = rows.records.capacity() * sizeof(LibraryRecord);
+    for (const std::string& name : rows.names)
+        bytes += sizeof(std::string) + (name.capacity() > 15 ? name.capacity() + 1 : 0);
+    return bytes;
+}
+
+// What a command of Qt's own (a macro's parent) holds with its children.
+std::size_t commandFootprint(const QUndoCommand& command)
+{
+    if (const auto* edit = dynamic_cast<const WindowEdit*>(&command))
+        return edit->footprint();
+    std::size_t bytes = sizeof(QUndoCommand) + static_cast<std::size_t>(command.text().size()) * 2;
+    for (int i = 0; i < command.childCount(); ++i)
+        bytes += commandFootprint(*command.child(i));
+    return bytes;
+}
+
+// A command that does what `command` does, holding its contents, under `parent`.
+QUndoCommand* handedOver(QUndoCommand& command, QUndoCommand* parent)
+{
+    if (auto* edit = dynamic_cast<WindowEdit*>(&command))
+        return edit->handOver(parent);
+    auto* copy = new QUndoCommand(command.text(), parent);
+    for (int i = 0; i < command.childCount(); ++i)
+        handedOver(const_cast<QUndoCommand&>(*command.child(i)), copy);
+    return copy;
+}
+
+} // namespace
 
 LibraryRowsEdit::LibraryRowsEdit(const QString& text, LibraryDocument& document,
                                  RowsSnapshot before)
-    : QUndoCommand(text)
+    : WindowEdit(text)
     , document_(document)
     , before_(std::move(before))
     , after_(document.snapshot({before_.first, before_.records.size()}))
 {
     setObsolete(after_ == before_); // nothing changed: no step to undo
+}
+
+LibraryRowsEdit::LibraryRowsEdit(const QString& text, LibraryDocument& document,
+                                 RowsSnapshot before, RowsSnapshot after, QUndoCommand* parent)
+    : WindowEdit(text, parent)
+    , document_(document)
+    , before_(std::move(before))
+    , after_(std::move(after))
+{
 }
 
 void LibraryRowsEdit::undo()
@@ -25,6 +72,16 @@ void LibraryRowsEdit::redo()
     if (!done_)
         document_.restore(after_);
     done_ = true;
+}
+
+std::size_t LibraryRowsEdit::footprint() const
+{
+    return sizeof(*this) + snapshotFootprint(before_) + snapshotFootprint(after_);
+}
+
+WindowEdit* LibraryRowsEdit::handOver(QUndoCommand* parent)
+{
+    return new LibraryRowsEdit(text(), document_, std::move(before_), std::move(after_), parent);
 }
 
 namespace {
@@ -53,25 +110,66 @@ bool RenameRow::mergeWith(const QUndoCommand* other)
     return true;
 }
 
-DataAreaEdit::DataAreaEdit(const QString& text, DataArea& area, std::vector<QString> before)
-    : QUndoCommand(text)
+CellsSnapshot CellsSnapshot::of(const DataArea& area)
+{
+    CellsSnapshot cells;
+    const std::vector<QString>& texts = area.texts()->all();
+    for (std::size_t i = 0; i < texts.size() && i < kBlockSize; ++i) {
+        if (const auto byte = DataArea::byteOfText(texts[i]))
+            cells.bytes_[i] = *byte;
+        else
+            cells.texts_.emplace_back(static_cast<std::uint16_t>(i), texts[i]);
+    }
+    return cells;
+}
+
+void CellsSnapshot::restore(DataArea& area) const
+{
+    std::vector<QString> texts;
+    texts.reserve(kBlockSize);
+    for (const std::uint8_t byte : bytes_)
+        texts.push_back(DataArea::textOfByte(byte));
+    for (const auto& [at, text] : texts_)
+        texts[at] = text;
+    area.texts()->setAll(texts);
+}
+
+std::size_t CellsSnapshot::heapFootprint() const
+{
+    std::size_t bytes = texts_.capacity() * sizeof(texts_.front());
+    for (const auto& [at, text] : texts_)
+        bytes += 32 + static_cast<std::size_t>(text.capacity()) * 2;
+    return bytes;
+}
+
+DataAreaEdit::DataAreaEdit(const QString& text, DataArea& area, CellsSnapshot before)
+    : WindowEdit(text)
     , area_(area)
     , before_(std::move(before))
-    , after_(area.texts()->all())
+    , after_(CellsSnapshot::of(area))
 {
     setObsolete(after_ == before_);
 }
 
+DataAreaEdit::DataAreaEdit(const QString& text, DataArea& area, CellsSnapshot before,
+                           CellsSnapshot after, QUndoCommand* parent)
+    : WindowEdit(text, parent)
+    , area_(area)
+    , before_(std::move(before))
+    , after_(std::move(after))
+{
+}
+
 void DataAreaEdit::undo()
 {
-    area_.texts()->setAll(before_);
+    before_.restore(area_);
     done_ = false;
 }
 
 void DataAreaEdit::redo()
 {
     if (!done_)
-        area_.texts()->setAll(after_);
+        after_.restore(area_);
     done_ = true;
 }
 
@@ -90,6 +188,58 @@ bool DataAreaEdit::mergeWith(const QUndoCommand* other)
     after_ = next->after_;
     setObsolete(after_ == before_);
     return true;
+}
+
+std::size_t DataAreaEdit::footprint() const
+{
+    return sizeof(*this) + static_cast<std::size_t>(text().size()) * 2 + before_.heapFootprint() +
+           after_.heapFootprint();
+}
+
+WindowEdit* DataAreaEdit::handOver(QUndoCommand* parent)
+{
+    auto* edit = new DataAreaEdit(text(), area_, std::move(before_), std::move(after_), parent);
+    if (merging_)
+        edit->setMerging(row_, column_);
+    return edit;
+}
+
+std::size_t historyFootprint(const QUndoStack& stack)
+{
+    std::size_t bytes = 0;
+    for (int i = 0; i < stack.count(); ++i)
+        bytes += commandFootprint(*stack.command(i));
+    return bytes;
+}
+
+void pushEdit(QUndoStack& stack, QUndoCommand* edit, std::size_t budget)
+{
+    stack.push(edit);
+    // While a macro is open its steps go into it, and the history cannot be built anew.
+    if (!stack.canUndo())
+        return;
+    std::vector<std::size_t> sizes;
+    std::size_t total = 0;
+    for (int i = 0; i < stack.count(); ++i)
+        total += sizes.emplace_back(commandFootprint(*stack.command(i)));
+    if (total <= budget)
+        return;
+    // Keep the newest steps that fit in three quarters of the budget, so the history is not
+    // built anew at every push once full.
+    std::size_t kept = 0;
+    int first = stack.count();
+    while (first > 0 && (first == stack.count() || kept + sizes[first - 1] <= budget / 4 * 3))
+        kept += sizes[static_cast<std::size_t>(--first)];
+    // A push has just dropped every undone step: all that are left are done.
+    std::vector<std::unique_ptr<QUndoCommand>> newer;
+    for (int i = first; i < stack.count(); ++i)
+        newer.emplace_back(handedOver(const_cast<QUndoCommand&>(*stack.command(i)), nullptr));
+    stack.clear();
+    for (auto& command : newer) {
+        // Already done: the first redo of a pushed step finds the change made. A step handed
+        // over never merges with the one pushed before it.
+        stack.push(command.release());
+    }
 }
 
 } // namespace tavrel::ui

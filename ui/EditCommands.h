@@ -1,28 +1,59 @@
 // The undoable edits of the main window, one command class per kind of edit. Each keeps the
 // rows (or the data area's cells) as they stood before and after, so undo and redo bring back
 // the exact bytes and names, and the unsaved-changes mark follows from the document itself.
+// Every step says how much memory it holds, and the history keeps the newest steps within a
+// budget.
 #pragma once
 
 #include "document/LibraryDocument.h"
+#include "signal/SignalBlock.h"
 
 #include <QString>
 #include <QUndoCommand>
 
+#include <cstddef>
+#include <cstdint>
+#include <utility>
 #include <vector>
+
+class QUndoStack;
 
 namespace tavrel::ui {
 
 class DataArea;
 
+// The most memory the undo history holds: the oldest steps go once the steps together hold
+// more. Some thirty imports or pastes of a whole library, or some twenty thousand Converts.
+inline constexpr std::size_t kUndoBudgetBytes = std::size_t{16} << 20;
+
+// A step of the window's history: its memory, and its contents handed to a new step (the
+// history drops its oldest steps by building itself again from the newer ones).
+class WindowEdit : public QUndoCommand {
+public:
+    WindowEdit(const QString& text, QUndoCommand* parent = nullptr)
+        : QUndoCommand(text, parent)
+    {
+    }
+    virtual std::size_t footprint() const = 0;
+    // A step that does what this one does, holding its contents (this one is left empty),
+    // already done; a child of `parent` where one is given.
+    virtual WindowEdit* handOver(QUndoCommand* parent) = 0;
+};
+
 // Rows of the edit library before and after a change; the change itself is run once, by the
 // caller, before the command is pushed.
-class LibraryRowsEdit : public QUndoCommand {
+class LibraryRowsEdit : public WindowEdit {
 public:
     LibraryRowsEdit(const QString& text, LibraryDocument& document, RowsSnapshot before);
     void undo() override;
     void redo() override;
+    std::size_t footprint() const override;
+    WindowEdit* handOver(QUndoCommand* parent) override;
 
 protected:
+    LibraryRowsEdit(const QString& text, LibraryDocument& document, RowsSnapshot before,
+                    RowsSnapshot after, QUndoCommand* parent);
+
     LibraryDocument& document_;
     RowsSnapshot before_;
     RowsSnapshot after_;
@@ -63,25 +94,54 @@ public:
     using LibraryRowsEdit::LibraryRowsEdit;
 };
 
-// The data area's 256 cell texts before and after a Convert, a paste or a typed cell.
-class DataAreaEdit : public QUndoCommand {
+// The data area's 256 cells as a step keeps them: a byte for each cell whose text is that
+// byte's two hex digits as the data area shows them, and the text itself only for a cell
+// typed or pasted otherwise. 256 bytes for a shown code, where the texts would take 20 KiB.
+class CellsSnapshot {
 public:
-    DataAreaEdit(const QString& text, DataArea& area, std::vector<QString> before);
+    static CellsSnapshot of(const DataArea& area);
+    void restore(DataArea& area) const;
+    // What it holds beyond its own size.
+    std::size_t heapFootprint() const;
+    friend bool operator==(const CellsSnapshot&, const CellsSnapshot&) = default;
+
+private:
+    SignalBlock bytes_{};
+    std::vector<std::pair<std::uint16_t, QString>> texts_; // cell index, text
+};
+
+// The data area's cells before and after a Convert, a paste or a typed cell.
+class DataAreaEdit : public WindowEdit {
+public:
+    DataAreaEdit(const QString& text, DataArea& area, CellsSnapshot before);
     void undo() override;
     void redo() override;
     // Typing into one cell merges into one step.
     int id() const override { return merging_ ? 2 : -1; }
     bool mergeWith(const QUndoCommand* other) override;
     void setMerging(int row, int column);
+    std::size_t footprint() const override;
+    WindowEdit* handOver(QUndoCommand* parent) override;
 
 private:
+    DataAreaEdit(const QString& text, DataArea& area, CellsSnapshot before, CellsSnapshot after,
+                 QUndoCommand* parent);
+
     DataArea& area_;
-    std::vector<QString> before_; // the cells' texts as shown, row by row
-    std::vector<QString> after_;
+    CellsSnapshot before_;
+    CellsSnapshot after_;
     bool done_ = true;
     bool merging_ = false;
     int row_ = -1;
     int column_ = -1;
 };
+
+// The memory the history's steps hold together.
+std::size_t historyFootprint(const QUndoStack& stack);
+
+// Pushes `edit` (already made), then drops the oldest steps while the history holds more than
+// `budget` bytes, down to three quarters of it; the newest step always stays. Nothing is
+// dropped while a macro is being built.
+void pushEdit(QUndoStack& stack, QUndoCommand* edit, std::size_t budget = kUndoBudgetBytes);
 
 } // namespace tavrel::ui

@@ -13,7 +13,6 @@ FindField::FindField(QWidget* parent)
     setObjectName(QStringLiteral("findField"));
     setPlaceholderText(QStringLiteral("Find a name (F3 next, Shift+F3 previous, Esc closes)"));
     setAccessibleName(QStringLiteral("Find a name"));
-    setClearButtonEnabled(true);
     hide();
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (grid_)
@@ -23,6 +22,10 @@ FindField::FindField(QWidget* parent)
 
 void FindField::open(StringGrid* grid, QLabel* bar)
 {
+    // The clear button's picture comes from the style, which loads image plugins and looks up
+    // the time zone for it: left until the field is first wanted, not paid for at start-up.
+    if (!isClearButtonEnabled())
+        setClearButtonEnabled(true);
     grid_ = grid;
     setGeometry(bar->geometry());
     raise();

@@ -83,9 +83,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
 // Runs `change` on the data area and makes it one undoable step called `text`.
 void MainWindow::changeDataArea(const QString& text, const std::function<void()>& change)
 {
-    std::vector<QString> before = dataArea_->texts()->all();
+    CellsSnapshot before = CellsSnapshot::of(*dataArea_);
     change();
-    undoStack_->push(new DataAreaEdit(text, *dataArea_, std::move(before)));
+    pushEdit(*undoStack_, new DataAreaEdit(text, *dataArea_, std::move(before)));
 }
 
 void MainWindow::convertPronto()
@@ -279,8 +279,8 @@ void MainWindow::pasteFromMaster()
     RowsSnapshot before = edit_.snapshot({dest, std::min(count, kRecordCount - dest)});
     edit_.pasteFromMaster(master_.library(), static_cast<std::size_t>(top),
                           static_cast<std::size_t>(bottom), dest);
-    undoStack_->push(
-        new PasteFromMaster(QStringLiteral("Paste from Master File"), edit_, std::move(before)));
+    pushEdit(*undoStack_, new PasteFromMaster(QStringLiteral("Paste from Master File"), edit_,
+                                              std::move(before)));
 }
 
 void MainWindow::pasteFromDataArea()
@@ -289,8 +289,8 @@ void MainWindow::pasteFromDataArea()
     RowsSnapshot before = edit_.snapshot({row, 1});
     const SignalBlock bytes = readRecordBytes(dataArea_->cells());
     edit_.putBlock(row, bytes);
-    undoStack_->push(
-        new StoreDataArea(QStringLiteral("Paste From LIR Data Area"), edit_, std::move(before)));
+    pushEdit(*undoStack_, new StoreDataArea(QStringLiteral("Paste From LIR Data Area"), edit_,
+                                            std::move(before)));
     // A code whose elements run on past byte 223 into the name field loses them at the next
     // save: say so, without a box to click.
     if (bytes[kNameOffset - 1] != 0 && bytes[kNameOffset] != 0)
@@ -304,7 +304,7 @@ void MainWindow::clearRows()
     const std::size_t row = currentEditRow();
     RowsSnapshot before = edit_.snapshot({row, 1});
     edit_.clearRows({row, 1});
-    undoStack_->push(new ClearRows(QStringLiteral("Clear"), edit_, std::move(before)));
+    pushEdit(*undoStack_, new ClearRows(QStringLiteral("Clear"), edit_, std::move(before)));
 }
 
 void MainWindow::showEditRecord()
@@ -380,7 +380,8 @@ void MainWindow::importCodesFrom(const QString& fileName, std::size_t at)
     const PlacedRows placed = edit_.placeCodes(at, result.codes, emptyRowsOnly);
     before.records.resize(placed.span);
     before.names.resize(placed.span);
-    undoStack_->push(new ImportCodes(QStringLiteral("Import Codes"), edit_, std::move(before)));
+    pushEdit(*undoStack_,
+             new ImportCodes(QStringLiteral("Import Codes"), edit_, std::move(before)));
     services_.message(this, kAppTitle, QString::fromStdString(importSummary(result, placed)));
 }
 

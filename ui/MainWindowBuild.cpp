@@ -160,14 +160,14 @@ void MainWindow::buildControls()
     undoStack_ = new QUndoStack(this);
     static_cast<LibraryModel*>(editGrid_->model())
         ->setTypingHandler([this](std::size_t row, std::string name) {
-            undoStack_->push(new RenameRow(edit_, row, std::move(name)));
+            pushEdit(*undoStack_, new RenameRow(edit_, row, std::move(name)));
         });
     dataArea_->texts()->setTypingHandler([this](int row, int column, const QString& text) {
-        std::vector<QString> before = dataArea_->texts()->all();
+        CellsSnapshot before = CellsSnapshot::of(*dataArea_);
         dataArea_->texts()->setText(row, column, text);
         auto* edit = new DataAreaEdit(QStringLiteral("Typing"), *dataArea_, std::move(before));
         edit->setMerging(row, column);
-        undoStack_->push(edit);
+        pushEdit(*undoStack_, edit);
     });
     connect(undoStack_, &QUndoStack::indexChanged, this, &MainWindow::showModified);
 

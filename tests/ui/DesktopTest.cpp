@@ -357,5 +357,24 @@ TEST(CommandLine, helpAndVersionWorkWithoutADisplay)
     }
 }
 
+// Start-up builds only what the first picture needs: no image plugin is loaded (the find
+// field's clear button, whose picture loaded the gif, ico and jpeg plugins and looked up the
+// time zone, waits until the field is first opened).
+TEST(StartUp, loadsNoImagePluginBeforeTheFirstPaint)
+{
+    QProcess tavrel;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TAVREL_EXIT_AFTER_FIRST_PAINT", "1");
+    environment.insert("LD_DEBUG", "files"); // the dynamic loader names each library it opens
+    tavrel.setProcessEnvironment(environment);
+    tavrel.start(TAVREL_APP, {});
+    ASSERT_TRUE(tavrel.waitForFinished(20000));
+    EXPECT_EQ(tavrel.exitCode(), 0);
+    EXPECT_TRUE(tavrel.readAllStandardOutput().startsWith("shown "));
+    const QByteArray loads = tavrel.readAllStandardError();
+    EXPECT_TRUE(loads.contains("libQt6Widgets")) << "the loader said nothing";
+    EXPECT_FALSE(loads.contains("imageformats")) << loads.toStdString();
+}
+
 } // namespace
 } // namespace tavrel::test

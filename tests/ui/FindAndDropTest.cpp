@@ -51,6 +51,7 @@ TEST_F(FindAndDrop, ctrlFFindsNamesInAnyCaseAndF3GoesOnRoundTheEnds)
     QTest::keyClick(editGrid(), Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(findField()->isVisible());
     EXPECT_TRUE(findField()->hasFocus());
+    EXPECT_TRUE(findField()->isClearButtonEnabled()); // made when the field is first opened
 
     QTest::keyClicks(findField(), "Tv");
     EXPECT_EQ(editGrid()->currentRow(), 5);
