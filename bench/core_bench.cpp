@@ -295,7 +295,7 @@ void convert_prontoToLirc(benchmark::State& state)
     for (auto _ : state) {
         KeptCodes kept;
         std::uint32_t place = 0;
-        const CodeSink keep = [&](NamedBlock&& code) { kept.keep(std::move(code), 0, ++place); };
+        const CodeSink keep = [&](NamedSignal&& code) { kept.keep(std::move(code), 0, ++place); };
         benchmark::DoNotOptimize(readCodes(text, "codes.txt", nullptr, &keep));
         const std::string origin = "codes.txt";
         benchmark::DoNotOptimize(writeLircRemote(kept.codes(std::span(&origin, 1))));

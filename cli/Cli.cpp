@@ -167,13 +167,13 @@ std::optional<const Format*> formatOption(const Invocation& run, std::string_vie
 
 std::optional<std::vector<ImportResult>>
 readCodeFiles(const Invocation& run, std::span<const std::string> paths, const Format* format,
-              const std::function<void(std::size_t, NamedBlock&&)>& take)
+              const std::function<void(std::size_t, NamedSignal&&)>& take)
 {
     std::vector<ImportResult> results;
     for (std::size_t file = 0; file < paths.size(); ++file) {
         const std::string& path = paths[file];
         const CodeSink sink =
-            take ? CodeSink([&](NamedBlock&& code) { take(file, std::move(code)); }) : nullptr;
+            take ? CodeSink([&](NamedSignal&& code) { take(file, std::move(code)); }) : nullptr;
         ImportResult result;
         if (path == "-") {
             const auto text =

@@ -90,7 +90,7 @@ std::vector<std::string> exportFormatIds();
 // rather than into the results' lists.
 std::optional<std::vector<ImportResult>>
 readCodeFiles(const Invocation& run, std::span<const std::string> paths, const Format* format,
-              const std::function<void(std::size_t, NamedBlock&&)>& take = {});
+              const std::function<void(std::size_t, NamedSignal&&)>& take = {});
 
 // Writes `text` to standard output (no `path`, or "-") or to `path`:
 // - /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N are the descriptors they name, and

@@ -51,9 +51,10 @@ int convertFiles(const Invocation& run)
     // Each code is kept as the bytes it has as it is read, never all of them as whole blocks.
     KeptCodes kept;
     std::vector<std::uint32_t> placed(files.size());
-    const auto results = readCodeFiles(run, files, *from, [&](std::size_t file, NamedBlock&& code) {
-        kept.keep(std::move(code), static_cast<std::uint32_t>(file), ++placed[file]);
-    });
+    const auto results =
+        readCodeFiles(run, files, *from, [&](std::size_t file, NamedSignal&& code) {
+            kept.keep(std::move(code), static_cast<std::uint32_t>(file), ++placed[file]);
+        });
     if (!results)
         return kExitFailed;
     for (std::size_t i = 0; i < files.size(); ++i)

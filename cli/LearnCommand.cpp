@@ -60,9 +60,7 @@ std::string summary(const LearnedCode& code)
 int printAs(const Invocation& run, const Format& format, const LearnedCode& code,
             const std::string& name)
 {
-    const EncodedBlock block = code.block(Destination::Record);
-    const ExportCode learned{std::span<const std::uint8_t>(block.block).first(kNameOffset),
-                             ansiFromUtf8(name), 1, name};
+    const ExportCode learned{code.signal(), ansiFromUtf8(name), 1, name};
     const ExportResult exported = format.write(std::span(&learned, 1), {});
     for (const std::string& note : exported.notes)
         run.note("--to " + std::string(format.id), note);

@@ -39,11 +39,7 @@ std::string protocolLines()
 // The code in the format, named after the code, through the format's writer.
 std::string exported(const Invocation& run, const Format& format, const RenderResult& rendered)
 {
-    const EncodedBlock encoded = renderedBlock(*rendered.code, Destination::Record);
-    for (const std::string& note : encoded.notes)
-        run.note(rendered.name, note);
-    const ExportCode code{std::span<const std::uint8_t>(encoded.block).first(kNameOffset),
-                          recordNameOf(rendered.name), 1, rendered.name};
+    const ExportCode code{rendered.code->signal(), recordNameOf(rendered.name), 1, rendered.name};
     const ExportResult result = format.write(std::span(&code, 1), ExportOptions{});
     for (const std::string& note : result.notes)
         run.note(rendered.name, note);

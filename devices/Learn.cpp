@@ -50,6 +50,15 @@ EncodedBlock LearnedCode::block(Destination destination) const
     return encoded;
 }
 
+IrSignal LearnedCode::signal() const
+{
+    IrSignal out;
+    if (carrierHz != 0)
+        out.carrierHz = carrierHz;
+    out.intro = joinedDurations(durations);
+    return out;
+}
+
 std::string LearnedCode::pronto() const
 {
     return prontoTextOfDurations(durations, carrierHz);

@@ -6,6 +6,7 @@
 #include "devices/Device.h"
 #include "protocols/Decode.h"
 #include "signal/Durations.h"
+#include "signal/IrSignal.h"
 
 #include <chrono>
 #include <cstdint>
@@ -42,6 +43,8 @@ struct LearnedCode {
     // The block by the shared duration encoding for `destination`, with the carrier byte
     // nearest to carrierHz that a block holds; its notes say what was cut or changed.
     EncodedBlock block(Destination destination = Destination::DataArea) const;
+    // The code as a signal: its carrier and its durations as the intro.
+    IrSignal signal() const;
     // The code as a Pronto learned code by the standard Pronto clock.
     std::string pronto() const;
     // "NEC1  D=4  F=8", several decodes joined by "; ", or "no known protocol".

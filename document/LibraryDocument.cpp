@@ -61,17 +61,17 @@ RowRange LibraryDocument::pasteFromMaster(const CodeLibrary& master, std::size_t
     return rows;
 }
 
-PlacedRows LibraryDocument::placeCodes(std::size_t at, const std::vector<NamedBlock>& codes,
+PlacedRows LibraryDocument::placeCodes(std::size_t at, const std::vector<NamedSignal>& codes,
                                        bool emptyRowsOnly)
 {
-    PlacedRows placed{at, 0, 0};
+    PlacedRows placed{at, 0, 0, {}};
     std::size_t row = at;
-    for (const NamedBlock& code : codes) {
+    for (const NamedSignal& code : codes) {
         while (emptyRowsOnly && row < kRecordCount && !isEmptyRow(row))
             ++row;
         if (row >= kRecordCount)
             break;
-        tavrel::putBlock(library_, row, code.block);
+        tavrel::putBlock(library_, row, placedRecord(code, placed.notes));
         names_[row] = utf8FromAnsi(code.name);
         placed.span = ++row - at;
         ++placed.count;

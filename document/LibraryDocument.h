@@ -58,10 +58,11 @@ public:
     // after the last row.
     RowRange pasteFromMaster(const CodeLibrary& master, std::size_t top, std::size_t bottom,
                              std::size_t dest);
-    // Stores named codes from row `at` down (8-bit names), stopping after the last row. With
-    // `emptyRowsOnly`, rows that hold a code or a name are passed over. The range runs from `at`
-    // to the last row written.
-    PlacedRows placeCodes(std::size_t at, const std::vector<NamedBlock>& codes,
+    // Stores named codes from row `at` down (8-bit names), each encoded for a record, stopping
+    // after the last row. With `emptyRowsOnly`, rows that hold a code or a name are passed
+    // over. The range runs from `at` to the last row written; its notes say what the records
+    // could not hold.
+    PlacedRows placeCodes(std::size_t at, const std::vector<NamedSignal>& codes,
                           bool emptyRowsOnly = false);
     // True when a row holds neither a code nor a name.
     bool isEmptyRow(std::size_t row) const;

@@ -65,14 +65,12 @@ ImportResult readBroadlink(std::string_view text, const std::string&, const Code
         }
         const std::string label = split.name.empty() ? std::string() : split.name + ": ";
         std::string why;
-        const auto block = broadlinkBlock(*packet, why);
-        if (!block) {
+        auto signal = broadlinkSignal(*packet, why);
+        if (!signal) {
             result.notes.push_back({lineNumber, label + why});
             continue;
         }
-        for (const std::string& note : block->notes)
-            result.notes.push_back({lineNumber, label + note});
-        result.add({recordNameOf(ansiFromUtf8(split.name)), block->block}, sink);
+        result.add({recordNameOf(ansiFromUtf8(split.name)), std::move(*signal), lineNumber}, sink);
     }
     if (result.codeCount == 0)
         return ImportResult::failed("no Broadlink infrared codes found");
@@ -103,10 +101,9 @@ ExportResult writeBroadlink(std::span<const ExportCode> codes, const ExportOptio
             continue;
         }
         const std::string rowText = record.code->label + ": ";
-        const std::uint8_t carrier = record.code->signal[0];
-        if (carrier != assumed)
-            out.notes.push_back(rowText + "its carrier of " +
-                                std::to_string(carrierHzOfByte(carrier)) +
+        const std::optional<std::uint32_t> carrier = record.code->signal.carrierHz;
+        if (carrier && heldCarrier(*carrier).byte != assumed)
+            out.notes.push_back(rowText + "its carrier of " + std::to_string(*carrier) +
                                 " Hz is not written: a Broadlink packet names none");
         std::vector<std::uint32_t> micros;
         micros.reserve(record.runs.size());

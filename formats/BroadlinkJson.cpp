@@ -167,7 +167,7 @@ std::optional<std::vector<std::uint8_t>> hexBytes(std::string_view text)
 }
 
 // One value as a code, or why it is none.
-std::optional<EncodedBlock> codeOf(const FoundValue& value, Encoding encoding, std::string& why)
+std::optional<IrSignal> codeOf(const FoundValue& value, Encoding encoding, std::string& why)
 {
     if (!value.text) {
         why = value.kind + ", not a code";
@@ -175,19 +175,20 @@ std::optional<EncodedBlock> codeOf(const FoundValue& value, Encoding encoding, s
     }
     const std::string_view text = trimmed(*value.text);
     if (encoding == Encoding::Pronto) {
-        const auto converted = convertProntoCode(text, Destination::Record);
-        if (!converted || converted->block[1] == 0) {
+        NotLearned notLearned{};
+        auto converted = prontoSignal(text, notLearned);
+        if (!converted || converted->signal.empty()) {
             why = "not a learned Pronto code";
             return std::nullopt;
         }
-        return *converted;
+        return std::move(converted->signal);
     }
     const auto bytes = encoding == Encoding::Hex ? hexBytes(text) : base64Bytes(text);
     if (!bytes) {
         why = encoding == Encoding::Hex ? "not hex digits" : "not base64";
         return std::nullopt;
     }
-    return broadlinkBlock(*bytes, why);
+    return broadlinkSignal(*bytes, why);
 }
 
 } // namespace
@@ -237,15 +238,12 @@ ImportResult readBroadlinkJson(std::string_view text, const CodeSink* sink)
         result.notes.push_back({0, std::string(kBroadlinkCarrierNote)});
     for (const FoundValue& value : *values) {
         std::string why;
-        const auto code = codeOf(value, encoding, why);
+        auto code = codeOf(value, encoding, why);
         if (!code) {
             result.notes.push_back({0, value.name + ": " + why});
             continue;
         }
-        const std::string name = recordNameOf(ansiFromUtf8(value.name));
-        for (const std::string& note : code->notes)
-            result.notes.push_back({0, joined({name, ": ", note})});
-        result.add({name, code->block}, sink);
+        result.add({recordNameOf(ansiFromUtf8(value.name)), std::move(*code), 0}, sink);
     }
     if (result.codeCount == 0)
         return ImportResult::failed(values->empty() ? "no codes in the file"

@@ -127,13 +127,14 @@ std::optional<std::vector<std::uint32_t>> packetDurations(std::span<const std::u
     return micros;
 }
 
-std::optional<EncodedBlock> broadlinkBlock(std::span<const std::uint8_t> packet, std::string& why)
+std::optional<IrSignal> broadlinkSignal(std::span<const std::uint8_t> packet, std::string& why)
 {
     const auto micros = packetDurations(packet, why);
     if (!micros)
         return std::nullopt;
-    return encodeBlock(heldCarrier(kBroadlinkCarrierHz).byte, burstPairs(*micros),
-                       Destination::Record);
+    IrSignal signal;
+    signal.intro = joinedDurations(*micros);
+    return signal;
 }
 
 std::vector<std::uint8_t> infraredPacket(std::span<const std::uint32_t> micros, bool& capped)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "signal/Durations.h"
+#include "signal/IrSignal.h"
 
 #include <cstdint>
 #include <optional>
@@ -32,9 +33,9 @@ std::optional<std::vector<std::uint32_t>> packetDurations(std::span<const std::u
 // that give its units back; `capped` tells whether one had to be held at 65535 ticks.
 std::vector<std::uint8_t> infraredPacket(std::span<const std::uint32_t> micros, bool& capped);
 
-// The block of an infrared packet for a library record, at 38 kHz (a packet names no
-// carrier); empty with `why` set where the packet holds no infrared code.
-std::optional<EncodedBlock> broadlinkBlock(std::span<const std::uint8_t> packet, std::string& why);
+// The signal of an infrared packet, its carrier not stated (a packet names none); empty with
+// `why` set where the packet holds no infrared code.
+std::optional<IrSignal> broadlinkSignal(std::span<const std::uint8_t> packet, std::string& why);
 
 // The note an import of Broadlink codes gives once.
 inline constexpr std::string_view kBroadlinkCarrierNote =

@@ -12,6 +12,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -92,7 +93,7 @@ std::optional<std::vector<std::uint32_t>> dataOf(std::string_view text, std::str
     return micros;
 }
 
-std::optional<EncodedBlock> rawCode(const Entry& entry, std::string& why)
+std::optional<IrSignal> rawCode(const Entry& entry, std::string& why)
 {
     const std::string_view frequency = *entry.values[Frequency];
     if (!isDigits(frequency) || numberOf(frequency) < kLowestHz ||
@@ -112,11 +113,14 @@ std::optional<EncodedBlock> rawCode(const Entry& entry, std::string& why)
     const auto micros = dataOf(*entry.values[Data], why);
     if (!micros)
         return std::nullopt;
-    return encodeBlock(heldCarrier(numberOf(frequency)).byte, burstPairs(*micros),
-                       Destination::Record);
+    IrSignal signal;
+    signal.carrierHz = static_cast<std::uint32_t>(numberOf(frequency));
+    signal.dutyPercent = static_cast<std::uint8_t>(std::lround(dutyCycle * 100));
+    signal.intro = joinedDurations(*micros);
+    return signal;
 }
 
-std::optional<EncodedBlock> parsedCode(const Entry& entry, std::string& why)
+std::optional<IrSignal> parsedCode(const Entry& entry, std::string& why)
 {
     const auto address = littleEndian(*entry.values[Address]);
     const auto command = littleEndian(*entry.values[Command]);
@@ -136,7 +140,7 @@ std::optional<EncodedBlock> parsedCode(const Entry& entry, std::string& why)
         why = code.protocol + ": " + rendered.error;
         return std::nullopt;
     }
-    return renderedBlock(*rendered.code, Destination::Record);
+    return rendered.code->signal();
 }
 
 // The code of a finished entry, or a note on why it has none.
@@ -159,12 +163,10 @@ void finishEntry(const Entry& entry, ImportResult& result, const CodeSink* sink)
         if (!entry.values[key])
             return skip("no " + std::string(kKeys[key]));
     std::string why;
-    const auto code = raw ? rawCode(entry, why) : parsedCode(entry, why);
+    auto code = raw ? rawCode(entry, why) : parsedCode(entry, why);
     if (!code)
         return skip(why);
-    for (const std::string& note : code->notes)
-        result.notes.push_back({entry.line, label + note});
-    result.add({recordNameOf(ansiFromUtf8(entry.name)), code->block}, sink);
+    result.add({recordNameOf(ansiFromUtf8(entry.name)), std::move(*code), entry.line}, sink);
 }
 
 // The next line of a text that is neither blank nor a comment: Flipper reads a '#' line as a
@@ -272,14 +274,15 @@ ExportResult writeFlipper(std::span<const ExportCode> codes, const ExportOptions
             continue;
         }
         const std::string rowText = record.code->label + ": ";
-        const std::span<const std::uint8_t> bytes = record.code->signal;
+        const IrSignal& signal = record.code->signal;
         out.text += options.bare ? "" : "# \n";
         out.text +=
             "name: " + utf8FromAnsi(exportName(record.code->name, record.code->number, false));
         out.text += '\n';
-        std::uint32_t hz = carrierHzOfByte(bytes[0]);
+        std::uint32_t hz = signal.carrierOr(kUnstatedCarrierHz);
         std::string note;
-        const std::optional<FlipperMessage> message = flipperEntryOf(decodeBlock(bytes), hz, note);
+        const std::optional<FlipperMessage> message =
+            flipperEntryOf(decodeSignal(signal), hz, note);
         if (!note.empty())
             out.notes.push_back(rowText + note);
         if (message) {

@@ -187,14 +187,12 @@ ImportResult readGlobalCache(std::string_view text, const std::string&, const Co
             result.notes.push_back({lineNumber, label + why});
             continue;
         }
-        const HeldCarrier carrier = heldCarrier(sendir->hz);
-        if (!carrier.note.empty())
-            result.notes.push_back({lineNumber, label + carrier.note});
-        const EncodedBlock encoded =
-            encodeBlock(carrier.byte, burstPairs(sendir->micros), Destination::Record);
-        for (const std::string& note : encoded.notes)
-            result.notes.push_back({lineNumber, label + note});
-        result.add({recordNameOf(ansiFromUtf8(split.name)), encoded.block}, sink);
+        NamedSignal code;
+        code.name = recordNameOf(ansiFromUtf8(split.name));
+        code.signal.carrierHz = sendir->hz;
+        code.signal.intro = joinedDurations(sendir->micros);
+        code.line = lineNumber;
+        result.add(std::move(code), sink);
     }
     if (result.codeCount == 0)
         return ImportResult::failed("no sendir commands found");
@@ -224,7 +222,7 @@ ExportResult writeGlobalCache(std::span<const ExportCode> codes, const ExportOpt
             continue;
         }
         const std::string rowText = record.code->label + ": ";
-        std::uint32_t hz = carrierHzOfByte(record.code->signal[0]);
+        std::uint32_t hz = record.code->signal.carrierOr(kUnstatedCarrierHz);
         if (hz > kHighestHz) {
             out.notes.push_back(rowText + "its carrier of " + std::to_string(hz) +
                                 " Hz is written as " + std::to_string(kHighestHz) +

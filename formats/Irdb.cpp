@@ -151,11 +151,8 @@ ImportResult readIrdb(std::string_view text, const std::string&, const CodeSink*
             note(label + rendered.error);
             continue;
         }
-        const EncodedBlock encoded = renderedBlock(*rendered.code, Destination::Record);
-        for (const std::string& blockNote : encoded.notes)
-            result.notes.push_back(
-                {lineNumber, (name.empty() ? rendered.name : name) + ": " + blockNote});
-        result.add({recordNameOf(ansiFromUtf8(name.empty() ? rendered.name : name)), encoded.block},
+        result.add({recordNameOf(ansiFromUtf8(name.empty() ? rendered.name : name)),
+                    rendered.code->signal(), lineNumber},
                    sink);
     }
     if (unnoted != 0)

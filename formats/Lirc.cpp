@@ -75,32 +75,37 @@ bool looksLikeLircRemote(std::string_view text)
 
 namespace {
 
-// LIRC's presses encoded for a library record, each with the carrier of its remote.
-class RecordPresses final : public LircPresses {
+// The most pairs of a press read: far beyond any real code.
+constexpr std::size_t kLongestPressPairs = 4096;
+
+// LIRC's presses as signals, each with the carrier of its remote.
+class SignalPresses final : public LircPresses {
 public:
-    RecordPresses(ImportResult& result, const CodeSink* sink)
+    SignalPresses(ImportResult& result, const CodeSink* sink)
         : result_(result)
         , sink_(sink)
     {
     }
-    void remote(std::string_view name, std::uint32_t frequencyHz) override
+    void remote(std::string_view, std::uint32_t frequencyHz) override
     {
-        carrier_ = heldCarrier(frequencyHz != 0 ? frequencyHz : kDefaultCarrierHz);
-        if (!carrier_.note.empty())
-            result_.notes.push_back({0, joined({"remote ", name, ": ", carrier_.note})});
+        carrierHz_ = frequencyHz != 0 ? std::optional(frequencyHz) : std::nullopt;
     }
     void press(std::string_view name, std::span<const BurstPair> pairs,
                std::size_t offered) override
     {
-        const std::string recordName = recordNameOf(ansiFromUtf8(name));
-        EncodedBlock encoded = encodeBlock(carrier_.byte, pairs, Destination::Record);
-        if (offered > encoded.pairs) {
-            encoded.pairs = offered;
-            encoded.notes = {encoded.cutNote()};
-        }
-        for (const std::string& note : encoded.notes)
-            result_.notes.push_back({0, joined({recordName, ": ", note})});
-        result_.add({recordName, encoded.block}, sink_);
+        std::string recordName = recordNameOf(ansiFromUtf8(name));
+        if (offered > pairs.size())
+            result_.notes.push_back(
+                {0, joined({recordName, ": a press of ", std::to_string(offered),
+                            " pairs; the first ", std::to_string(pairs.size()), " read"})});
+        Durations durations;
+        durations.reserve(2 * pairs.size());
+        for (const BurstPair& pair : pairs)
+            durations.insert(durations.end(), {pair.onMicros, pair.offMicros});
+        IrSignal signal;
+        signal.carrierHz = carrierHz_;
+        signal.intro = joinedDurations(durations);
+        result_.add({std::move(recordName), std::move(signal), 0}, sink_);
     }
     void leftOut(std::string_view name, std::string reason) override
     {
@@ -114,7 +119,7 @@ public:
 private:
     ImportResult& result_;
     const CodeSink* sink_;
-    HeldCarrier carrier_;
+    std::optional<std::uint32_t> carrierHz_;
 };
 
 } // namespace
@@ -123,8 +128,12 @@ ImportResult readLircRemote(std::string_view text, const std::string& fileName,
                             const CodeSink* sink)
 {
     ImportResult result;
-    RecordPresses presses(result, sink);
-    if (std::optional<std::string> failed = renderLircRemotes(text, fileName, presses))
+    SignalPresses presses(result, sink);
+    // A conversion cuts no code: a press is rendered far beyond what a record holds (an
+    // import cuts it there), only bounded against codes that would never end.
+    LircRender render;
+    render.pressPairs = kLongestPressPairs;
+    if (std::optional<std::string> failed = renderLircRemotes(text, fileName, presses, render))
         return ImportResult::failed(std::move(*failed));
     if (result.codeCount == 0) {
         std::string reason(kNoCodesFound);
@@ -145,7 +154,7 @@ void addRawRemote(std::string& text, std::span<const CompactCode> codes, const s
     // holds; it comes before them, so each code may be written out as soon as it is made.
     std::uint32_t gap = 0;
     for (const CompactCode& code : codes)
-        gap = std::max(gap, sentGap(code.signal));
+        gap = std::max(gap, sentDurations(code.signal).back());
     char gapField[16];
     std::snprintf(gapField, sizeof gapField, "%10u", gap != 0 ? gap : kDefaultGapMicros);
     text += "\nbegin remote\n  name  " + name + "\n";
@@ -154,11 +163,12 @@ void addRawRemote(std::string& text, std::span<const CompactCode> codes, const s
     text.append("  gap   ").append(gapField).append("\n  begin raw_codes\n");
     for (const CompactCode& code : codes) {
         flushWhenLarge(text, options);
-        const SentCode sent = sentCode(code.signal); // what a transmitter sends
+        Durations sent = joinedDurations(code.signal.press(1)); // what a transmitter sends
+        sent.pop_back();                                        // its gap
         text.append("    name ").append(code.name).append("\n");
         // A line at a time: eight blanks, six numbers of at most ten digits, and blanks.
         char line[8 + 6 * 11 + 1];
-        const std::span<const std::uint32_t> durations = sent.durations;
+        const std::span<const std::uint32_t> durations = sent;
         for (std::size_t first = 0; first < durations.size(); first += 6) {
             char* at = std::fill_n(line, 8, ' ');
             for (const std::uint32_t micros : durations.subspan(first).first(
@@ -181,7 +191,7 @@ bool readsBackAs(const std::string& remote, std::span<const CompactCode> codes)
     if (back.fileError || !back.notes.empty() || back.codes.size() != codes.size())
         return false;
     for (std::size_t i = 0; i < codes.size(); ++i)
-        if (!sameWithinAUnit(codes[i].signal, back.codes[i].block))
+        if (!sameWithinAUnit(codes[i].signal, back.codes[i].signal))
             return false;
     return true;
 }
@@ -240,16 +250,17 @@ ExportResult writeLircRemote(std::span<const ExportCode> codes, const ExportOpti
     ExportResult out;
     // A remote has one carrier: codes of each carrier byte make a remote of their own. A code
     // LIRC cannot send (no pulse in it) is left out.
-    std::vector<std::uint8_t> carriers;
+    std::vector<std::uint32_t> carriers;
     std::vector<const ExportCode*> sent;
     for (const ExportCode& code : codes) {
-        if (code.signal.empty() || !hasPulse(code.signal)) {
-            out.notes.push_back(code.label + ": no pulse before its first zero byte; left out");
+        if (code.signal.empty()) {
+            out.notes.push_back(code.label + ": no pulse to send; left out");
             continue;
         }
         sent.push_back(&code);
-        if (std::find(carriers.begin(), carriers.end(), code.signal[0]) == carriers.end())
-            carriers.push_back(code.signal[0]);
+        const std::uint32_t hz = code.signal.carrierOr(kDefaultCarrierHz);
+        if (std::find(carriers.begin(), carriers.end(), hz) == carriers.end())
+            carriers.push_back(hz);
     }
 
     std::string remoteName = exportName(options.remoteName, 0, true);
@@ -258,21 +269,20 @@ ExportResult writeLircRemote(std::span<const ExportCode> codes, const ExportOpti
     // Room for the whole text at once, as raw codes would take it: a duration takes at most
     // six characters and a blank.
     std::size_t size = 64 + 200 * carriers.size();
-    for (const ExportCode* code : sent) {
-        const auto end = std::find(code->signal.begin() + 1, code->signal.end(), 0);
-        size += code->name.size() + 24 + 7 * static_cast<std::size_t>(end - code->signal.begin());
-    }
+    for (const ExportCode* code : sent)
+        size += code->name.size() + 24 +
+                7 * (code->signal.intro.size() + code->signal.repeat.size() +
+                     code->signal.ending.size());
     out.text.reserve(textRoom(size, options));
     out.text = "# Written by Tavrel; durations in microseconds.\n";
-    for (const std::uint8_t carrier : carriers) {
-        const std::uint32_t hz = carrierHzOfByte(carrier);
+    for (const std::uint32_t hz : carriers) {
         std::string name = remoteName;
         if (carriers.size() > 1)
             name += "_" + std::to_string(hz) + "Hz";
         std::vector<CompactCode> group;
         std::vector<const ExportCode*> members;
         for (const ExportCode* code : sent) {
-            if (code->signal[0] != carrier)
+            if (code->signal.carrierOr(kDefaultCarrierHz) != hz)
                 continue;
             group.push_back(
                 {utf8FromAnsi(exportName(code->name, code->number, true)), code->signal});

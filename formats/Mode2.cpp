@@ -13,7 +13,6 @@ namespace tavrel {
 
 namespace {
 
-constexpr std::uint32_t kDefaultCarrierHz = 38000;
 constexpr std::uint32_t kEndingSpaceMicros = 120000;
 constexpr std::uint32_t kLargestValue = 0xFFFFFF; // LIRC's durations are 24 bits
 constexpr std::uint32_t kLongestPulseLine = 100000;
@@ -97,7 +96,7 @@ struct Capture {
 ImportResult readMode2(std::string_view text, const std::string&, const CodeSink* sink)
 {
     ImportResult result;
-    std::uint8_t carrier = heldCarrier(kDefaultCarrierHz).byte;
+    std::optional<std::uint32_t> carrier; // mode2 prints one only where the receiver measures it
     Capture capture;
     std::string pendingName;
     std::size_t captures = 0;
@@ -107,13 +106,13 @@ ImportResult readMode2(std::string_view text, const std::string&, const CodeSink
         ++captures;
         if (!capture.endsWithPulse())
             capture.durations.back() = std::min(capture.durations.back(), kEndingSpaceMicros);
-        const auto pairs = burstPairs(capture.durations);
-        const EncodedBlock encoded = encodeBlock(carrier, pairs, Destination::Record);
-        std::string name = capture.name.empty() ? "capture " + std::to_string(captures)
-                                                : recordNameOf(ansiFromUtf8(capture.name));
-        for (const std::string& note : encoded.notes)
-            result.notes.push_back({capture.firstLine, joined({name, ": ", note})});
-        result.add({std::move(name), encoded.block}, sink);
+        NamedSignal code;
+        code.name = capture.name.empty() ? "capture " + std::to_string(captures)
+                                         : recordNameOf(ansiFromUtf8(capture.name));
+        code.signal.carrierHz = carrier;
+        code.signal.intro = joinedDurations(capture.durations);
+        code.line = capture.firstLine;
+        result.add(std::move(code), sink);
         capture = {};
     };
 
@@ -138,13 +137,9 @@ ImportResult readMode2(std::string_view text, const std::string&, const CodeSink
         if (kind == Kind::Pulse && parsed->value >= kEndingSpaceMicros)
             kind = Kind::Timeout; // no remote sends a burst this long: older mode2's timeout
         switch (kind) {
-        case Kind::Carrier: {
-            const HeldCarrier held = heldCarrier(parsed->value);
-            if (!held.note.empty())
-                result.notes.push_back({lineNumber, held.note});
-            carrier = held.byte;
+        case Kind::Carrier:
+            carrier = parsed->value == 0 ? std::nullopt : std::optional(parsed->value);
             break;
-        }
         case Kind::Pulse:
             if (parsed->value == 0)
                 break;
@@ -205,7 +200,7 @@ ExportResult writeMode2(std::span<const ExportCode> codes, const ExportOptions& 
     ExportResult out;
     out.text = "# Written by Tavrel: pulse and space durations in microseconds; a timeout line "
                "ends each code.\n";
-    std::optional<std::uint8_t> carrier;
+    std::optional<std::uint32_t> carrier;
     const std::vector<RecordToWrite> records = recordsToWrite(codes);
     std::size_t lines = 0;
     for (const RecordToWrite& record : records)
@@ -218,10 +213,10 @@ ExportResult writeMode2(std::span<const ExportCode> codes, const ExportOptions& 
             continue;
         }
         const std::string rowText = record.code->label + ": ";
-        const std::uint8_t byte = record.code->signal[0];
-        if (carrier != byte)
-            appendLine(out.text, "carrier ", carrierHzOfByte(byte));
-        carrier = byte;
+        const std::optional<std::uint32_t> hz = record.code->signal.carrierHz;
+        if (hz && carrier != hz)
+            appendLine(out.text, "carrier ", *hz);
+        carrier = hz;
         out.text +=
             "# name: " + utf8FromAnsi(exportName(record.code->name, record.code->number, false));
         out.text += '\n';

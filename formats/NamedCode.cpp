@@ -10,6 +10,20 @@ constexpr std::size_t kNotesShown = 10;
 
 } // namespace
 
+SignalBlock placedRecord(const NamedSignal& code, std::vector<ImportNote>& notes)
+{
+    EncodedBlock encoded = encodeSignal(code.signal, Destination::Record);
+    for (std::string& note : encoded.notes) {
+        // A carrier a block cannot hold is the same for every code of it: said once.
+        if (note.starts_with("carrier ") &&
+            std::any_of(notes.begin(), notes.end(),
+                        [&](const ImportNote& given) { return given.reason.ends_with(note); }))
+            continue;
+        notes.push_back({code.line, joined({code.name, ": ", note})});
+    }
+    return code.block ? *code.block : encoded.block;
+}
+
 std::string importSummary(const ImportResult& result, const PlacedRows& placed)
 {
     std::string text;
@@ -24,16 +38,23 @@ std::string importSummary(const ImportResult& result, const PlacedRows& placed)
     const std::size_t left = result.codes.size() - std::min(result.codes.size(), placed.count);
     if (left > 0)
         text += "\n" + std::to_string(left) + " more did not fit below the last row.";
-    const std::size_t shown = std::min(result.notes.size(), kNotesShown);
+    std::vector<const ImportNote*> notes;
+    notes.reserve(result.notes.size() + placed.notes.size());
+    for (const std::vector<ImportNote>* list : {&result.notes, &placed.notes})
+        for (const ImportNote& note : *list)
+            notes.push_back(&note);
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const ImportNote* a, const ImportNote* b) { return a->line < b->line; });
+    const std::size_t shown = std::min(notes.size(), kNotesShown);
     for (std::size_t i = 0; i < shown; ++i) {
-        const ImportNote& note = result.notes[i];
+        const ImportNote& note = *notes[i];
         text += "\n";
         if (note.line > 0)
             text += "line " + std::to_string(note.line) + ": ";
         text += note.reason;
     }
-    if (result.notes.size() > shown)
-        text += "\nand " + std::to_string(result.notes.size() - shown) + " more.";
+    if (notes.size() > shown)
+        text += "\nand " + std::to_string(notes.size() - shown) + " more.";
     return text;
 }
 
@@ -49,8 +70,8 @@ std::vector<ExportCode> libraryCodes(const CodeLibrary& library, const NameList&
     for (std::size_t row = 0; row < kRecordCount; ++row) {
         const LibraryRecord& record = library.records[row];
         if (holdsCode(record))
-            codes.push_back({std::span(record).first(kNameOffset), names[row], row,
-                             "row " + std::to_string(row)});
+            codes.push_back({blockSignal(std::span(record).first(kNameOffset)), names[row], row,
+                             "row " + std::to_string(row), std::span(record).first(kNameOffset)});
     }
     return codes;
 }
@@ -68,30 +89,21 @@ std::size_t textRoom(std::size_t whole, const ExportOptions& options)
     return options.flush ? std::min(whole, 2 * kFlushBytes) : whole;
 }
 
-void KeptCodes::keep(NamedBlock&& code, std::uint32_t origin, std::uint32_t place)
+void KeptCodes::keep(NamedSignal&& code, std::uint32_t origin, std::uint32_t place)
 {
-    const std::span<const std::uint8_t> record = std::span(code.block).first(kNameOffset);
-    const auto zero = std::find(record.begin() + 1, record.end(), 0);
-    const auto size =
-        static_cast<std::size_t>(zero - record.begin()) + (zero == record.end() ? 0 : 1);
-    if (chunkUsed_ + size > kChunkBytes) {
-        chunks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(kChunkBytes));
-        chunkUsed_ = 0;
-    }
-    std::uint8_t* const at = chunks_.back().get() + chunkUsed_;
-    std::copy_n(record.begin(), size, at);
-    chunkUsed_ += size;
-    kept_.push_back({std::span<const std::uint8_t>(at, size), std::move(code.name), origin, place});
+    kept_.push_back({std::move(code.signal), std::move(code.name), origin, place});
 }
 
 std::vector<ExportCode> KeptCodes::codes(std::span<const std::string> origins)
 {
     std::vector<ExportCode> out;
     out.reserve(kept_.size());
-    for (Kept& code : kept_)
-        out.push_back({code.signal, std::move(code.name), out.size() + 1,
+    while (!kept_.empty()) {
+        Kept& code = kept_.front();
+        out.push_back({std::move(code.signal), std::move(code.name), out.size() + 1,
                        origins[code.origin] + ": code " + std::to_string(code.place)});
-    kept_ = {};
+        kept_.pop_front();
+    }
     return out;
 }
 

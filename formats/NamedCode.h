@@ -1,8 +1,9 @@
-// What the importers give and the exports take: named blocks, the notes on what was skipped
-// or cut (by line), and placing imported codes into a library from a row down.
+// What the importers give and the exports take: named signals, the notes on what was skipped
+// (by line), and the codes of a library as an export takes them.
 #pragma once
 
 #include "library/CodeLibrary.h"
+#include "signal/IrSignal.h"
 #include "signal/SignalBlock.h"
 
 #include <cstddef>
@@ -19,9 +20,36 @@
 
 namespace tavrel {
 
-struct NamedBlock {
+// A code as a reader gives it: its name, its signal as read, and the line it began on (0
+// where the reader knows no line).
+struct NamedSignal {
+    NamedSignal() = default;
+    NamedSignal(std::string codeName, IrSignal codeSignal, std::size_t firstLine)
+        : name(std::move(codeName))
+        , signal(std::move(codeSignal))
+        , line(firstLine)
+    {
+    }
+    // A code that is a block already (a record's bytes): the signal it stands for, and the
+    // block itself, which a library stores as it is.
+    NamedSignal(std::string codeName, const SignalBlock& codeBlock)
+        : name(std::move(codeName))
+        , signal(blockSignal(codeBlock))
+        , block(std::make_shared<const SignalBlock>(codeBlock))
+    {
+    }
+
     std::string name; // 8-bit (Windows-1252), at most 31 characters
-    SignalBlock block{};
+    IrSignal signal;
+    std::size_t line = 0;
+    // Where the code came as a block: those bytes.
+    std::shared_ptr<const SignalBlock> block;
+    // The bytes a library record holds of it (its block, or the codec's for a record): what
+    // an import stores.
+    SignalBlock recordBlock() const
+    {
+        return block ? *block : encodeSignal(signal, Destination::Record).block;
+    }
 };
 
 // A line of the input that was skipped, or whose code was imported cut; line 0 where the
@@ -32,20 +60,19 @@ struct ImportNote {
 };
 
 // Where a reader may put each code as it reads it, instead of into ImportResult::codes: a
-// caller that keeps codes in a form of its own (a conversion keeps each code's bytes only up
-// to its end) then never holds a file's codes as whole blocks.
-using CodeSink = std::function<void(NamedBlock&&)>;
+// caller that keeps codes in a form of its own (a conversion hands them on as it goes).
+using CodeSink = std::function<void(NamedSignal&&)>;
 
 // What a reader gives: the codes it read and notes on the rest, or why the file as a whole
 // could not be read at all (then no codes and no notes).
 struct ImportResult {
-    std::vector<NamedBlock> codes;
+    std::vector<NamedSignal> codes;
     std::vector<ImportNote> notes;
     std::optional<std::string> fileError;
     std::size_t codeCount = 0; // the codes read: those in `codes`, or handed to a sink
 
     // A code read: kept in `codes`, or handed to `sink` where there is one.
-    void add(NamedBlock&& code, const CodeSink* sink)
+    void add(NamedSignal&& code, const CodeSink* sink)
     {
         ++codeCount;
         if (sink != nullptr && *sink)
@@ -87,45 +114,42 @@ void flushWhenLarge(std::string& text, const ExportOptions& options);
 // goes, a piece and a long code's worth.
 std::size_t textRoom(std::size_t whole, const ExportOptions& options);
 
-// One code as an export takes it, from a library's record or straight from a file: its
-// carrier byte and elements (a record's bytes 0..223; the name field is no part of them), its
-// 8-bit name, the number a blank name is made from (IR_<number>) and the words that begin
-// the export's notes about it ("row 7", "codes.txt: code 3").
+// One code as an export takes it, from a library's record (its bytes 0..223 read back by the
+// codec) or straight from a file (its signal as read): its signal, its 8-bit name, the number
+// a blank name is made from (IR_<number>) and the words that begin the export's notes about
+// it ("row 7", "codes.txt: code 3").
 struct ExportCode {
-    std::span<const std::uint8_t> signal;
+    IrSignal signal;
     std::string name;
     std::size_t number = 0;
     std::string label;
+    // A library record's bytes 0..223 (or the data area's block) where the code is one: a
+    // writer that can give a block back byte for byte (a Pronto list) reads them; empty for a
+    // code read from a file.
+    std::span<const std::uint8_t> record = {};
 };
 
 // Each record that holds a code, by row: number and label are its row.
 std::vector<ExportCode> libraryCodes(const CodeLibrary& library, const NameList& names);
 
-// Codes read for an export and kept as the bytes each one's signal has (up to and with its
-// first zero byte after the carrier), not a whole block each: a conversion holds its files'
-// codes in a fraction of the memory. Each is numbered from 1 in the order kept and labelled
-// "ORIGIN: code K", K its place in its file from 1.
+// Codes read for an export, kept in the order read. Each is numbered from 1 in the order kept
+// and labelled "ORIGIN: code K", K its place in its file from 1.
 class KeptCodes {
 public:
     // Keeps `code`, the `place`th (from 1) read from the origin numbered `origin`.
-    void keep(NamedBlock&& code, std::uint32_t origin, std::uint32_t place);
-    // The codes kept, `origins` naming their origins by number; their signals point into
-    // this, which must outlive them. Made once the reading is over, where the memory that
-    // held the files' text is free again.
+    void keep(NamedSignal&& code, std::uint32_t origin, std::uint32_t place);
+    // The codes kept, `origins` naming their origins by number. Made once the reading is
+    // over, where the memory that held the files' text is free again.
     std::vector<ExportCode> codes(std::span<const std::string> origins);
 
 private:
-    static constexpr std::size_t kChunkBytes = std::size_t{64} * 1024;
     struct Kept {
-        std::span<const std::uint8_t> signal;
+        IrSignal signal;
         std::string name;
         std::uint32_t origin = 0;
         std::uint32_t place = 0;
     };
-    // The bytes, in chunks that never move, so the codes' spans stay good as more are kept;
-    // the codes in a deque, which grows without copying what it holds.
-    std::vector<std::unique_ptr<std::uint8_t[]>> chunks_;
-    std::size_t chunkUsed_ = kChunkBytes;
+    // A deque grows without copying what it holds.
     std::deque<Kept> kept_;
 };
 
@@ -143,9 +167,17 @@ struct PlacedRows {
     // The rows from `first` to the last one written: more than `count` where occupied rows
     // were passed over.
     std::size_t span = 0;
+    // What the library's records could not hold of the codes placed (a code cut, a carrier
+    // held at the nearest a block stands for), by the line each code began on.
+    std::vector<ImportNote> notes = {};
 };
 
-// "Imported 12 codes into rows 5 to 16." and the first ten notes, then how many more.
+// The record bytes of `code` for a library, and the codec's notes on it added to `notes`
+// ("NAME: too long for a library record ...", a carrier note once for each carrier).
+SignalBlock placedRecord(const NamedSignal& code, std::vector<ImportNote>& notes);
+
+// "Imported 12 codes into rows 5 to 16." and the first ten notes (the reader's and the
+// placement's, by line), then how many more.
 std::string importSummary(const ImportResult& result, const PlacedRows& placed);
 
 // A record holds a code when any of its signal bytes after the carrier is not zero.

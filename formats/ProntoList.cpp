@@ -304,8 +304,8 @@ ImportResult readProntoList(std::string_view text, const CodeSink* sink)
             skip("no code after the name");
             continue;
         }
-        const auto converted =
-            convertProntoWords(lineWords.values, std::min(words, kMaxWords), Destination::Record);
+        const std::size_t wordsRead = std::min(words, kMaxWords);
+        const auto converted = convertProntoWords(lineWords.values, wordsRead, Destination::Record);
         if (!converted) {
             skip("not a learned Pronto code (" + std::string(notLearnedText(converted.why())) +
                  ")");
@@ -320,9 +320,14 @@ ImportResult readProntoList(std::string_view text, const CodeSink* sink)
                                        : "no signal: its durations are all 0");
             continue;
         }
-        for (const std::string& note : converted->notes)
+        NotLearned notLearned{};
+        auto signal = prontoSignal(lineWords.values, wordsRead, notLearned);
+        for (const std::string& note : signal->notes)
             skip(note);
-        result.add({recordNameOf(ansiFromUtf8(name)), converted->block}, sink);
+        // A library keeps the converter's own bytes of the code, as Convert gives them.
+        NamedSignal named{recordNameOf(ansiFromUtf8(name)), std::move(signal->signal), lineNumber};
+        named.block = std::make_shared<const SignalBlock>(converted->block);
+        result.add(std::move(named), sink);
     }
     if (result.codeCount == 0)
         return ImportResult::failed(std::string(kNoCodesFound));
@@ -394,24 +399,80 @@ std::string prontoText(std::uint32_t carrierHz, std::span<const std::uint32_t> o
     return text;
 }
 
+namespace {
+
+// A signal as a learned code. Where its carrier is one a carrier word gives by the converter's
+// rule and every duration a whole number of that carrier's periods (a code the Pronto reader
+// made), the words are those durations over the period, the reader's own rule undone, so a
+// code comes back as its words were; else each duration as its nearest number of periods.
+std::string prontoTextOfSignal(const IrSignal& signal)
+{
+    const std::uint32_t hz = signal.carrierOr(kUnstatedCarrierHz);
+    const auto word = std::clamp<std::uint32_t>(
+        static_cast<std::uint32_t>(std::lround(kProntoClockHz / static_cast<double>(hz))), 1,
+        kMaxWord);
+    const std::uint32_t freq = kProntoClockHz / word;
+    const std::uint32_t period = freq > 0 ? 1000000u / freq : 0;
+    Durations once = signal.intro;
+    once.insert(once.end(), signal.ending.begin(), signal.ending.end());
+    const bool exact =
+        freq == hz && period > 0 && signal.ending.empty() &&
+        std::all_of(once.begin(), once.end(),
+                    [&](std::uint32_t d) { return d % period == 0 && d / period <= kMaxWord; }) &&
+        std::all_of(signal.repeat.begin(), signal.repeat.end(),
+                    [&](std::uint32_t d) { return d % period == 0 && d / period <= kMaxWord; });
+    if (!exact)
+        return prontoText(hz, once, signal.repeat);
+    std::string text = "0000";
+    text.reserve(5 * (4 + once.size() + signal.repeat.size()));
+    appendWord(text, word);
+    appendWord(text, static_cast<std::uint32_t>(once.size() / 2));
+    appendWord(text, static_cast<std::uint32_t>(signal.repeat.size() / 2));
+    const std::array<const Durations*, 2> parts = {&once, &signal.repeat};
+    for (const Durations* part : parts)
+        for (const std::uint32_t micros : *part)
+            appendWord(text, micros / period);
+    return text;
+}
+
+} // namespace
+
 ExportResult writeProntoList(std::span<const ExportCode> codes, const ExportOptions& options)
 {
     ExportResult out;
     // Room for the whole text at once, so it is not copied as it grows: a name, and a word of
-    // five characters for each element byte (a pair takes two) and the header's four.
+    // five characters for each element byte or duration (a pair takes two) and the header's
+    // four.
     std::size_t size = 0;
     for (const ExportCode& code : codes)
-        size += code.name.size() + 8 + 5 * (4 + std::min(code.signal.size(), kNameOffset));
+        size +=
+            code.name.size() + 8 +
+            5 * (4 + (code.record.empty() ? code.signal.intro.size() + code.signal.repeat.size() +
+                                                code.signal.ending.size()
+                                          : std::min(code.record.size(), kNameOffset)));
     out.text.reserve(textRoom(size, options));
     for (const ExportCode& code : codes) {
         flushWhenLarge(out.text, options);
         const std::string label = code.label + ": ";
-        if (code.signal.size() < 2 || code.signal[1] == 0) {
+        if (code.record.empty()) { // a code read from a file: its signal as it was read
+            if (code.signal.empty()) {
+                out.notes.push_back(label + "no pulse to send; left out");
+                continue;
+            }
+            if (!options.bare) {
+                out.text += listName(utf8FromAnsi(exportName(code.name, code.number, false)));
+                out.text += ": ";
+            }
+            out.text += prontoTextOfSignal(code.signal);
+            out.text += '\n';
+            continue;
+        }
+        if (code.record.size() < 2 || code.record[1] == 0) {
             out.notes.push_back(label + "no duration before its first zero byte; left out");
             continue;
         }
         SignalBlock block{}; // the name field, and anything after it, is no part of the code
-        std::copy_n(code.signal.begin(), std::min(code.signal.size(), kNameOffset), block.begin());
+        std::copy_n(code.record.begin(), std::min(code.record.size(), kNameOffset), block.begin());
         if (const ProntoCarrier carrier = prontoCarrier(block[0]); carrier.byte != block[0])
             out.notes.push_back(
                 label + "no Pronto carrier word converts back to carrier byte " +

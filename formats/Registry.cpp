@@ -150,8 +150,8 @@ ExportResult copyText(const Format& format, std::span<const std::uint8_t> signal
 {
     ExportOptions options;
     options.bare = true;
-    const ExportCode code{signal.first(std::min(signal.size(), kNameOffset)), "code", 0,
-                          "the code"};
+    const auto bytes = signal.first(std::min(signal.size(), kNameOffset));
+    const ExportCode code{blockSignal(bytes), "code", 0, "the code", bytes};
     ExportResult result = format.write(std::span(&code, 1), options);
     while (!result.text.empty() && result.text.back() == '\n')
         result.text.pop_back();

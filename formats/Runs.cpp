@@ -2,19 +2,16 @@
 
 #include "formats/NamedCode.h"
 
-#include <algorithm>
-
 namespace tavrel {
 
-std::vector<Stretch> sentRuns(std::span<const std::uint8_t> signal)
+std::vector<Stretch> sentRuns(const IrSignal& signal)
 {
-    const SentCode sent = sentCode(signal.first(std::min(signal.size(), kNameOffset)));
+    const Durations sent = sentDurations(signal);
     std::vector<Stretch> runs;
-    runs.reserve(sent.durations.size() + 1);
-    for (std::size_t i = 0; i < sent.durations.size(); ++i)
-        runs.push_back({i % 2 == 0, sent.durations[i]});
-    if (sent.gapMicros != 0)
-        runs.push_back({false, sent.gapMicros});
+    runs.reserve(sent.size());
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        if (sent[i] != 0)
+            runs.push_back({i % 2 == 0, sent[i]});
     return runs;
 }
 
@@ -26,7 +23,7 @@ std::vector<RecordToWrite> recordsToWrite(std::span<const ExportCode> codes)
         std::vector<Stretch> runs = sentRuns(code.signal);
         std::string leftOut;
         if (runs.empty())
-            leftOut = code.label + ": no pulse before its first zero byte; left out";
+            leftOut = code.label + ": no pulse to send; left out";
         records.push_back({&code, std::move(runs), std::move(leftOut)});
     }
     return records;

@@ -23,20 +23,34 @@ inline std::size_t linesOf(std::string_view text)
     return lines;
 }
 
+// A signal as every reader makes one: each sequence marks and spaces in turn, a mark first
+// and a space last, no duration of 0 but a last space.
+inline void checkSignal(const IrSignal& signal)
+{
+    for (const Durations* part : {&signal.intro, &signal.repeat, &signal.ending}) {
+        FUZZ_CHECK(part->size() % 2 == 0);
+        for (std::size_t i = 0; i + 1 < part->size(); ++i)
+            FUZZ_CHECK((*part)[i] != 0);
+    }
+    FUZZ_CHECK(!signal.carrierHz || *signal.carrierHz != 0);
+}
+
 inline void checkResult(const ImportResult& result, std::string_view text)
 {
     const std::size_t lines = linesOf(text);
     FUZZ_CHECK(!result.fileError || (result.codes.empty() && result.notes.empty()));
     for (const ImportNote& note : result.notes)
         FUZZ_CHECK(note.line <= lines);
-    for (const NamedBlock& code : result.codes) {
+    for (const NamedSignal& code : result.codes) {
         FUZZ_CHECK(code.name.size() <= kNameMaxChars);
+        checkSignal(code.signal);
+        const SignalBlock block = code.recordBlock();
         bool tail = false;
-        for (std::size_t i = 1; i < code.block.size(); ++i) {
-            tail = tail || code.block[i] == 0;
-            FUZZ_CHECK(!tail || code.block[i] == 0); // no zero between elements
-            FUZZ_CHECK(code.block[i] != 0xFF && code.block[i] != 0x7F);
-            FUZZ_CHECK(i < kNameOffset || code.block[i] == 0); // a record's bytes only
+        for (std::size_t i = 1; i < block.size(); ++i) {
+            tail = tail || block[i] == 0;
+            FUZZ_CHECK(!tail || block[i] == 0); // no zero between elements
+            FUZZ_CHECK(block[i] != 0xFF && block[i] != 0x7F);
+            FUZZ_CHECK(i < kNameOffset || block[i] == 0); // a record's bytes only
         }
     }
 }
@@ -51,28 +65,29 @@ void checkRoundTrip(const ImportResult& result, Write write, Read read, Same sam
     CodeLibrary library;
     NameList names;
     for (std::size_t row = 0; row < result.codes.size(); ++row) {
-        putBlock(library, row, result.codes[row].block);
+        putBlock(library, row, result.codes[row].recordBlock());
         names[row] = result.codes[row].name;
     }
     const std::vector<ExportCode> codes = libraryCodes(library, names);
     const ExportResult out = write(std::span<const ExportCode>(codes), ExportOptions{});
     const ImportResult back = read(out.text, std::string("fuzz"), nullptr);
     // Handed to a sink, as a conversion asks, the codes are the same ones, none kept.
-    std::vector<NamedBlock> handed;
-    const CodeSink sink = [&handed](NamedBlock&& code) { handed.push_back(std::move(code)); };
+    std::vector<NamedSignal> handed;
+    const CodeSink sink = [&handed](NamedSignal&& code) { handed.push_back(std::move(code)); };
     const ImportResult sunk = read(out.text, std::string("fuzz"), &sink);
     FUZZ_CHECK(sunk.codes.empty() && sunk.codeCount == back.codes.size());
     FUZZ_CHECK(handed.size() == back.codes.size());
     for (std::size_t k = 0; k < handed.size(); ++k)
-        FUZZ_CHECK(handed[k].block == back.codes[k].block && handed[k].name == back.codes[k].name);
+        FUZZ_CHECK(handed[k].recordBlock() == back.codes[k].recordBlock() &&
+                   handed[k].name == back.codes[k].name);
     std::size_t at = 0;
     for (std::size_t row = 0; row < result.codes.size(); ++row) {
-        if (sentRuns(std::span<const std::uint8_t>(library.records[row])).empty())
+        if (blockSignal(std::span(library.records[row]).first(kNameOffset)).empty())
             continue; // left out: no pulse
         FUZZ_CHECK(at < back.codes.size());
         // A space before the first pulse is not sent, so such a code comes back without it.
-        if (same(row) && isMark(result.codes[row].block[1]))
-            FUZZ_CHECK(back.codes[at].block == result.codes[row].block);
+        if (same(row) && isMark(result.codes[row].recordBlock()[1]))
+            FUZZ_CHECK(back.codes[at].recordBlock() == result.codes[row].recordBlock());
         ++at;
     }
     FUZZ_CHECK(at == back.codes.size());

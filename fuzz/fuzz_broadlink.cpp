@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::checkResult(result, text);
     // Codes read from a packet are at 38 kHz; a Pronto code in JSON keeps its own carrier.
     fuzz::checkRoundTrip(result, writeBroadlink, readBroadlink, [&](std::size_t row) {
-        return result.codes[row].block[0] == heldCarrier(38000).byte;
+        return result.codes[row].recordBlock()[0] == heldCarrier(38000).byte;
     });
     return 0;
 }

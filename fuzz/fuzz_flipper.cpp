@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::checkResult(result, text);
     FUZZ_CHECK(result.fileError || looksLikeFlipper(text));
     fuzz::checkRoundTrip(result, writeFlipper, readFlipper, [&](std::size_t row) {
-        const SignalBlock& block = result.codes[row].block;
+        const SignalBlock block = result.codes[row].recordBlock();
         std::string note;
         // Written parsed, rendered anew, or raw, the very block again.
         return !flipperEntryOf(decodeBlock(block), carrierHzOfByte(block[0]), note);

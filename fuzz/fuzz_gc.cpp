@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::checkResult(result, text);
     FUZZ_CHECK(result.codes.empty() || looksLikeGlobalCache(text)); // a code needs a sendir line
     fuzz::checkRoundTrip(result, writeGlobalCache, readGlobalCache, [&](std::size_t row) {
-        return carrierHzOfByte(result.codes[row].block[0]) >= 25000;
+        return carrierHzOfByte(result.codes[row].recordBlock()[0]) >= 25000;
     });
     return 0;
 }

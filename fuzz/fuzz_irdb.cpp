@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!result.fileError || (result.codes.empty() && result.notes.empty()));
     for (const ImportNote& note : result.notes)
         FUZZ_CHECK(note.line >= 2 && note.line <= lines);
-    for (const NamedBlock& code : result.codes) {
+    for (const NamedSignal& code : result.codes) {
         FUZZ_CHECK(!code.name.empty() && code.name.size() <= kNameMaxChars);
-        FUZZ_CHECK(!decodeBlock(code.block).empty());
+        FUZZ_CHECK(!decodeSignal(code.signal).empty());
     }
 
     // "NAME=VALUE" words after a protocol's name, up to the first line end.

@@ -71,11 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const ImportResult result = readLircRemote(text, fileName);
     FUZZ_CHECK(result.codes.size() <= LircBounds{}.codes);
-    for (const NamedBlock& code : result.codes) {
+    for (const NamedSignal& code : result.codes) {
+        const SignalBlock block = code.recordBlock();
         bool tail = false;
-        for (std::size_t i = 1; i < code.block.size(); ++i) {
-            tail = tail || code.block[i] == 0 || i > kRecordElements;
-            FUZZ_CHECK(!tail || code.block[i] == 0);
+        for (std::size_t i = 1; i < block.size(); ++i) {
+            tail = tail || block[i] == 0 || i > kRecordElements;
+            FUZZ_CHECK(!tail || block[i] == 0);
         }
     }
     return 0;

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(result.codes.size() <= lines);
     for (const ImportNote& note : result.notes)
         FUZZ_CHECK(note.line >= 1 && note.line <= lines);
-    for (const NamedBlock& code : result.codes)
+    for (const NamedSignal& code : result.codes)
         FUZZ_CHECK(code.name.size() <= kNameMaxChars);
 
     const auto block = convertPronto(text);

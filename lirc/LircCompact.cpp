@@ -239,6 +239,18 @@ Model repeatFrame(const Protocol& protocol, const std::vector<bool>& bits)
                                                     : biphaseFrame(protocol, bits);
 }
 
+// What a signal sends in a press as runs, its gap last where it has one.
+std::vector<Stretch> runsOf(const IrSignal& signal)
+{
+    const Durations sent = sentDurations(signal);
+    std::vector<Stretch> runs;
+    runs.reserve(sent.size());
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        if (sent[i] != 0)
+            runs.push_back({i % 2 == 0, sent[i]});
+    return runs;
+}
+
 // A block's frames: durations from its first pulse to a frame's last, and the gap after.
 struct Frame {
     std::vector<std::uint32_t> durations;
@@ -246,10 +258,10 @@ struct Frame {
 };
 
 // None when the block does not end in a gap (it may have been cut short).
-std::optional<std::vector<Frame>> framesOf(std::span<const std::uint8_t> signal)
+std::optional<std::vector<Frame>> framesOf(const IrSignal& signal)
 {
     std::vector<Frame> frames(1);
-    for (const Stretch& run : blockRuns(signal)) {
+    for (const Stretch& run : runsOf(signal)) {
         if (!run.mark && frames.back().durations.empty())
             continue; // silence before a frame's first pulse
         if (!run.mark && run.micros >= kFrameGapMicros) {
@@ -435,7 +447,7 @@ std::vector<std::string> compactRemotes(std::span<const CompactCode> codes, cons
     std::optional<std::size_t> frameCount;
     std::optional<std::uint32_t> dittoBit;
     for (const CompactCode& code : codes) {
-        const std::vector<Decode> decodes = decodeBlock(code.signal);
+        const std::vector<Decode> decodes = decodeSignal(code.signal);
         if (decodes.size() != 1)
             return {};
         const Decode& decode = decodes[0];
@@ -544,6 +556,18 @@ bool sameWithinAUnit(std::span<const std::uint8_t> a, std::span<const std::uint8
             return false;
     }
     return true;
+}
+
+bool sameWithinAUnit(const IrSignal& a, const IrSignal& b)
+{
+    const std::vector<Stretch> x = runsOf(a);
+    const std::vector<Stretch> y = runsOf(b);
+    return x.size() == y.size() &&
+           std::equal(x.begin(), x.end(), y.begin(), [](const Stretch& p, const Stretch& q) {
+               const std::uint32_t off =
+                   std::max(p.micros, q.micros) - std::min(p.micros, q.micros);
+               return p.mark == q.mark && off <= kUnitMicros;
+           });
 }
 
 } // namespace tavrel

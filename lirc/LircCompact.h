@@ -1,6 +1,8 @@
 // LIRC protocol remotes for codes of one protocol and one device: their numbers as LIRC codes,
-// the timings measured from their blocks, written as irrecord writes such remotes.
+// the timings measured from their signals, written as irrecord writes such remotes.
 #pragma once
+
+#include "signal/IrSignal.h"
 
 #include <cstdint>
 #include <span>
@@ -10,8 +12,8 @@
 namespace tavrel {
 
 struct CompactCode {
-    std::string name;                     // as the remote lists it (one word, UTF-8)
-    std::span<const std::uint8_t> signal; // carrier byte and elements
+    std::string name; // as the remote lists it (one word, UTF-8)
+    IrSignal signal;
 };
 
 // The remotes named `name` that may stand for `codes` (all of one carrier, `hz`), in the order
@@ -26,5 +28,7 @@ std::vector<std::string> compactRemotes(std::span<const CompactCode> codes, cons
 // True when two blocks hold the same pulses and spaces in the same order, silence before the
 // first pulse not counted, each duration within one 40 us unit of the other's.
 bool sameWithinAUnit(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);
+// The same for what two signals send in a press.
+bool sameWithinAUnit(const IrSignal& a, const IrSignal& b);
 
 } // namespace tavrel

@@ -56,6 +56,18 @@ std::vector<Decode> decodeBlock(std::span<const std::uint8_t> block)
     return decodes;
 }
 
+std::vector<Decode> decodeSignal(const IrSignal& signal)
+{
+    DurationList durations = joinedDurations(signal.press(1));
+    if (!durations.empty() && durations.back() == 0)
+        durations.pop_back(); // no gap given: the last frame runs into the end, as in a block
+    std::vector<Decode> decodes = decodeDurations(durations);
+    for (Decode& decode : decodes)
+        if (decode.protocol == "RCA" && signal.carrierOr(kUnstatedCarrierHz) < kRca38BelowHz)
+            decode.protocol = "RCA-38";
+    return decodes;
+}
+
 std::string decodeText(std::span<const std::uint8_t> block)
 {
     const std::vector<Decode> decodes = decodeBlock(block);

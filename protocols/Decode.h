@@ -2,6 +2,7 @@
 // (NEC1 D=4 F=8), read from the durations the block encodes.
 #pragma once
 
+#include "signal/IrSignal.h"
 #include "signal/SignalBlock.h"
 
 #include <cstdint>
@@ -31,6 +32,10 @@ std::vector<Decode> decodeDurations(const DurationList& durations);
 // The same for a block (its elements 1.. up to the first zero byte), the encoder's
 // adjustments undone.
 std::vector<Decode> decodeBlock(std::span<const std::uint8_t> block);
+
+// The same for a signal: what one press of it sends (its intro, one repeat, its ending). A
+// signal without a stated carrier is taken as sent at 38 kHz.
+std::vector<Decode> decodeSignal(const IrSignal& signal);
 
 // One line: the decodes separated by "; ", or "no known protocol".
 std::string decodeText(std::span<const std::uint8_t> block);

@@ -173,6 +173,15 @@ std::span<const RenderProtocol> renderProtocols()
     return all;
 }
 
+IrSignal RenderedCode::signal() const
+{
+    IrSignal out;
+    out.carrierHz = carrierHz == 0 ? std::nullopt : std::optional(carrierHz);
+    out.intro = joinedDurations(once);
+    out.repeat = joinedDurations(repeat);
+    return out;
+}
+
 EncodedBlock renderedBlock(const RenderedCode& code, Destination destination)
 {
     const std::uint8_t carrier = heldCarrier(code.carrierHz).byte;

@@ -4,6 +4,7 @@
 
 #include "protocols/Decode.h"
 #include "signal/Durations.h"
+#include "signal/IrSignal.h"
 
 #include <cstdint>
 #include <optional>
@@ -29,6 +30,8 @@ struct RenderedCode {
     DurationList repeat;
     // A block holds the first frame and one copy of the repeat: the durations to encode.
     DurationList blockDurations() const;
+    // The code as a signal: its first frame the intro, the repeat the repeat.
+    IrSignal signal() const;
 };
 
 struct RenderResult {

@@ -88,6 +88,11 @@ Durations joinedDurations(std::span<const std::uint32_t> alternating)
     return out;
 }
 
+Durations sentDurations(const IrSignal& signal)
+{
+    return joinedDurations(signal.press(1));
+}
+
 bool nearlyEqual(const IrSignal& a, const IrSignal& b, double relative,
                  std::uint32_t absoluteMicros)
 {

@@ -52,6 +52,11 @@ struct IrSignal {
 // sums are held at the largest duration, never wrapped round.
 Durations joinedDurations(std::span<const std::uint32_t> alternating);
 
+// What a transmitter sends of a signal in one press: its intro, one repeat and its ending,
+// joined (joinedDurations): marks and spaces in turn, a mark first, the gap last (0 where
+// there is none); empty for a signal without a pulse.
+Durations sentDurations(const IrSignal& signal);
+
 // True when the signals have the same carrier (within `relative` of each other, or both not
 // stated) and the same sequences, each duration within `relative` of the other's or within
 // `absoluteMicros`.

@@ -189,6 +189,41 @@ ProntoConversion convertProntoWords(const WordArray& words, std::size_t wordCoun
     return code;
 }
 
+std::optional<ProntoSignal> prontoSignal(const WordArray& words, std::size_t wordCount,
+                                         NotLearned& why)
+{
+    if (wordCount == 0 || words[0] != 0 || words[1] == 0) {
+        why = wordCount == 0  ? NotLearned::NoWords
+              : words[0] != 0 ? NotLearned::FirstWordNotZero
+                              : NotLearned::CarrierWordZero;
+        return std::nullopt;
+    }
+    const std::uint32_t freq = kProntoClockHz / words[1];
+    const std::uint32_t period = 1000000u / freq;
+    ProntoSignal out;
+    out.signal.carrierHz = freq;
+    const std::size_t pairsInArray = (words.size() - kFirstPairWord) / 2;
+    const std::size_t once = std::min<std::size_t>(words[2], pairsInArray);
+    const std::size_t again = std::min<std::size_t>(words[3], pairsInArray - once);
+    auto part = [&](std::size_t first, std::size_t count) {
+        Durations durations(2 * count);
+        for (std::size_t k = 0; k < 2 * count; ++k)
+            durations[k] = words[kFirstPairWord + 2 * first + k] * period;
+        return joinedDurations(durations);
+    };
+    out.signal.intro = part(0, once);
+    out.signal.repeat = part(once, again);
+    if (std::string note = headerNote(words, wordCount); !note.empty())
+        out.notes.push_back(std::move(note));
+    return out;
+}
+
+std::optional<ProntoSignal> prontoSignal(std::string_view text, NotLearned& why)
+{
+    const std::vector<std::string_view> tokens = splitTokens(text);
+    return prontoSignal(wordsOf(tokens), tokens.size(), why);
+}
+
 std::optional<SignalBlock> convertPronto(std::string_view text)
 {
     if (auto code = convertProntoCode(text))

@@ -4,11 +4,13 @@
 #pragma once
 
 #include "signal/Durations.h"
+#include "signal/IrSignal.h"
 #include "signal/SignalBlock.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -85,6 +87,18 @@ ProntoConversion convertProntoCode(std::string_view text,
 // tokens the text held (at most kMaxWords), for a reader that has read them itself.
 ProntoConversion convertProntoWords(const WordArray& words, std::size_t wordCount,
                                     Destination destination = Destination::DataArea);
+// A learned code as a signal, or why it is none: the carrier 4145146 / w1 Hz and each word
+// times the converter's period (1000000 / that carrier, both rounded down), so that a library
+// record holds the bytes the converter gives; the once pairs are the intro, the repeat pairs
+// the repeat. `notes` says where the header's pair counts are not the words that follow.
+struct ProntoSignal {
+    IrSignal signal;
+    std::vector<std::string> notes;
+};
+std::optional<ProntoSignal> prontoSignal(const WordArray& words, std::size_t wordCount,
+                                         NotLearned& why);
+std::optional<ProntoSignal> prontoSignal(std::string_view text, NotLearned& why);
+
 // The block alone, std::nullopt for any text that is not a learned code.
 std::optional<SignalBlock> convertPronto(std::string_view text);
 

@@ -547,15 +547,14 @@ TEST_F(Cli, renderToAFormat_writesTheCodeNamedAfterIt)
     EXPECT_EQ(run({"decode", "codes.lir", "0"}).out, "Sony20  D=1  S=2  F=3\n");
     EXPECT_NE(run({"list", "codes.lir"}).out.find("Sony20_D=1_S=2_F=3"), std::string::npos);
 
-    // Two Panasonic frames with their gaps do not fit a library record: the last gap is cut
-    // short, and a note says so.
+    // Two Panasonic frames with their gaps would not fit a library record, but a rendering to a
+    // format meets no record: the code is written whole, its frame once and as its repeat.
     const Outcome panasonic =
         run({"render", "Panasonic", "D=128", "S=0", "F=61", "--to", "pronto"});
     EXPECT_EQ(panasonic.status, 0);
-    EXPECT_NE(panasonic.err.find("tavrel-cli: render: Panasonic D=128 S=0 F=61: the gap after its "
-                                 "last frame shortened"),
-              std::string::npos)
-        << panasonic.err;
+    EXPECT_EQ(panasonic.err, "");
+    EXPECT_NE(panasonic.out.find(": 0000 0070 0032 0032 0080 0040 "), std::string::npos)
+        << panasonic.out;
     EXPECT_EQ(run({"decode", panasonic.out.substr(panasonic.out.find(": ") + 2)}).out,
               "Panasonic  D=128  S=0  F=61\n");
 }

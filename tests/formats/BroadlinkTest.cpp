@@ -33,7 +33,7 @@ std::vector<std::uint32_t> microsOfTicks(const std::vector<std::uint32_t>& ticks
 std::vector<std::string> namesOf(const ImportResult& result)
 {
     std::vector<std::string> names;
-    for (const NamedBlock& code : result.codes)
+    for (const NamedSignal& code : result.codes)
         names.push_back(code.name);
     return names;
 }
@@ -68,19 +68,19 @@ TEST(Broadlink, aSmartIrFileReadsAsItsPacketsTicks_namedByItsKeys)
     // "off": JgAaAB0dOx4c... is 26 00 1A 00, then 26 bytes of ticks ending 00 0D 05.
     const auto off = microsOfTicks({29, 29, 59, 30, 28, 30, 28, 30, 29, 30, 28, 30,
                                     28, 60, 29, 29, 29, 30, 28, 30, 59, 59, 29, 3333});
-    EXPECT_EQ(result.codes[0].block, test::recordBlock(38000, off));
+    EXPECT_EQ(result.codes[0].recordBlock(), test::recordBlock(38000, off));
     const auto ext1 = microsOfTicks(
         {31, 27, 31, 27, 61, 28, 30, 28, 31, 57, 31, 28, 60, 28, 31, 27, 31, 58, 60, 28, 31, 3333});
-    EXPECT_EQ(result.codes[7].block, test::recordBlock(38000, ext1));
+    EXPECT_EQ(result.codes[7].recordBlock(), test::recordBlock(38000, ext1));
     // A Philips television: RC5, its "off" the standby command, F=61.
-    EXPECT_EQ(decodeText(result.codes[0].block), "RC5  D=0  F=61  T=0");
-    EXPECT_EQ(result.codes[14].block, result.codes[15].block);
+    EXPECT_EQ(decodeText(result.codes[0].recordBlock()), "RC5  D=0  F=61  T=0");
+    EXPECT_EQ(result.codes[14].recordBlock(), result.codes[15].recordBlock());
 }
 
 TEST(Broadlink, nestedModesNameTheCodes_andACodeLongerThanARecordIsCut)
 {
-    const ImportResult result =
-        readBroadlink(test::dataFile("broadlink/smartir-panasonic-1020-excerpt.json"), "x");
+    const ImportResult result = test::placedInLibrary(
+        readBroadlink(test::dataFile("broadlink/smartir-panasonic-1020-excerpt.json"), "x"));
     ASSERT_FALSE(result.fileError);
     EXPECT_EQ(namesOf(result), (std::vector<std::string>{"off", "heat/auto/16", "heat/mid/16"}));
     ASSERT_EQ(result.notes.size(), 4u);
@@ -89,7 +89,7 @@ TEST(Broadlink, nestedModesNameTheCodes_andACodeLongerThanARecordIsCut)
     EXPECT_EQ(result.notes[1].reason,
               "off: too long for a library record (223 bytes), 110 of its 220 pairs kept");
     EXPECT_EQ(result.notes[2].reason.rfind("heat/auto/16: too long", 0), 0u);
-    EXPECT_NE(result.codes[0].block[kNameOffset - 1], 0);
+    EXPECT_NE(result.codes[0].recordBlock()[kNameOffset - 1], 0);
 }
 
 TEST(Broadlink, homeAssistantsLearnedCodesReadAsTheirRemotesSendThem)
@@ -102,9 +102,9 @@ TEST(Broadlink, homeAssistantsLearnedCodesReadAsTheirRemotesSendThem)
                                                          "soundbar/mute", "soundbar/volume up"}));
     // A Yamaha sound bar's power key: NEC with its repeat. (The other captures' pulses run
     // 20% long, beyond what the decoder takes.)
-    EXPECT_EQ(decodeText(result.codes[1].block), "NEC1  D=120  F=204");
+    EXPECT_EQ(decodeText(result.codes[1].recordBlock()), "NEC1  D=120  F=204");
     // "power": 26 00 50 00, then 00 01 27 (295 ticks) and 93 (147 ticks), the lead-in.
-    const auto runs = blockRuns(result.codes[1].block);
+    const auto runs = blockRuns(result.codes[1].recordBlock());
     ASSERT_GE(runs.size(), 2u);
     EXPECT_EQ(runs[0], (Stretch{true, 9720}));  // 9687 us, rounded up to units
     EXPECT_EQ(runs[1], (Stretch{false, 4840})); // 4827 us
@@ -158,7 +158,8 @@ TEST(Broadlink, valuesThatAreNoCodesAreNoted_hexAndProntoEncodingsRead)
                      "f": "mQAEAAECAwQFBg=="}})");
     ASSERT_FALSE(result.fileError);
     ASSERT_EQ(result.codes.size(), 1u);
-    EXPECT_EQ(result.codes[0].block, test::recordBlock(38000, microsOfTicks({10, 10, 10, 10})));
+    EXPECT_EQ(result.codes[0].recordBlock(),
+              test::recordBlock(38000, microsOfTicks({10, 10, 10, 10})));
     const std::vector<std::string> notes = {
         "line 0: " + std::string(kCarrierNote),
         "line 0: b: a number, not a code",
@@ -172,7 +173,7 @@ TEST(Broadlink, valuesThatAreNoCodesAreNoted_hexAndProntoEncodingsRead)
     const ImportResult hex = readBroadlinkJson(R"({"supportedController": "Broadlink",
         "commandsEncoding": "Hex", "commands": {"a": "260004000a0a0a0a", "b": "26000"}})");
     ASSERT_EQ(hex.codes.size(), 1u);
-    EXPECT_EQ(hex.codes[0].block, result.codes[0].block);
+    EXPECT_EQ(hex.codes[0].recordBlock(), result.codes[0].recordBlock());
     EXPECT_EQ(hex.notes.back().reason, "b: not hex digits");
     const ImportResult pronto = readBroadlinkJson(
         std::string(R"({"supportedController": "Broadlink", "commandsEncoding": "Pronto",
@@ -180,7 +181,7 @@ TEST(Broadlink, valuesThatAreNoCodesAreNoted_hexAndProntoEncodingsRead)
         test::kNecCode + "\"}}");
     ASSERT_EQ(pronto.codes.size(), 1u);
     EXPECT_TRUE(pronto.notes.empty()); // a Pronto code names its carrier
-    EXPECT_EQ(pronto.codes[0].block, test::signalOf(*convertPronto(test::kNecCode)));
+    EXPECT_EQ(pronto.codes[0].recordBlock(), test::signalOf(*convertPronto(test::kNecCode)));
 }
 
 TEST(Broadlink, linesAndWhatBecomesOfThem)
@@ -225,11 +226,12 @@ TEST(Broadlink, linesAndWhatBecomesOfThem)
         ASSERT_FALSE(result.fileError) << c.line;
         const bool read = !c.ticks.empty();
         ASSERT_EQ(result.codes.size(), read ? 2u : 1u) << c.line;
-        EXPECT_EQ(result.codes.back().block, tenTicks);
+        EXPECT_EQ(result.codes.back().recordBlock(), tenTicks);
         EXPECT_EQ(result.notes.front().reason, kCarrierNote);
         if (read) {
             EXPECT_EQ(result.codes[0].name, c.name) << c.line;
-            EXPECT_EQ(result.codes[0].block, test::recordBlock(38000, microsOfTicks(c.ticks)))
+            EXPECT_EQ(result.codes[0].recordBlock(),
+                      test::recordBlock(38000, microsOfTicks(c.ticks)))
                 << c.line;
             EXPECT_EQ(result.notes.size(), 1u) << c.line;
         } else if (!c.note.empty()) {
@@ -280,10 +282,10 @@ TEST(Broadlink, exportReadsBackByteForByteAt38kHz_andNotesAnotherCarrier)
     const ImportResult back = readBroadlink(out.text, "x");
     ASSERT_EQ(back.codes.size(), 3u);
     EXPECT_EQ(back.codes[0].name, "POWER");
-    EXPECT_EQ(back.codes[0].block, test::signalOf(nec));
-    EXPECT_EQ(blockRuns(back.codes[1].block), blockRuns(rc5));
-    EXPECT_EQ(back.codes[1].block[0], heldCarrier(38000).byte);
-    EXPECT_EQ(back.codes[2].block, small);
+    EXPECT_EQ(back.codes[0].recordBlock(), test::signalOf(nec));
+    EXPECT_EQ(blockRuns(back.codes[1].recordBlock()), blockRuns(rc5));
+    EXPECT_EQ(back.codes[1].recordBlock()[0], heldCarrier(38000).byte);
+    EXPECT_EQ(back.codes[2].recordBlock(), small);
 
     // Every run length a block holds comes back, a long one in the 16-bit form.
     std::vector<std::uint32_t> runs;
@@ -294,7 +296,7 @@ TEST(Broadlink, exportReadsBackByteForByteAt38kHz_andNotesAnotherCarrier)
     const test::TestLibrary manyLib = test::libraryOf({{"M", many}});
     const ImportResult manyBack = readBroadlink(writeBroadlink(manyLib.codes()).text, "x");
     ASSERT_EQ(manyBack.codes.size(), 1u);
-    EXPECT_EQ(manyBack.codes[0].block, many);
+    EXPECT_EQ(manyBack.codes[0].recordBlock(), many);
 }
 
 } // namespace

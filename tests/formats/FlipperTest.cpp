@@ -54,18 +54,19 @@ void expectFile(const std::string& file, const std::vector<Expected>& expected,
 {
     const std::string text = test::dataFile("flipper/" + file);
     EXPECT_TRUE(looksLikeFlipper(text)) << file;
-    const ImportResult result = readFlipper(text, file);
+    const ImportResult result = test::placedInLibrary(readFlipper(text, file));
     ASSERT_FALSE(result.fileError) << *result.fileError;
     EXPECT_EQ(test::notesOf(result), notes) << file;
     ASSERT_EQ(result.codes.size(), expected.size()) << file;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(result.codes[i].name, expected[i].name);
         if (expected[i].decode.empty())
-            EXPECT_EQ(result.codes[i].block,
+            EXPECT_EQ(result.codes[i].recordBlock(),
                       test::recordBlock(38000, dataOf(text, expected[i].name)))
                 << expected[i].name;
         else
-            EXPECT_EQ(decodeText(result.codes[i].block), expected[i].decode) << expected[i].name;
+            EXPECT_EQ(decodeText(result.codes[i].recordBlock()), expected[i].decode)
+                << expected[i].name;
     }
 }
 
@@ -150,7 +151,7 @@ TEST(Flipper, commentsBeforeAndWithinTheHeaderAreComments)
         EXPECT_TRUE(looksLikeFlipper(head)) << head;
         const ImportResult read = readFlipper(head + entry, "x");
         ASSERT_EQ(read.codes.size(), 1u) << head;
-        EXPECT_EQ(decodeText(read.codes[0].block), "NEC1  D=4  F=8") << head;
+        EXPECT_EQ(decodeText(read.codes[0].recordBlock()), "NEC1  D=4  F=8") << head;
         EXPECT_TRUE(read.notes.empty()) << head;
     }
 }
@@ -160,9 +161,9 @@ TEST(Flipper, aParsedEntryIsItsProtocolsRendering)
 {
     const ImportResult result = readFlipper(test::dataFile("flipper/Universal_POWER_OFF.ir"), "x");
     ASSERT_EQ(result.codes.size(), 9u);
-    EXPECT_EQ(result.codes[0].block, rendered("NECx2", {{"D", 7}, {"S", 7}, {"F", 2}}));
-    EXPECT_EQ(result.codes[5].block, rendered("NEC1", {{"D", 4}, {"F", 8}}));
-    EXPECT_EQ(result.codes[3].block, rendered("Sony12", {{"D", 1}, {"F", 21}}));
+    EXPECT_EQ(result.codes[0].recordBlock(), rendered("NECx2", {{"D", 7}, {"S", 7}, {"F", 2}}));
+    EXPECT_EQ(result.codes[5].recordBlock(), rendered("NEC1", {{"D", 4}, {"F", 8}}));
+    EXPECT_EQ(result.codes[3].recordBlock(), rendered("Sony12", {{"D", 1}, {"F", 21}}));
 }
 
 TEST(Flipper, eachProtocolMapsAsFlippersEncoderSendsIt)
@@ -272,7 +273,7 @@ TEST(Flipper, entriesThatAreNoCodesAreNotedAtTheirNameLine)
         ASSERT_FALSE(result.fileError) << c.entry;
         ASSERT_EQ(result.codes.size(), 1u) << c.entry;
         EXPECT_EQ(result.codes[0].name, "Good");
-        EXPECT_EQ(result.codes[0].block, test::recordBlock(38000, {900, 450, 560}));
+        EXPECT_EQ(result.codes[0].recordBlock(), test::recordBlock(38000, {900, 450, 560}));
         const std::vector<std::string> notes = {"line 4: " + c.note};
         EXPECT_EQ(test::notesOf(result), notes) << c.entry;
     }
@@ -334,16 +335,16 @@ TEST(Flipper, exportWritesDecodableCodesParsedAndTheRestRaw_andReadsBack)
                             "data: 2720 840 440 880 440 84000\n"),
               std::string::npos)
         << out.text;
-    const ImportResult back = readFlipper(out.text, "x");
+    const ImportResult back = test::placedInLibrary(readFlipper(out.text, "x"));
     ASSERT_EQ(back.codes.size(), 5u);
     EXPECT_EQ(test::notesOf(back), (std::vector<std::string>{"line 17: 3D: " + kPanasonicGap}));
     EXPECT_EQ(back.codes[0].name, "POWER");
-    EXPECT_EQ(decodeBlock(back.codes[0].block), decodeBlock(nec)); // rendered anew
-    EXPECT_EQ(back.codes[1].block, sony);
-    EXPECT_EQ(back.codes[2].block, panasonic);
-    EXPECT_EQ(back.codes[3].block, raw);
+    EXPECT_EQ(decodeBlock(back.codes[0].recordBlock()), decodeBlock(nec)); // rendered anew
+    EXPECT_EQ(back.codes[1].recordBlock(), sony);
+    EXPECT_EQ(back.codes[2].recordBlock(), panasonic);
+    EXPECT_EQ(back.codes[3].recordBlock(), raw);
     EXPECT_EQ(back.codes[4].name, "IR_4");
-    EXPECT_EQ(back.codes[4].block, low);
+    EXPECT_EQ(back.codes[4].recordBlock(), low);
 }
 
 TEST(Flipper, exportHoldsCarriersFlipperCannotSend_andNotesWhatItCannotSay)
@@ -368,18 +369,19 @@ TEST(Flipper, aCodeFarFromItsProtocolsFlipperCarrierIsWrittenRaw)
     const std::string text = test::dataFile("flipper/GE_DISCREET_CODES.ir");
     const ImportResult read = readFlipper(text, "x");
     ASSERT_EQ(read.codes.size(), 2u);
-    EXPECT_EQ(decodeText(read.codes[0].block), "RCA  D=15  F=58");
-    EXPECT_EQ(decodeText(read.codes[1].block), "RCA  D=15  F=59");
-    test::TestLibrary lib =
-        test::libraryOf({{"POWER-ON", read.codes[0].block}, {"POWER-OFF", read.codes[1].block}});
+    EXPECT_EQ(decodeText(read.codes[0].recordBlock()), "RCA  D=15  F=58");
+    EXPECT_EQ(decodeText(read.codes[1].recordBlock()), "RCA  D=15  F=59");
+    test::TestLibrary lib = test::libraryOf(
+        {{"POWER-ON", read.codes[0].recordBlock()}, {"POWER-OFF", read.codes[1].recordBlock()}});
     const ExportResult out = writeFlipper(lib.codes());
     EXPECT_EQ(out.text.find("type: parsed"), std::string::npos) << out.text;
     const ImportResult back = readFlipper(out.text, "x");
     ASSERT_EQ(back.codes.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
-        const std::uint32_t hz = carrierHzOfByte(back.codes[i].block[0]);
+        const std::uint32_t hz = carrierHzOfByte(back.codes[i].recordBlock()[0]);
         EXPECT_NEAR(hz, 56000, 560) << i;
-        EXPECT_EQ(decodeText(back.codes[i].block), decodeText(read.codes[i].block)) << i;
+        EXPECT_EQ(decodeText(back.codes[i].recordBlock()), decodeText(read.codes[i].recordBlock()))
+            << i;
     }
 
     struct Case {

@@ -7,6 +7,7 @@
 #include "formats/NamedCode.h"
 #include "signal/Durations.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -29,6 +30,17 @@ inline std::string dataFile(const std::string& relative)
 inline SignalBlock recordBlock(std::uint32_t hz, const std::vector<std::uint32_t>& durations)
 {
     return encodeBlock(heldCarrier(hz).byte, pairsOf(durations), Destination::Record).block;
+}
+
+// The notes of an import into a library: the reader's, and what the records could not hold
+// of its codes, by line, as the import's summary gives them.
+inline ImportResult placedInLibrary(ImportResult result)
+{
+    for (const NamedSignal& code : result.codes)
+        (void)placedRecord(code, result.notes);
+    std::stable_sort(result.notes.begin(), result.notes.end(),
+                     [](const ImportNote& a, const ImportNote& b) { return a.line < b.line; });
+    return result;
 }
 
 inline std::vector<std::string> notesOf(const ImportResult& result)

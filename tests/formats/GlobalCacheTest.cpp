@@ -74,14 +74,15 @@ TEST(GlobalCache, aRealCodeSetReadsAsItsSendirCommands_andDecodesAsItsProntoColu
         const auto micros = sendirMicros(lines[i].sendir, hz);
         EXPECT_EQ(hz, 38000u);
         EXPECT_EQ(result.codes[i].name, lines[i].name);
-        EXPECT_EQ(result.codes[i].block, test::recordBlock(hz, micros)) << lines[i].name;
+        EXPECT_EQ(result.codes[i].recordBlock(), test::recordBlock(hz, micros)) << lines[i].name;
         // The database's own Pronto code for the same key says the same.
         const auto pronto = convertPronto(lines[i].pronto);
         ASSERT_TRUE(pronto);
-        EXPECT_FALSE(decodeBlock(result.codes[i].block).empty()) << lines[i].name;
-        EXPECT_EQ(decodeBlock(result.codes[i].block), decodeBlock(*pronto)) << lines[i].name;
+        EXPECT_FALSE(decodeBlock(result.codes[i].recordBlock()).empty()) << lines[i].name;
+        EXPECT_EQ(decodeBlock(result.codes[i].recordBlock()), decodeBlock(*pronto))
+            << lines[i].name;
     }
-    EXPECT_EQ(decodeText(result.codes[2].block), "NEC1  D=210  S=18  F=203");
+    EXPECT_EQ(decodeText(result.codes[2].recordBlock()), "NEC1  D=210  S=18  F=203");
 }
 
 TEST(GlobalCache, linesAndWhatBecomesOfThem)
@@ -135,7 +136,7 @@ TEST(GlobalCache, linesAndWhatBecomesOfThem)
         ASSERT_EQ(result.codes.size(), c.read ? 2u : 1u) << c.line;
         if (c.read) {
             EXPECT_EQ(result.codes[0].name, c.name) << c.line;
-            EXPECT_EQ(result.codes[0].block, test::recordBlock(38000, micros)) << c.line;
+            EXPECT_EQ(result.codes[0].recordBlock(), test::recordBlock(38000, micros)) << c.line;
             EXPECT_TRUE(result.notes.empty()) << c.line;
         } else {
             ASSERT_EQ(result.notes.size(), 1u) << c.line;
@@ -179,11 +180,11 @@ TEST(GlobalCache, exportReadsBackToTheSameBlocks_byteForByteFrom25kHz)
         const ImportResult back = readGlobalCache(out.text, "x");
         ASSERT_EQ(back.codes.size(), 1u) << out.text;
         if (hz >= 25000) {
-            EXPECT_EQ(back.codes[0].block, block) << carrier;
+            EXPECT_EQ(back.codes[0].recordBlock(), block) << carrier;
             continue;
         }
         const auto want = blockRuns(block);
-        const auto got = blockRuns(back.codes[0].block);
+        const auto got = blockRuns(back.codes[0].recordBlock());
         ASSERT_EQ(got.size(), want.size()) << carrier;
         for (std::size_t i = 0; i < want.size(); ++i)
             EXPECT_LE(std::abs(static_cast<double>(got[i].micros) - want[i].micros),
@@ -208,7 +209,7 @@ TEST(GlobalCache, exportWritesNamedSendirLines_andNotesWhatItChanges)
         "row 2: it ends in a pulse; written with an off time of one period after it",
         "row 3: its carrier of 576000 Hz is written as 500000 Hz, the highest a sendir command "
         "takes",
-        "row 4: no pulse before its first zero byte; left out",
+        "row 4: no pulse to send; left out",
     };
     EXPECT_EQ(out.notes, notes);
     std::istringstream lines(out.text);
@@ -223,9 +224,9 @@ TEST(GlobalCache, exportWritesNamedSendirLines_andNotesWhatItChanges)
     EXPECT_EQ(line, "IR_2: sendir,1:1,1,38082,1,1,34,16,20,1");
     const ImportResult back = readGlobalCache(out.text, "x");
     ASSERT_EQ(back.codes.size(), 4u);
-    EXPECT_EQ(back.codes[0].block, test::signalOf(nec));
+    EXPECT_EQ(back.codes[0].recordBlock(), test::signalOf(nec));
     EXPECT_EQ(back.codes[1].name, "#1");
-    EXPECT_EQ(back.codes[1].block, plain);
+    EXPECT_EQ(back.codes[1].recordBlock(), plain);
 }
 
 } // namespace

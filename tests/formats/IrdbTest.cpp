@@ -63,12 +63,12 @@ TEST(Irdb, realFilesImportToTheDurationsOfTheirProtocol)
         const std::string& name = row.first;
         const std::uint32_t f = row.second;
         const auto code = std::find_if(adcom.codes.begin(), adcom.codes.end(),
-                                       [&](const NamedBlock& c) { return c.name == name; });
+                                       [&](const NamedSignal& c) { return c.name == name; });
         ASSERT_NE(code, adcom.codes.end()) << name;
         DurationList sent = necFrame(16, 26, 255 - 26, f);
         sent.insert(sent.end(), {9024, 2256, 564, 108000 - 9024 - 2256 - 564});
-        EXPECT_EQ(code->block, necBlock(sent)) << name;
-        EXPECT_EQ(decodeText(code->block), "NEC1  D=26  F=" + std::to_string(f));
+        EXPECT_EQ(code->recordBlock(), necBlock(sent)) << name;
+        EXPECT_EQ(decodeText(code->recordBlock()), "NEC1  D=26  F=" + std::to_string(f));
     }
     EXPECT_EQ(adcom.codes.back().name, "MASTER VOL ^");
 
@@ -83,9 +83,9 @@ TEST(Irdb, realFilesImportToTheDurationsOfTheirProtocol)
     EXPECT_EQ(samsung.codes[11].name, "NEC2 D=2 S=2 F=144");
     DurationList twice = necFrame(8, 2, 2, 130);
     twice.insert(twice.end(), twice.begin(), twice.end());
-    EXPECT_EQ(samsung.codes[0].block, necBlock(twice));
-    EXPECT_EQ(decodeText(samsung.codes[7].block), "NECx2  D=2  S=2  F=137");
-    EXPECT_EQ(decodeText(samsung.codes[12].block), "NEC2  D=2  S=2  F=208");
+    EXPECT_EQ(samsung.codes[0].recordBlock(), necBlock(twice));
+    EXPECT_EQ(decodeText(samsung.codes[7].recordBlock()), "NECx2  D=2  S=2  F=137");
+    EXPECT_EQ(decodeText(samsung.codes[12].recordBlock()), "NEC2  D=2  S=2  F=208");
 
     // Every row of a protocol Tavrel does not render is skipped: no code at all.
     const ImportResult aiwa = readCodes(readData("Aiwa-72,0.csv"), "72,0.csv");
@@ -162,7 +162,7 @@ TEST(Irdb, quotedFieldsAndSpacingReadAsWritten)
     };
     for (std::size_t i = 0; i < want.size(); ++i) {
         EXPECT_EQ(result.codes[i].name, want[i].first);
-        EXPECT_EQ(decodeText(result.codes[i].block), want[i].second) << want[i].first;
+        EXPECT_EQ(decodeText(result.codes[i].recordBlock()), want[i].second) << want[i].first;
     }
 }
 

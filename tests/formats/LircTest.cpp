@@ -79,10 +79,10 @@ TEST(LircRemote, protocolRemotes_importAsIrsimsendSendsThem)
         ASSERT_EQ(sent.size(), 3u);
         for (std::size_t k = 0; k < 3; ++k) {
             const EncodedBlock want = encodeBlock(carrierByteForHz(hz), test::pairsOf(sent[k]));
-            EXPECT_EQ(result.codes[k].block, want.block) << result.codes[k].name;
+            EXPECT_EQ(result.codes[k].recordBlock(), want.block) << result.codes[k].name;
 
             // Read back, each duration is within one 40 us unit of what LIRC sends.
-            const std::vector<Stretch> runs = blockRuns(result.codes[k].block);
+            const std::vector<Stretch> runs = blockRuns(result.codes[k].recordBlock());
             ASSERT_EQ(runs.size(), sent[k].size()) << result.codes[k].name;
             for (std::size_t i = 0; i < runs.size(); ++i) {
                 EXPECT_LT(runs[i].micros, sent[k][i] + kUnitMicros);
@@ -110,8 +110,8 @@ end remote
 )",
                                             "raw.conf");
     ASSERT_EQ(raw.codes.size(), 1u);
-    EXPECT_EQ(raw.codes[0].block[0], carrierByteForHz(38000));
-    EXPECT_EQ(raw.codes[0].block[1], 0xFE); // 9000 us: 225 units and 2, as a long run
+    EXPECT_EQ(raw.codes[0].recordBlock()[0], carrierByteForHz(38000));
+    EXPECT_EQ(raw.codes[0].recordBlock()[1], 0xFE); // 9000 us: 225 units and 2, as a long run
     EXPECT_TRUE(looksLikeLircRemote(" BEGIN  Remote \r\n"));
     EXPECT_FALSE(looksLikeLircRemote("begin remotes\nPOWER: 0000 006D"));
 
@@ -206,19 +206,19 @@ TEST(LircRemote, exportReadsBackThroughLircToTheSameDurations)
 
     // LIRC's parser keeps the remotes in an order of its own: each code is found by its name.
     ASSERT_EQ(back.codes.size(), corpus.rows);
-    for (const NamedBlock& code : back.codes) {
+    for (const NamedSignal& code : back.codes) {
         ASSERT_EQ(code.name.rfind("code_", 0), 0u) << code.name;
         const std::size_t row = std::stoul(code.name.substr(5));
         ASSERT_LT(row, corpus.rows);
         std::vector<Stretch> want = corpus.runs(row);
-        std::vector<Stretch> got = blockRuns(code.block);
+        std::vector<Stretch> got = blockRuns(code.recordBlock());
         // The last space is the remote's gap.
         if (!want.empty() && !want.back().mark)
             want.pop_back();
         if (!got.empty() && !got.back().mark)
             got.pop_back();
         EXPECT_EQ(got, want) << code.name;
-        EXPECT_EQ(code.block[0], corpus.library->records[row][0]) << code.name;
+        EXPECT_EQ(code.recordBlock()[0], corpus.library->records[row][0]) << code.name;
     }
 }
 
@@ -242,7 +242,7 @@ TEST(LircRemote, exportTakesARemoteNameAndNotesWhatLircCannotTellApart)
         writeLircRemote(libraryCodes(*library, names), {.remoteName = "living room"});
     EXPECT_EQ(exported.notes,
               (std::vector<std::string>{
-                  "row 7: no pulse before its first zero byte; left out",
+                  "row 7: no pulse to send; left out",
                   "row 5: the name POWER is also row 1's in remote living_room; LIRC sends the "
                   "first of them",
                   "row 9: the name POWER is also row 1's in remote living_room; LIRC sends the "
@@ -270,7 +270,7 @@ TEST(LircRemote, exportOfVeryManyCodesFindsSharedNamesInBoundedTime)
     const SignalBlock block = *convertPronto("0000 006D 0002 0000 0060 0020 0010 0100");
     std::vector<ExportCode> codes(kCodes);
     for (std::size_t i = 0; i < kCodes; ++i) {
-        codes[i].signal = block;
+        codes[i].signal = blockSignal(block);
         codes[i].name = i == kCodes - 1 ? "k7" : "k" + std::to_string(i); // the last as the 8th
         codes[i].number = i + 1;
         codes[i].label = "code " + std::to_string(i + 1);

@@ -48,8 +48,8 @@ TEST(Mode2, aRealCaptureIsOneNecCodeWithItsRepeat_theHeaderLinesNoted)
     EXPECT_EQ(durations.front(), 9064u);
     EXPECT_EQ(durations.back(), 612u);
     durations.push_back(120000); // the timeout, held to 120 ms
-    EXPECT_EQ(result.codes[0].block, recordBlock(38000, durations));
-    EXPECT_EQ(decodeText(result.codes[0].block), "NEC1  D=0  F=67")
+    EXPECT_EQ(result.codes[0].recordBlock(), recordBlock(38000, durations));
+    EXPECT_EQ(decodeText(result.codes[0].recordBlock()), "NEC1  D=0  F=67")
         << "a real NEC capture reads as NEC";
     const std::vector<std::string> notes = {
         "line 1: not a mode2 line (pulse, space, timeout or carrier and a number)",
@@ -98,10 +98,10 @@ TEST(Mode2, whatIrsimsendLogsReadsAsTheDurationsItSent)
         std::vector<std::uint32_t> durations = sent[i];
         ASSERT_GE(durations.back(), 120000u);
         durations.back() = 120000; // the gap, held
-        EXPECT_EQ(result.codes[i].block, recordBlock(38000, durations)) << i;
+        EXPECT_EQ(result.codes[i].recordBlock(), recordBlock(38000, durations)) << i;
         EXPECT_EQ(result.codes[i].name, "capture " + std::to_string(i + 1));
     }
-    EXPECT_EQ(decodeText(result.codes[1].block), "NEC1  D=32  F=8");
+    EXPECT_EQ(decodeText(result.codes[1].recordBlock()), "NEC1  D=32  F=8");
 }
 
 TEST(Mode2, linesAndWhatBecomesOfThem)
@@ -155,15 +155,16 @@ TEST(Mode2, linesAndWhatBecomesOfThem)
         {"carrier 12000\npulse 10\n",
          {{10}},
          18000,
-         {"line 1: carrier 12000 Hz is beyond what a block holds (18000 to 4608000 Hz): stored "
-          "as 18000 Hz"}},
+         {"line 2: capture 1: carrier 12000 Hz is beyond what a block holds (18000 to 4608000 "
+          "Hz): stored as 18000 Hz"}},
     };
     for (const Case& c : cases) {
-        const ImportResult result = readMode2(c.text, "x");
+        const ImportResult result = test::placedInLibrary(readMode2(c.text, "x"));
         ASSERT_FALSE(result.fileError) << c.text;
         ASSERT_EQ(result.codes.size(), c.codes.size()) << c.text;
         for (std::size_t i = 0; i < c.codes.size(); ++i) {
-            EXPECT_EQ(result.codes[i].block, recordBlock(c.carrierHz, c.codes[i])) << c.text;
+            EXPECT_EQ(result.codes[i].recordBlock(), recordBlock(c.carrierHz, c.codes[i]))
+                << c.text;
             const std::string name =
                 i < c.names.size() ? c.names[i] : "capture " + std::to_string(i + 1);
             EXPECT_EQ(result.codes[i].name, name) << c.text;
@@ -177,13 +178,13 @@ TEST(Mode2, aCodeLongerThanARecordIsCutAndSaysSoAtItsFirstPulse)
     std::string text = "space 100\n";
     for (int i = 0; i < 150; ++i)
         text += "pulse 500\nspace 500\n";
-    const ImportResult result = readMode2(text, "x");
+    const ImportResult result = test::placedInLibrary(readMode2(text, "x"));
     ASSERT_EQ(result.codes.size(), 1u);
     ASSERT_EQ(result.notes.size(), 1u);
     EXPECT_EQ(result.notes[0].line, 2u);
     EXPECT_EQ(result.notes[0].reason,
               "capture 1: too long for a library record (223 bytes), 111 of its 150 pairs kept");
-    EXPECT_NE(result.codes[0].block[kNameOffset - 1], 0);
+    EXPECT_NE(result.codes[0].recordBlock()[kNameOffset - 1], 0);
 }
 
 TEST(Mode2, otherFilesReadAsNothing_andTheSniffKnowsMode2Only)
@@ -227,9 +228,9 @@ TEST(Mode2, exportReadsBackToTheSameBlocksAndNames)
     EXPECT_EQ(back.codes[0].name, "POWER");
     EXPECT_EQ(back.codes[1].name, "IR_1");
     EXPECT_EQ(back.codes[2].name, "Caf\xE9");
-    EXPECT_EQ(back.codes[0].block, test::signalOf(nec));
-    EXPECT_EQ(back.codes[1].block, test::signalOf(example));
-    EXPECT_EQ(back.codes[2].block, at36k);
+    EXPECT_EQ(back.codes[0].recordBlock(), test::signalOf(nec));
+    EXPECT_EQ(back.codes[1].recordBlock(), test::signalOf(example));
+    EXPECT_EQ(back.codes[2].recordBlock(), at36k);
     // The text as mode2 prints it: a carrier line where the carrier changes, timeout lines.
     EXPECT_NE(out.text.find("carrier 36000\n# name: Caf\xC3\xA9\npulse 920\nspace 920\n"
                             "pulse 1800\nspace 920\npulse 920\ntimeout 90000\n"),
@@ -248,7 +249,7 @@ TEST(Mode2, exportNotesWhatReadsBackOtherwise)
     const std::vector<std::string> notes = {
         "row 0: its gap of 200000 us reads back as 120000 us",
         "row 1: a space of 130000 us inside it reads back as the end of a code",
-        "row 2: no pulse before its first zero byte; left out",
+        "row 2: no pulse to send; left out",
     };
     EXPECT_EQ(out.notes, notes);
     EXPECT_EQ(readMode2(out.text, "x").codes.size(), 3u); // B became two

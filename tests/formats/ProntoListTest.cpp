@@ -1,6 +1,7 @@
 #include "formats/ProntoList.h"
 
 #include "Corpus.h"
+#include "FormatTesting.h"
 #include "TestCodes.h"
 #include "formats/Import.h"
 #include "signal/Durations.h"
@@ -61,7 +62,7 @@ TEST(ProntoList, corpusAsANamedList_importsConvertsBlocksCutForARecord)
         list += n % 2 ? name + ": " + code.pronto + "\r\n" : name + "\t" + code.pronto + "\r\n";
         expected.emplace_back(line, code);
     }
-    const ImportResult result = readProntoList(list);
+    const ImportResult result = test::placedInLibrary(readProntoList(list));
     ASSERT_FALSE(result.fileError);
 
     std::size_t imported = 0;
@@ -90,7 +91,7 @@ TEST(ProntoList, corpusAsANamedList_importsConvertsBlocksCutForARecord)
         SignalBlock want = *converted;
         const bool cut = want[kNameOffset] != 0;
         std::fill(want.begin() + kNameOffset, want.end(), 0);
-        EXPECT_EQ(result.codes[imported].block, want) << code.description;
+        EXPECT_EQ(result.codes[imported].recordBlock(), want) << code.description;
         ++imported;
 
         const std::string mismatch = mismatchOf(code.description);
@@ -176,7 +177,8 @@ TEST(ProntoList, linesAndWhatBecomesOfThem)
     };
     for (const Case& c : cases) {
         // Each line first, then a code, so that the file holds a code either way.
-        const ImportResult result = readProntoList(c.line + "\nLAST: " + kExampleCode + "\n");
+        const ImportResult result =
+            test::placedInLibrary(readProntoList(c.line + "\nLAST: " + kExampleCode + "\n"));
         ASSERT_FALSE(result.fileError) << c.line;
         ASSERT_EQ(result.codes.size(), c.imported ? 2u : 1u) << c.line;
         if (c.imported) {
@@ -235,7 +237,7 @@ TEST(ProntoList, filesWithoutACodeAreAFileError_lineEndsAndAByteOrderMarkAreRead
         ASSERT_EQ(result.codes.size(), c.names.size()) << c.what;
         for (std::size_t i = 0; i < c.names.size(); ++i) {
             EXPECT_EQ(result.codes[i].name, c.names[i]) << c.what;
-            EXPECT_EQ(result.codes[i].block, *convertPronto(code)) << c.what;
+            EXPECT_EQ(result.codes[i].recordBlock(), *convertPronto(code)) << c.what;
         }
         EXPECT_TRUE(result.notes.empty()) << c.what;
     }
@@ -315,8 +317,8 @@ TEST(ProntoList, libraryExport_namesEachRecordWithACodeAndReadsBack)
     const ImportResult back = readCodes(exported.text, "list.txt");
     ASSERT_EQ(back.codes.size(), 3u);
     EXPECT_EQ(back.codes[1].name, "Caf\xE9");
-    for (const NamedBlock& named : back.codes)
-        EXPECT_EQ(named.block, block);
+    for (const NamedSignal& named : back.codes)
+        EXPECT_EQ(named.recordBlock(), block);
 }
 
 // Every name comes back as it was written, also one the list would read as a comment or
@@ -375,7 +377,7 @@ TEST(ProntoList, everyCarrierByteThroughTheExportAndBack)
 
     std::size_t noted = 0;
     for (std::size_t carrier = 0; carrier < 256; ++carrier) {
-        const std::uint8_t got = back.codes[carrier].block[0];
+        const std::uint8_t got = back.codes[carrier].recordBlock()[0];
         const std::string row = "row " + std::to_string(carrier) + ": ";
         const auto note = std::find_if(exported.notes.begin(), exported.notes.end(),
                                        [&](const std::string& n) { return n.rfind(row, 0) == 0; });
@@ -396,10 +398,10 @@ TEST(ProntoList, everyCarrierByteThroughTheExportAndBack)
                 EXPECT_NE(prontoCarrier(static_cast<std::uint8_t>(b)).byte, b);
         }
         // Durations come back whole: the block holds the code's elements.
-        EXPECT_NE(back.codes[carrier].block[1], 0) << carrier;
+        EXPECT_NE(back.codes[carrier].recordBlock()[1], 0) << carrier;
         if (carrierHzOfByte(got) >= 25000) {
-            EXPECT_TRUE(
-                std::equal(code.begin() + 1, code.end(), back.codes[carrier].block.begin() + 1))
+            EXPECT_TRUE(std::equal(code.begin() + 1, code.end(),
+                                   back.codes[carrier].recordBlock().begin() + 1))
                 << carrier;
         }
     }

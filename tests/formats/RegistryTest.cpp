@@ -87,7 +87,7 @@ TEST(FormatRegistry, theContentPicksTheReader)
     EXPECT_EQ(remote.codes[0].name, "KEY_OK");
     const ImportResult list = readCodes(std::string("POWER: ") + test::kNecCode, "list.txt");
     ASSERT_EQ(list.codes.size(), 1u);
-    EXPECT_EQ(list.codes[0].block, *convertPronto(test::kNecCode));
+    EXPECT_EQ(list.codes[0].recordBlock(), *convertPronto(test::kNecCode));
 }
 
 // Each real file of tests/data is claimed by its own format's sniff and by no other's.
@@ -258,8 +258,8 @@ TEST(FormatRegistry, everyReaderHandsItsCodesToASinkAndKeptCodesAreTheSameCodes)
                   "MUTE,RC5,0,-1,13\nbad,NEC1,999,-1,1\nVOL+,Sony12,1,-1,18\n";
         const ImportResult whole = format.read(text, "codes", nullptr);
         ASSERT_FALSE(whole.fileError) << format.id;
-        std::vector<NamedBlock> handed;
-        const CodeSink sink = [&](NamedBlock&& code) { handed.push_back(std::move(code)); };
+        std::vector<NamedSignal> handed;
+        const CodeSink sink = [&](NamedSignal&& code) { handed.push_back(std::move(code)); };
         const ImportResult sunk = format.read(text, "codes", &sink);
         EXPECT_TRUE(sunk.codes.empty()) << format.id;
         EXPECT_EQ(sunk.codeCount, whole.codes.size()) << format.id;
@@ -269,22 +269,20 @@ TEST(FormatRegistry, everyReaderHandsItsCodesToASinkAndKeptCodesAreTheSameCodes)
         std::uint32_t place = 0;
         for (std::size_t i = 0; i < handed.size(); ++i) {
             EXPECT_EQ(handed[i].name, whole.codes[i].name) << format.id << " code " << i;
-            EXPECT_EQ(handed[i].block, whole.codes[i].block) << format.id << " code " << i;
+            EXPECT_EQ(handed[i].recordBlock(), whole.codes[i].recordBlock())
+                << format.id << " code " << i;
             kept.keep(std::move(handed[i]), 1, ++place);
         }
         const std::vector<std::string> origins = {"elsewhere", "codes"};
         const std::vector<ExportCode> codes = kept.codes(origins);
         ASSERT_EQ(codes.size(), whole.codes.size()) << format.id;
         for (std::size_t i = 0; i < codes.size(); ++i) {
-            const std::span<const std::uint8_t> block =
-                std::span(whole.codes[i].block).first(kNameOffset);
+            const SignalBlock wholeBlock = whole.codes[i].recordBlock();
+            const std::span<const std::uint8_t> block = std::span(wholeBlock).first(kNameOffset);
             EXPECT_EQ(codes[i].name, whole.codes[i].name) << format.id << " code " << i;
             EXPECT_EQ(codes[i].number, i + 1) << format.id << " code " << i;
             EXPECT_EQ(codes[i].label, "codes: code " + std::to_string(i + 1)) << format.id;
-            EXPECT_EQ(codes[i].signal[0], block[0]) << format.id << " code " << i;
-            EXPECT_EQ(blockRuns(codes[i].signal), blockRuns(block)) << format.id << " code " << i;
-            EXPECT_EQ(sentCode(codes[i].signal).durations, sentCode(block).durations)
-                << format.id << " code " << i;
+            EXPECT_EQ(codes[i].signal, whole.codes[i].signal) << format.id << " code " << i;
         }
     }
 }

@@ -115,8 +115,9 @@ struct Blocks {
     {
         std::vector<ExportCode> out;
         for (std::size_t k = 0; k < blocks.size(); ++k)
-            out.push_back({std::span(blocks[k]).first(kNameOffset), "KEY_" + std::to_string(k), k,
-                           "code " + std::to_string(k)});
+            out.push_back({blockSignal(std::span(blocks[k]).first(kNameOffset)),
+                           "KEY_" + std::to_string(k), k, "code " + std::to_string(k),
+                           std::span(blocks[k]).first(kNameOffset)});
         return out;
     }
 };
@@ -237,8 +238,8 @@ TEST(LircCompact, eachProtocolIsWrittenAsItsRemote_andLircSendsItBackAsTheBlocks
         ASSERT_EQ(back.codes.size(), codes.size()) << c.what;
         for (std::size_t k = 0; k < codes.size(); ++k) {
             EXPECT_EQ(back.codes[k].name, codes[k].name) << c.what;
-            EXPECT_EQ(back.codes[k].block[0], c.made.blocks[k][0]) << c.what;
-            expectWithinAUnit(durations(back.codes[k].block), durations(c.made.blocks[k]),
+            EXPECT_EQ(back.codes[k].recordBlock()[0], c.made.blocks[k][0]) << c.what;
+            expectWithinAUnit(durations(back.codes[k].recordBlock()), durations(c.made.blocks[k]),
                               c.what + ", " + codes[k].name + " read back");
         }
 
@@ -304,7 +305,7 @@ TEST(LircCompact, codesOfTwoProtocolsOrDevicesOrUnevenTimings_areRawCodes)
         ASSERT_EQ(back.codes.size(), codes.size()) << c.what;
         for (std::size_t k = 0; k < codes.size(); ++k) {
             // Exact, but for the last space: a raw remote's gap is the longest of its codes'.
-            std::vector<Stretch> got = durations(back.codes[k].block);
+            std::vector<Stretch> got = durations(back.codes[k].recordBlock());
             std::vector<Stretch> want = durations(c.made.blocks[k]);
             ASSERT_FALSE(got.empty() || want.empty()) << c.what;
             EXPECT_GE(got.back().micros, want.back().micros) << c.what;

@@ -6,6 +6,7 @@
 
 #include "Irsimsend.h"
 #include "TempDir.h"
+#include "formats/FormatTesting.h"
 #include "formats/Import.h"
 #include "formats/Lirc.h"
 #include "formats/Registry.h"
@@ -37,7 +38,7 @@ std::string rawRemote(const std::string& remote, const std::string& code,
 std::vector<std::string> namesOf(const ImportResult& result)
 {
     std::vector<std::string> names;
-    for (const NamedBlock& code : result.codes)
+    for (const NamedSignal& code : result.codes)
         names.push_back(code.name);
     return names;
 }
@@ -108,7 +109,7 @@ TEST_F(LircIncludes, anIncludeOnlyFileReadsTheRemotesOfItsFolder)
     ASSERT_EQ(alone.codes.size(), 55u);
     for (std::size_t k = 0; k < alone.codes.size(); ++k) {
         EXPECT_EQ(result.codes[k].name, alone.codes[k].name);
-        EXPECT_EQ(result.codes[k].block, alone.codes[k].block);
+        EXPECT_EQ(result.codes[k].recordBlock(), alone.codes[k].recordBlock());
     }
 
     // With the folder empty there is nothing to read, and the error says why.
@@ -264,23 +265,23 @@ TEST(LircImport, carriersBeyondABlockAreHeldAtTheNearest)
     };
     const std::vector<Case> cases = {
         {14000, 255,
-         "remote R: carrier 14000 Hz is beyond what a block holds (18000 to 4608000 "
+         "KEY: carrier 14000 Hz is beyond what a block holds (18000 to 4608000 "
          "Hz): stored as 18000 Hz"},
         {17000, 255,
-         "remote R: carrier 17000 Hz is beyond what a block holds (18000 to 4608000 "
+         "KEY: carrier 17000 Hz is beyond what a block holds (18000 to 4608000 "
          "Hz): stored as 18000 Hz"},
         {5000000, 0,
-         "remote R: carrier 5000000 Hz is beyond what a block holds (18000 to "
+         "KEY: carrier 5000000 Hz is beyond what a block holds (18000 to "
          "4608000 Hz): stored as 4608000 Hz"},
         {18000, 255, ""},
         {38000, 0x78, ""},
         {4608000, 0, ""},
     };
     for (const Case& c : cases) {
-        const ImportResult result = readLircRemote(
-            rawRemote("R", "KEY", "  frequency " + std::to_string(c.hz) + "\n"), "r.conf");
+        const ImportResult result = test::placedInLibrary(readLircRemote(
+            rawRemote("R", "KEY", "  frequency " + std::to_string(c.hz) + "\n"), "r.conf"));
         ASSERT_EQ(result.codes.size(), 1u) << c.hz;
-        EXPECT_EQ(result.codes[0].block[0], c.byte) << c.hz;
+        EXPECT_EQ(result.codes[0].recordBlock()[0], c.byte) << c.hz;
         EXPECT_EQ(reasonsOf(result),
                   c.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.note});
     }
@@ -416,7 +417,7 @@ TEST(LircImport, aToggleMaskRemoteStoresEveryCodeAsItsFirstPress)
             press.insert(press.end(), code.begin(), code.end());
         const EncodedBlock want =
             encodeBlock(carrierByteForHz(38000), test::pairsOf(press), Destination::Record);
-        EXPECT_EQ(result.codes[k].block, want.block) << line;
+        EXPECT_EQ(result.codes[k].recordBlock(), want.block) << line;
         ++k;
     }
     EXPECT_EQ(k, 6u);
@@ -432,13 +433,13 @@ TEST(LircImport, aCodeLongerThanARecordIsCutAt223BytesAndSaysSoExactly)
     const std::string remote = "begin remote\n  name L\n  flags RAW_CODES\n  gap 30000\n"
                                "  begin raw_codes\n    name KEY_LONG\n" +
                                durations + "\n  end raw_codes\nend remote\n";
-    const ImportResult result = readLircRemote(remote, "long.conf");
+    const ImportResult result = test::placedInLibrary(readLircRemote(remote, "long.conf"));
     ASSERT_EQ(result.codes.size(), 1u);
     EXPECT_EQ(
         reasonsOf(result),
         std::vector<std::string>{
             "KEY_LONG: too long for a library record (223 bytes), 111 of its 115 pairs kept"});
-    const SignalBlock& block = result.codes[0].block;
+    const SignalBlock& block = result.codes[0].recordBlock();
     for (std::size_t i = 1; i <= 223; ++i)
         EXPECT_EQ(block[i], i % 2 == 1 ? 0x80 + 10 + 2 : 20 - 2) << i; // marks 400, spaces 800
     for (std::size_t i = 224; i < block.size(); ++i)
