@@ -14,7 +14,6 @@ constexpr std::string_view kAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr std::size_t kHeadBytes = 4;
 constexpr std::uint32_t kLargestTicks = 0xFFFF;
-constexpr std::uint32_t kBroadlinkCarrierHz = 38000;
 
 int sextetOf(char c)
 {

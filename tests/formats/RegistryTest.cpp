@@ -277,8 +277,6 @@ TEST(FormatRegistry, everyReaderHandsItsCodesToASinkAndKeptCodesAreTheSameCodes)
         const std::vector<ExportCode> codes = kept.codes(origins);
         ASSERT_EQ(codes.size(), whole.codes.size()) << format.id;
         for (std::size_t i = 0; i < codes.size(); ++i) {
-            const SignalBlock wholeBlock = whole.codes[i].recordBlock();
-            const std::span<const std::uint8_t> block = std::span(wholeBlock).first(kNameOffset);
             EXPECT_EQ(codes[i].name, whole.codes[i].name) << format.id << " code " << i;
             EXPECT_EQ(codes[i].number, i + 1) << format.id << " code " << i;
             EXPECT_EQ(codes[i].label, "codes: code " + std::to_string(i + 1)) << format.id;
