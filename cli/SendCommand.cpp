@@ -38,27 +38,28 @@ int runSend(const Invocation& run)
         copies = *parsed;
     }
 
-    SignalBlock block{};
+    // A Pronto code is sent as its words give it, a row as its record's bytes stand for it.
+    IrSignal signal;
     std::string what;
     if (pronto) {
-        const auto code = convertProntoCode(*pronto);
+        NotLearned why{};
+        auto code = prontoSignal(*pronto, why);
         if (!code)
             return run.fail("--pronto", invalidProntoReason());
         for (const std::string& note : code->notes)
             run.note("--pronto", note);
-        block = code->block;
+        signal = std::move(code->signal);
         what = "the code";
     } else {
         const auto record = openLibraryRow(run, args[0], args[1]);
         if (!record)
             return kExitFailed;
-        const auto signal = record->signal();
-        std::copy(signal.begin(), signal.end(), block.begin());
+        signal = blockSignal(record->signal());
         what = "row " + std::to_string(record->row) + " of " + args[0];
     }
 
     const DeviceRequest request = deviceRequest(run);
-    const SendReport report = sendCode(request, block, copies);
+    const SendReport report = sendCode(request, signal, copies);
     for (const std::string& note : report.notes)
         run.note("send", note);
     if (report.error)

@@ -370,18 +370,32 @@ Reading Device::read(microseconds wait, const std::stop_token& stop)
     }
 }
 
+namespace {
+
+constexpr std::uint32_t kLongestLircValue = 0xFFFFFF;
+
+} // namespace
+
 SendReport Device::send(std::span<const std::uint8_t> block, unsigned copies,
                         const std::stop_token& stop)
 {
+    return send(blockSignal(block), copies, stop);
+}
+
+SendReport Device::send(const IrSignal& signal, unsigned copies, const std::stop_token& stop)
+{
     SendReport report;
-    const SentCode sent = sentCode(block);
-    if (sent.durations.empty()) {
+    Durations sent = sentDurations(signal);
+    if (sent.empty()) {
         report.error = error(DeviceFailure::CannotSend, "the code", "holds no pulse to send");
         return report;
     }
+    const std::uint32_t lastSpace = sent.back();
+    sent.pop_back(); // the gap follows each copy
     copies = std::clamp(copies, 1u, kMaxCopies);
-    const std::uint32_t gap = sent.gapMicros != 0 ? sent.gapMicros : kDefaultGapMicros;
-    const std::uint32_t hz = block.empty() ? 0 : carrierHzOfByte(block[0]);
+    const std::uint32_t gap =
+        std::min(lastSpace != 0 ? lastSpace : kDefaultGapMicros, kLongestLircValue);
+    const std::uint32_t hz = signal.carrierOr(kUnstatedCarrierHz);
     if (!session_->setsCarrier)
         report.notes.push_back(device_ +
                                " cannot be set to a carrier: it sends at its own, not at " +
@@ -389,7 +403,11 @@ SendReport Device::send(std::span<const std::uint8_t> block, unsigned copies,
 
     // A raw code of a remote of one code, as LIRC's raw-codes remotes are sent: the signals
     // start and end with a pulse, and the gap follows each copy.
-    std::vector<lirc_t> signals(sent.durations.begin(), sent.durations.end());
+    // LIRC's durations are 24 bits: a longer one (only a hostile file has one) is held there.
+    std::vector<lirc_t> signals;
+    signals.reserve(sent.size());
+    for (const std::uint32_t micros : sent)
+        signals.push_back(static_cast<lirc_t>(std::min<std::uint32_t>(micros, kLongestLircValue)));
     std::string codeName = "tavrel";
     std::array<ir_ncode, 2> codes{};
     codes[0].name = codeName.data();
@@ -429,8 +447,8 @@ SendReport Device::send(std::span<const std::uint8_t> block, unsigned copies,
     return report;
 }
 
-SendReport sendCode(const DeviceRequest& request, std::span<const std::uint8_t> block,
-                    unsigned copies, const std::stop_token& stop)
+SendReport sendCode(const DeviceRequest& request, const IrSignal& signal, unsigned copies,
+                    const std::stop_token& stop)
 {
     DeviceOpening opening = Device::open(request, DeviceUse::Send);
     if (!opening.device) {
@@ -438,7 +456,13 @@ SendReport sendCode(const DeviceRequest& request, std::span<const std::uint8_t> 
         report.error = std::move(opening.error);
         return report;
     }
-    return opening.device->send(block, copies, stop);
+    return opening.device->send(signal, copies, stop);
+}
+
+SendReport sendCode(const DeviceRequest& request, std::span<const std::uint8_t> block,
+                    unsigned copies, const std::stop_token& stop)
+{
+    return sendCode(request, blockSignal(block), copies, stop);
 }
 
 } // namespace tavrel

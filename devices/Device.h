@@ -4,6 +4,8 @@
 // meanwhile fails with kBusy. A Device is used from one thread at a time.
 #pragma once
 
+#include "signal/IrSignal.h"
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -99,9 +101,11 @@ public:
     // while waiting, so a cancel takes effect at once.
     Reading read(std::chrono::microseconds wait, const std::stop_token& stop = {});
 
-    // Sends the code a block's elements encode (signal/Durations.h: sentCode, the encoder's
-    // adjustments undone) `copies` times, each followed by its gap, at the carrier of the
-    // block's first byte where the driver can set one.
+    // Sends what one press of `signal` sends (its intro, one repeat, its ending, as
+    // sentDurations gives them) `copies` times, each followed by its gap, at its carrier
+    // (38 kHz where it states none) where the driver can set one.
+    SendReport send(const IrSignal& signal, unsigned copies, const std::stop_token& stop = {});
+    // The same for the signal a block stands for (signal/IrSignal.h: blockSignal).
     SendReport send(std::span<const std::uint8_t> block, unsigned copies,
                     const std::stop_token& stop = {});
 
@@ -114,6 +118,8 @@ private:
 };
 
 // Opens the transmitter, sends and closes it; an open that fails is the report's error.
+SendReport sendCode(const DeviceRequest& request, const IrSignal& signal, unsigned copies,
+                    const std::stop_token& stop = {});
 SendReport sendCode(const DeviceRequest& request, std::span<const std::uint8_t> block,
                     unsigned copies, const std::stop_token& stop = {});
 

@@ -250,10 +250,13 @@ TEST_F(DeviceCommands, sendWritesTheCodeThroughTheTransmitter)
                                 "--device", out, "--repeat", "2"});
     ASSERT_EQ(pronto.status, 0) << pronto.err;
     EXPECT_EQ(pronto.out, "Sent the code 2 times.\n");
-    // The example's block, 78 C1 13 8D 7E 27: marks of 65 - 2 and 13 - 2 units, spaces of 19 + 2
-    // and 126 + 39 + 2 units.
+    // A Pronto code is sent as its words give it, with no block between: 0060 0020 0010 0100
+    // periods of 26 us at 0x6D's 38028 Hz.
+    const std::string words = "pulse 2496\nspace 832\npulse 416\nspace 6656\n";
+    EXPECT_EQ(test::fileDriverLines(out), words + words);
+    // A row is sent as its block stands for it: 78 C1 13 8D 7E 27, marks of 65 - 2 and 13 - 2
+    // units, spaces of 19 + 2 and 126 + 39 + 2 units.
     const std::string copy = "pulse 2520\nspace 840\npulse 440\nspace 6680\n";
-    EXPECT_EQ(test::fileDriverLines(out), copy + copy);
 
     // A library's row: the library learned above holds it at row 3.
     ASSERT_EQ(learnOverUdp({"codes.lir", "--at", "3", "--name", "Example"},
