@@ -52,50 +52,62 @@ std::string isTheLibrary(const std::string& target, const std::string& library)
     return isThe("library", target, library);
 }
 
-std::unique_ptr<CodeLibrary> openLibrary(const Invocation& run, const std::string& path)
+namespace {
+
+// Reports WHAT: WHY and hands the reason to `why` where it is given.
+void failWith(const Invocation& run, std::string_view what, const std::string& reason,
+              std::string* why)
+{
+    run.fail(what, reason);
+    if (why != nullptr)
+        *why = reason;
+}
+
+} // namespace
+
+std::unique_ptr<CodeLibrary> openLibrary(const Invocation& run, const std::string& path,
+                                         std::string* why)
 {
     auto library = std::make_unique<CodeLibrary>();
     if (auto error = loadFile(*library, path, FileSize::Exact)) {
-        run.fail(error->path, error->reason);
+        failWith(run, error->path, error->reason, why);
         return nullptr;
     }
     if (standardOutputIs(path)) {
-        run.fail("standard output", isTheLibrary("standard output", path));
+        failWith(run, "standard output", isTheLibrary("standard output", path), why);
         return nullptr;
     }
     return library;
 }
 
-std::optional<std::size_t> parseRow(const Invocation& run, const std::string& text)
+std::optional<std::size_t> parseRow(const Invocation& run, const std::string& text,
+                                    std::string* why)
 {
     std::size_t row = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), row);
     if (error != std::errc() || end != text.data() + text.size() || row >= kRecordCount) {
-        run.fail(text, "not a row (0 to 1023)");
+        failWith(run, text, "not a row (0 to 1023)", why);
         return std::nullopt;
     }
     return row;
 }
 
 std::optional<LibraryRow> openLibraryRow(const Invocation& run, const std::string& path,
-                                         const std::string& row)
+                                         const std::string& row, std::string* why)
 {
-    auto library = openLibrary(run, path);
+    auto library = openLibrary(run, path, why);
     if (!library)
         return std::nullopt;
-    const auto parsed = parseRow(run, row);
+    const auto parsed = parseRow(run, row, why);
     if (!parsed)
         return std::nullopt;
     return LibraryRow{std::move(library), *parsed};
 }
 
-std::optional<std::string> readStandardInput(const Invocation& run, std::size_t limit,
-                                             std::string_view why)
+std::string appendStandardInput(std::string& text, std::size_t limit)
 {
-    const std::string origin = "standard input";
     // One byte more than the bound tells a text at the bound from a longer one.
-    std::string text;
-    std::size_t got = 0;
+    std::size_t got = text.size();
     while (got <= limit) {
         // Grown as it fills, so a short text costs no more than itself.
         text.resize(std::min(limit + 1, std::max<std::size_t>(2 * got, 1 << 16)));
@@ -103,18 +115,29 @@ std::optional<std::string> readStandardInput(const Invocation& run, std::size_t 
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            run.fail(origin, systemReason(errno));
-            return std::nullopt;
+            text.resize(got);
+            return systemReason(errno);
         }
         if (n == 0)
             break;
         got += static_cast<std::size_t>(n);
     }
-    if (got > limit) {
-        run.fail(origin, why);
+    text.resize(got);
+    return {};
+}
+
+std::optional<std::string> readStandardInput(const Invocation& run, std::size_t limit,
+                                             std::string_view why, std::string* failure)
+{
+    const std::string origin = "standard input";
+    std::string text;
+    std::string reason = appendStandardInput(text, limit);
+    if (reason.empty() && text.size() > limit)
+        reason = why;
+    if (!reason.empty()) {
+        failWith(run, origin, reason, failure);
         return std::nullopt;
     }
-    text.resize(got);
     return text;
 }
 
@@ -165,42 +188,70 @@ std::optional<const Format*> formatOption(const Invocation& run, std::string_vie
     return choice.format;
 }
 
+namespace {
+
+// A reader's result as a command takes it: std::nullopt after reporting a file error, or the
+// reason each line was no code and then the failure where none was.
+std::optional<ImportResult> checkedCodes(const Invocation& run, ImportResult result,
+                                         const std::string& origin, std::string* why)
+{
+    if (result.fileError) {
+        failWith(run, origin, *result.fileError, why);
+        return std::nullopt;
+    }
+    if (result.codeCount == 0) {
+        // The notes say why each line was no code, then the failure.
+        const std::string summary = importSummary(result, {});
+        for (std::size_t at = summary.find('\n'); at != std::string::npos;) {
+            const std::size_t end = summary.find('\n', at + 1);
+            run.note(origin, summary.substr(at + 1, end - at - 1));
+            at = end;
+        }
+        failWith(run, origin, std::string(kNoCodesFound), why);
+        return std::nullopt;
+    }
+    return result;
+}
+
+} // namespace
+
+std::string originOf(const std::string& path)
+{
+    return path == "-" ? "standard input" : path;
+}
+
+std::optional<ImportResult> readCodeText(const Invocation& run, std::string_view text,
+                                         const std::string& origin, const Format* format,
+                                         const CodeSink* sink, std::string* why)
+{
+    return checkedCodes(run, readCodes(text, origin, format, sink), origin, why);
+}
+
+std::optional<ImportResult> readCodeFile(const Invocation& run, const std::string& path,
+                                         const Format* format, const CodeSink* sink,
+                                         std::string* why)
+{
+    if (path != "-")
+        return checkedCodes(run, readCodesFileAs(path, format, sink), path, why);
+    const auto text =
+        readStandardInput(run, kMaxImportBytes, "more than 64 MiB, no list of codes", why);
+    if (!text)
+        return std::nullopt;
+    return readCodeText(run, *text, originOf(path), format, sink, why);
+}
+
 std::optional<std::vector<ImportResult>>
 readCodeFiles(const Invocation& run, std::span<const std::string> paths, const Format* format,
               const std::function<void(std::size_t, NamedSignal&&)>& take)
 {
     std::vector<ImportResult> results;
     for (std::size_t file = 0; file < paths.size(); ++file) {
-        const std::string& path = paths[file];
         const CodeSink sink =
             take ? CodeSink([&](NamedSignal&& code) { take(file, std::move(code)); }) : nullptr;
-        ImportResult result;
-        if (path == "-") {
-            const auto text =
-                readStandardInput(run, kMaxImportBytes, "more than 64 MiB, no list of codes");
-            if (!text)
-                return std::nullopt;
-            result = readCodes(*text, "standard input", format, &sink);
-        } else {
-            result = readCodesFileAs(path, format, &sink);
-        }
-        const std::string origin = path == "-" ? "standard input" : path;
-        if (result.fileError) {
-            run.fail(origin, *result.fileError);
+        auto result = readCodeFile(run, paths[file], format, &sink);
+        if (!result)
             return std::nullopt;
-        }
-        if (result.codeCount == 0) {
-            // The notes say why each line was no code, then the failure.
-            const std::string summary = importSummary(result, {});
-            for (std::size_t at = summary.find('\n'); at != std::string::npos;) {
-                const std::size_t end = summary.find('\n', at + 1);
-                run.note(origin, summary.substr(at + 1, end - at - 1));
-                at = end;
-            }
-            run.fail(origin, kNoCodesFound);
-            return std::nullopt;
-        }
-        results.push_back(std::move(result));
+        results.push_back(std::move(*result));
     }
     return results;
 }
@@ -346,6 +397,49 @@ int writeOutputBeside(const Invocation& run, const std::string& text,
 {
     std::optional<Output> output = Output::beside(run, path, inputs);
     return output ? output->finish(text) : kExitFailed;
+}
+
+std::vector<std::string> shapeNames()
+{
+    return {"text", "json"};
+}
+
+std::optional<Shape> shapeOption(const Invocation& run)
+{
+    const auto& value = run.option("--format");
+    if (!value || *value == "text")
+        return Shape::Text;
+    if (*value == "json")
+        return Shape::Json;
+    run.usageError("--format " + *value, "neither text nor json");
+    return std::nullopt;
+}
+
+JsonLine& JsonLine::key(std::string_view key)
+{
+    if (text_.size() > 1)
+        text_ += ',';
+    text_ += jsonString(key);
+    text_ += ':';
+    return *this;
+}
+
+JsonLine& JsonLine::text(std::string_view key, std::string_view value)
+{
+    this->key(key).text_ += jsonString(value);
+    return *this;
+}
+
+JsonLine& JsonLine::number(std::string_view key, std::uint64_t value)
+{
+    this->key(key).text_ += std::to_string(value);
+    return *this;
+}
+
+JsonLine& JsonLine::json(std::string_view key, std::string_view value)
+{
+    this->key(key).text_ += value;
+    return *this;
 }
 
 std::string invalidProntoReason()

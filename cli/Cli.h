@@ -33,16 +33,48 @@ inline constexpr Option kRawOption{.longName = "--raw",
                                    .valueName = "",
                                    .help = "LIRC: raw codes only, never a protocol remote"};
 
+// What `decode` and `render` print for each code: lines for people, or for scripts one JSON
+// object a line (docs/DECISIONS.md gives each command's members).
+enum class Shape { Text, Json };
+std::vector<std::string> shapeNames();
+inline constexpr Option kShapeOption{
+    .longName = "--format",
+    .shortName = "",
+    .valueName = "SHAPE",
+    .help = "each result's shape, text when not given (json: one JSON object a line)",
+    .choices = shapeNames};
+// The shape --format names; std::nullopt after the usage error for any other value.
+std::optional<Shape> shapeOption(const Invocation& run);
+
+// One JSON object on one line, its members in the order they are added.
+class JsonLine {
+public:
+    // A string: UTF-8 as it is, any other byte as U+FFFD.
+    JsonLine& text(std::string_view key, std::string_view value);
+    JsonLine& number(std::string_view key, std::uint64_t value);
+    // A value that is JSON already (an array, an object).
+    JsonLine& json(std::string_view key, std::string_view value);
+    // The object and its line end.
+    std::string line() const { return text_ + "}\n"; }
+
+private:
+    JsonLine& key(std::string_view key);
+    std::string text_ = "{";
+};
+
 // A library file (exactly 262,144 bytes), or nullptr after reporting why not. A file of
 // another size is refused with its size, and so is a library that standard output goes into
 // (`>> LIB.lir`): the command's text would make it no library.
-std::unique_ptr<CodeLibrary> openLibrary(const Invocation& run, const std::string& path);
+// `why`, where given, receives the reason (so do parseRow's and openLibraryRow's).
+std::unique_ptr<CodeLibrary> openLibrary(const Invocation& run, const std::string& path,
+                                         std::string* why = nullptr);
 // True when standard output goes into the file at `path` (through whatever links).
 bool standardOutputIs(const std::string& path);
 // Why standard output may not be written when it goes into the library at `path`.
 std::string isTheLibrary(const std::string& target, const std::string& library);
 // A row number 0..1023, or std::nullopt after reporting it.
-std::optional<std::size_t> parseRow(const Invocation& run, const std::string& text);
+std::optional<std::size_t> parseRow(const Invocation& run, const std::string& text,
+                                    std::string* why = nullptr);
 
 // A library and one of its rows, or nothing after reporting what was wrong.
 struct LibraryRow {
@@ -55,7 +87,7 @@ struct LibraryRow {
     }
 };
 std::optional<LibraryRow> openLibraryRow(const Invocation& run, const std::string& path,
-                                         const std::string& row);
+                                         const std::string& row, std::string* why = nullptr);
 
 // The most of standard input a command reads: far more than the longest code's text (1000
 // words), so that an endless source (`< /dev/zero`, a pipe that never ends) ends at once.
@@ -71,9 +103,13 @@ struct TextInput {
 std::optional<TextInput> textArgumentOrStandardInput(const Invocation& run);
 
 // Standard input, read whole; std::nullopt after reporting more than `limit` bytes (`why`
-// says what that means) or a read that failed.
+// says what that means) or a read that failed (`failure`, where given, receives the reason).
 std::optional<std::string> readStandardInput(const Invocation& run, std::size_t limit,
-                                             std::string_view why);
+                                             std::string_view why, std::string* failure = nullptr);
+// Reads standard input onto the end of `text` until it ends or `text` holds more than `limit`
+// bytes (one more at most, so that a longer input is told from one at the bound): an empty
+// reason, or the system's reason for a read that failed.
+std::string appendStandardInput(std::string& text, std::size_t limit);
 
 // The value of an option that names a format of the registry for `use`, or nullptr where the
 // option is not given; std::nullopt after the usage error for one that names no such format.
@@ -83,11 +119,24 @@ std::optional<const Format*> formatOption(const Invocation& run, std::string_vie
 std::vector<std::string> importFormatIds();
 std::vector<std::string> exportFormatIds();
 
-// Every file of codes read whole, in order ("-" is standard input, read up to 64 MiB as a
-// file is), by `format` or, where it is null, by the format its content is. std::nullopt
-// after reporting the first that cannot be read or holds no code, with the reason each of its
-// lines was none. With `take`, each code goes to it as it is read, with the index of its file,
-// rather than into the results' lists.
+// The codes of `text`, a file of codes read whole and named `origin` in messages, by `format`
+// or, where it is null, by the format its content is. std::nullopt after reporting a text that
+// cannot be read or holds no code, with the reason each of its lines was none first; `why`,
+// where given, receives the failure's reason.
+std::optional<ImportResult> readCodeText(const Invocation& run, std::string_view text,
+                                         const std::string& origin, const Format* format,
+                                         const CodeSink* sink = nullptr,
+                                         std::string* why = nullptr);
+// The same for the file at `path` ("-" is standard input, read up to 64 MiB as a file is).
+std::optional<ImportResult> readCodeFile(const Invocation& run, const std::string& path,
+                                         const Format* format, const CodeSink* sink = nullptr,
+                                         std::string* why = nullptr);
+// "standard input" for "-", else the path: what messages call a file of codes.
+std::string originOf(const std::string& path);
+
+// Every file of codes read whole, in order, as readCodeFile reads each. std::nullopt after
+// reporting the first that cannot be read or holds no code. With `take`, each code goes to it
+// as it is read, with the index of its file, rather than into the results' lists.
 std::optional<std::vector<ImportResult>>
 readCodeFiles(const Invocation& run, std::span<const std::string> paths, const Format* format,
               const std::function<void(std::size_t, NamedSignal&&)>& take = {});

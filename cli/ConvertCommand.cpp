@@ -47,20 +47,30 @@ int convertFiles(const Invocation& run)
         return run.wrongArguments("at least one file of codes (\"-\" for standard input)");
     std::vector<std::string> origins;
     for (const std::string& file : files)
-        origins.push_back(file == "-" ? "standard input" : file);
+        origins.push_back(originOf(file));
     // Each code is kept as the bytes it has as it is read, never all of them as whole blocks.
+    // A file that cannot be read or holds no code is reported and passed over: the others'
+    // codes are still written, and the run fails at the end.
     KeptCodes kept;
-    std::vector<std::uint32_t> placed(files.size());
-    const auto results =
-        readCodeFiles(run, files, *from, [&](std::size_t file, NamedSignal&& code) {
-            kept.keep(std::move(code), static_cast<std::uint32_t>(file), ++placed[file]);
-        });
-    if (!results)
-        return kExitFailed;
-    for (std::size_t i = 0; i < files.size(); ++i)
-        for (const ImportNote& note : (*results)[i].notes)
+    bool passedOver = false;
+    std::size_t read = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::uint32_t placed = 0;
+        const CodeSink sink = [&](NamedSignal&& code) {
+            kept.keep(std::move(code), static_cast<std::uint32_t>(i), ++placed);
+        };
+        const auto result = readCodeFile(run, files[i], *from, &sink);
+        if (!result) {
+            passedOver = true;
+            continue;
+        }
+        ++read;
+        for (const ImportNote& note : result->notes)
             run.note(origins[i], (note.line > 0 ? "line " + std::to_string(note.line) + ": " : "") +
                                      note.reason);
+    }
+    if (read == 0)
+        return kExitFailed; // nothing to write: an output is neither made nor replaced
     const std::vector<ExportCode> codes = kept.codes(origins);
     std::optional<Output> output = Output::beside(run, run.option("--output"), files);
     if (!output)
@@ -76,7 +86,8 @@ int convertFiles(const Invocation& run)
     const ExportResult exported = (*to)->write(codes, options);
     for (const std::string& note : exported.notes)
         noteLine(run, note);
-    return output->finish(exported.text);
+    const int written = output->finish(exported.text);
+    return passedOver ? kExitFailed : written;
 }
 
 int runConvert(const Invocation& run)
@@ -124,7 +135,9 @@ constinit const Command convertCommand{
         "library between: as many codes as the files hold, none cut to fit a library's rows.\n"
         "A LIRC file holds one remote per carrier, so codes of several carriers come out\n"
         "grouped by carrier. The output may not be one of the FILEs; a terminal, a pipe or\n"
-        "/dev/stdout is written to, never replaced.",
+        "/dev/stdout is written to, never replaced. A FILE that cannot be read or holds no code\n"
+        "is reported and passed over: the other FILEs' codes are still written, and convert\n"
+        "exits 1 at the end; where no FILE holds a code, nothing is written.",
     .options = kOptions,
     .run = runConvert,
 };

@@ -1,49 +1,352 @@
 #include "cli/Cli.h"
 #include "cli/Commands.h"
+#include "cli/Shown.h"
+#include "formats/Import.h"
+#include "formats/TextLines.h"
 #include "protocols/Decode.h"
 #include "signal/ProntoConverter.h"
+#include "signal/Windows1252.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace tavrel::cli {
 
 namespace {
 
-int runDecode(const Invocation& run)
-{
-    const Args& args = run.arguments();
-    if (args.size() > 2)
-        return run.wrongArguments("a Pronto code, or a library file and a row");
-    if (args.size() == 2) {
-        const auto record = openLibraryRow(run, args[0], args[1]);
-        if (!record)
-            return kExitFailed;
-        std::printf("%s\n", decodeText(record->signal()).c_str());
-        return kExitOk;
+// Where codes come from: a file (its path as given, "-" for standard input), a Pronto code
+// given as an argument (its place among the arguments, from 1), or a library's row.
+struct Source {
+    std::string file; // empty for an argument
+    std::size_t argument = 0;
+    std::optional<std::size_t> row;
+    static Source ofFile(std::string path) { return {std::move(path), 0, std::nullopt}; }
+    static Source ofArgument(std::size_t place) { return {{}, place, std::nullopt}; }
+    // What messages and the lines' prefix call it.
+    std::string origin() const
+    {
+        return !file.empty() ? originOf(file) : "argument " + std::to_string(argument);
     }
-    const auto input = textArgumentOrStandardInput(run);
-    if (!input)
-        return kExitFailed;
-    const auto block = convertPronto(input->text);
-    if (!block)
-        return run.fail(input->origin, invalidProntoReason());
-    std::printf("%s\n", decodeText(*block).c_str());
-    return kExitOk;
+};
+
+// "NEC1  D=4  F=8; RC5  D=0  F=12  T=0", or "no known protocol".
+std::string decodesText(const std::vector<Decode>& decodes)
+{
+    if (decodes.empty())
+        return "no known protocol";
+    std::string text;
+    for (const Decode& decode : decodes)
+        text += (text.empty() ? "" : "; ") + decode.text();
+    return text;
 }
 
-constexpr std::string_view kForms[] = {"[TEXT]", "LIB.lir ROW"};
+// [{"protocol":"NEC1","params":{"D":4,"F":8}}]
+std::string decodesJson(const std::vector<Decode>& decodes)
+{
+    std::string json = "[";
+    for (const Decode& decode : decodes) {
+        json += (json.size() > 1 ? ",{\"protocol\":" : "{\"protocol\":") +
+                jsonString(decode.protocol) + ",\"params\":{";
+        for (std::size_t i = 0; i < decode.params.size(); ++i)
+            json += (i == 0 ? "" : ",") + jsonString(decode.params[i].first) + ":" +
+                    std::to_string(decode.params[i].second);
+        json += "}}";
+    }
+    return json + "]";
+}
+
+// The lines decode prints: one for each code, and in JSON one for each note and failure too.
+class Results {
+public:
+    Results(Shape shape, bool prefixed)
+        : shape_(shape)
+        , prefixed_(prefixed)
+    {
+    }
+
+    // A code of a file, the `place`th from 1, with its 8-bit name and what it decodes as;
+    // `named` is false for a code that is the whole of its source (a Pronto code given alone).
+    void code(const Source& source, std::size_t place, std::string_view name, bool named,
+              const std::vector<Decode>& decodes)
+    {
+        std::string line;
+        if (shape_ == Shape::Json) {
+            JsonLine json = where(source);
+            if (!source.file.empty() && !source.row)
+                json.number("code", place);
+            if (!source.file.empty())
+                json.text("name", utf8FromAnsi(name));
+            line = json.json("decodes", decodesJson(decodes)).line();
+        } else {
+            if (prefixed_)
+                line = shown(source.origin()) + ": ";
+            if (named)
+                line +=
+                    (name.empty() ? "code " + std::to_string(place) : shown(utf8FromAnsi(name))) +
+                    ": ";
+            line += decodesText(decodes) + "\n";
+        }
+        std::fputs(line.c_str(), stdout);
+    }
+
+    // What a reader said of a line it skipped or a code it cut (on standard error already).
+    void note(const Source& source, const ImportNote& note) const
+    {
+        if (shape_ != Shape::Json)
+            return;
+        JsonLine json = where(source);
+        if (note.line > 0)
+            json.number("line", note.line);
+        std::fputs(json.text("note", note.reason).line().c_str(), stdout);
+    }
+
+    // Why a source gave no code (on standard error already).
+    void failure(const Source& source, const std::string& why) const
+    {
+        if (shape_ == Shape::Json)
+            std::fputs(where(source).text("error", why).line().c_str(), stdout);
+    }
+
+private:
+    static JsonLine where(const Source& source)
+    {
+        JsonLine json;
+        if (source.file.empty())
+            json.number("argument", source.argument);
+        else
+            json.text("file", source.file);
+        if (source.row)
+            json.number("row", *source.row);
+        return json;
+    }
+
+    Shape shape_;
+    bool prefixed_;
+};
+
+// True for an argument that is a Pronto code rather than a file's name: hex words and blanks
+// only, two words at least.
+bool isProntoText(std::string_view text)
+{
+    std::size_t words = 0;
+    bool inWord = false;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isspace(byte) != 0) {
+            inWord = false;
+        } else if (std::isxdigit(byte) != 0) {
+            words += inWord ? 0 : 1;
+            inWord = true;
+        } else {
+            return false;
+        }
+    }
+    return words >= 2;
+}
+
+// True when a text holds nothing but hex words and blanks: meant as a Pronto code.
+bool onlyProntoWords(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return std::isspace(byte) != 0 || std::isxdigit(byte) != 0;
+    });
+}
+
+// True when the whole lines of the start of standard input read as a list of codes: a format
+// other than the Pronto list, which reads any text, claims them, or they hold a code.
+bool beginsAList(std::string_view text)
+{
+    const std::size_t end = lastOf(text, '\n');
+    if (end == std::string_view::npos)
+        return false;
+    const std::string_view lines = text.substr(0, end + 1);
+    const Format* format = sniffFormat(lines);
+    if (format == nullptr)
+        return false;
+    if (format->sniff != nullptr)
+        return true;
+    const CodeSink counted = [](NamedSignal&&) {};
+    return format->read(lines, "standard input", &counted).codeCount > 0;
+}
+
+class Decoder {
+public:
+    Decoder(const Invocation& run, Shape shape, const Format* from, bool prefixed)
+        : run_(run)
+        , from_(from)
+        , results_(shape, prefixed)
+    {
+    }
+
+    // Each source's codes, one line each; false after a source that gave none.
+    bool text(const Source& source, const std::string& text)
+    {
+        const auto block = convertPronto(text);
+        if (!block)
+            return failed(source, invalidProntoReason());
+        results_.code(source, 1, {}, false, decodeBlock(*block));
+        return true;
+    }
+
+    bool file(const Source& source)
+    {
+        if (source.file == "-")
+            return standardInput(source);
+        return codes(source, [&](const CodeSink& sink, std::string& why) {
+            return readCodeFile(run_, source.file, from_, &sink, &why);
+        });
+    }
+
+    bool libraryRow(const Source& source, const std::string& row)
+    {
+        std::string why;
+        const auto record = openLibraryRow(run_, source.file, row, &why);
+        if (!record) {
+            results_.failure(source, why);
+            return false;
+        }
+        Source at = source;
+        at.row = record->row;
+        results_.code(at, 1, recordName(*record->library, record->row), false,
+                      decodeBlock(record->signal()));
+        return true;
+    }
+
+private:
+    bool failed(const Source& source, const std::string& why)
+    {
+        run_.fail(source.origin(), why);
+        results_.failure(source, why);
+        return false;
+    }
+
+    // The codes a reader gives, each decoded as it is read.
+    template <typename Read>
+    bool codes(const Source& source, const Read& read)
+    {
+        // The signal as the reader read it, in microseconds: no block between.
+        const CodeSink sink = [&, place = std::size_t{0}](NamedSignal&& code) mutable {
+            results_.code(source, ++place, code.name, true, decodeSignal(code.signal));
+        };
+        std::string why;
+        const std::optional<ImportResult> result = read(sink, why);
+        if (!result) {
+            results_.failure(source, why);
+            return false;
+        }
+        for (const ImportNote& note : result->notes) {
+            run_.note(source.origin(),
+                      (note.line > 0 ? "line " + std::to_string(note.line) + ": " : "") +
+                          note.reason);
+            results_.note(source, note);
+        }
+        return true;
+    }
+
+    // Standard input: one Pronto code, as it always was, or a file of codes. A code is far
+    // shorter than 1 MiB; beyond that, standard input is read on, up to 64 MiB as a file is,
+    // only where its first MiB is a list of codes, so an endless source of anything else ends
+    // at once.
+    bool standardInput(const Source& source)
+    {
+        std::string text;
+        if (std::string why = appendStandardInput(text, kMaxInputBytes); !why.empty())
+            return failed(source, why);
+        if (text.size() > kMaxInputBytes) {
+            if (from_ == nullptr && !beginsAList(std::string_view(text).substr(0, kMaxInputBytes)))
+                return failed(source, "more than 1 MiB, longer than any code");
+            if (std::string why = appendStandardInput(text, kMaxImportBytes); !why.empty())
+                return failed(source, why);
+            if (text.size() > kMaxImportBytes)
+                return failed(source, "more than 64 MiB, no list of codes");
+        } else if (from_ == nullptr) {
+            if (const auto block = convertPronto(text)) {
+                results_.code(source, 1, {}, false, decodeBlock(*block));
+                return true;
+            }
+            // A text of Pronto words that is no code: the converter's reason, as for TEXT.
+            if (onlyProntoWords(text))
+                return failed(source, invalidProntoReason());
+        }
+        return codes(source, [&](const CodeSink& sink, std::string& why) {
+            return readCodeText(run_, text, source.origin(), from_, &sink, &why);
+        });
+    }
+
+    const Invocation& run_;
+    const Format* from_;
+    Results results_;
+};
+
+// Two arguments of which the second is a number: a library and its row.
+bool isLibraryRow(const Args& args)
+{
+    return args.size() == 2 && !args[1].empty() &&
+           std::all_of(args[1].begin(), args[1].end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int runDecode(const Invocation& run)
+{
+    const auto shape = shapeOption(run);
+    const auto from = formatOption(run, "--from", FormatUse::Import);
+    if (!shape || !from)
+        return kExitUsage;
+    Args args = run.arguments();
+    if (std::count(args.begin(), args.end(), "-") > 1)
+        return run.usageError("-", "standard input given twice");
+    if (isLibraryRow(args)) {
+        Decoder decoder(run, *shape, *from, false);
+        return decoder.libraryRow(Source::ofFile(args[0]), args[1]) ? kExitOk : kExitFailed;
+    }
+    if (args.empty())
+        args.emplace_back("-");
+    Decoder decoder(run, *shape, *from, args.size() > 1);
+    bool failed = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const bool read = isProntoText(args[i]) ? decoder.text(Source::ofArgument(i + 1), args[i])
+                                                : decoder.file(Source::ofFile(args[i]));
+        failed = failed || !read;
+    }
+    return failed ? kExitFailed : kExitOk;
+}
+
+constexpr std::string_view kForms[] = {
+    "[TEXT | FILE...] [--from FORMAT] [--format SHAPE]",
+    "LIB.lir ROW [--format SHAPE]",
+};
+
+constexpr Option kOptions[] = {
+    {.longName = "--from",
+     .shortName = "",
+     .valueName = "FORMAT",
+     .help = "the form every FILE is read in, told by its content when not given",
+     .choices = importFormatIds},
+    kShapeOption,
+};
 
 } // namespace
 
 constinit const Command decodeCommand{
     .name = "decode",
     .forms = kForms,
-    .summary = "the protocol and numbers of a code",
+    .summary = "the protocol and numbers of codes",
     .description =
         "Says which protocol a code is, with its numbers (\"NEC1  D=4  F=8\"), or \"no known\n"
-        "protocol\": a Pronto learned code (TEXT, or standard input when there is none or it is\n"
-        "\"-\"), or a library's record.",
-    .options = {},
+        "protocol\": a Pronto learned code (TEXT: hex words and blanks), every code of files of\n"
+        "codes in any form Tavrel reads (FILE, told apart by its content or read as --from\n"
+        "says; \"-\" is standard input), or a library's record. Without arguments, standard\n"
+        "input is read: one Pronto code, or a file of codes. Each code of a file gets a line,\n"
+        "\"NAME: NEC1  D=4  F=8\" (\"code K: ...\" for a code without a name, K its place), and\n"
+        "with several arguments each line begins with the file it comes from. A FILE that\n"
+        "cannot be read or holds no code is reported and passed over; decode then exits 1.\n"
+        "--format json prints one JSON object a line instead: {\"file\", \"code\", \"name\",\n"
+        "\"decodes\": [{\"protocol\", \"params\": {NAME: VALUE}}]} for each code (\"argument\" in\n"
+        "place of \"file\" for a TEXT, \"row\" for a library's), {\"file\", \"line\", \"note\"} "
+        "for\n"
+        "a line a reader skipped, {\"file\", \"error\"} for a source that gave no code.",
+    .options = kOptions,
     .run = runDecode,
 };
 

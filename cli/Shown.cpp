@@ -88,4 +88,31 @@ std::string shownLines(std::string_view text)
     return out;
 }
 
+std::string jsonString(std::string_view text)
+{
+    std::string out = "\"";
+    out.reserve(text.size() + 2);
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = characterLength(text, at);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD"; // U+FFFD
+            ++at;
+            continue;
+        }
+        if (lead == '"' || lead == '\\') {
+            out += '\\';
+            out += static_cast<char>(lead);
+        } else if (lead < 0x20 || lead == 0x7F) {
+            char escape[7];
+            std::snprintf(escape, sizeof escape, "\\u%04x", lead);
+            out += escape;
+        } else {
+            out.append(text.substr(at, length));
+        }
+        at += length;
+    }
+    return out + "\"";
+}
+
 } // namespace tavrel::cli

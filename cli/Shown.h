@@ -16,4 +16,9 @@ std::string shown(std::string_view text);
 // The same for each line of `text`: its line ends are kept, and only they.
 std::string shownLines(std::string_view text);
 
+// `text` as a JSON string, quotes and all: UTF-8 characters as they are, each byte that is not
+// part of one as U+FFFD, quotes, backslashes and control characters escaped, so the string is
+// valid JSON whatever bytes a name or a path holds.
+std::string jsonString(std::string_view text);
+
 } // namespace tavrel::cli
