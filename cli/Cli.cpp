@@ -399,6 +399,15 @@ int writeOutputBeside(const Invocation& run, const std::string& text,
     return output ? output->finish(text) : kExitFailed;
 }
 
+void writerNote(const Invocation& run, const std::string& note)
+{
+    const std::size_t colon = note.find(": ");
+    if (colon == std::string::npos)
+        run.note(note, "");
+    else
+        run.note(note.substr(0, colon), note.substr(colon + 2));
+}
+
 std::vector<std::string> shapeNames()
 {
     return {"text", "json"};

@@ -41,7 +41,8 @@ inline constexpr Option kShapeOption{
     .longName = "--format",
     .shortName = "",
     .valueName = "SHAPE",
-    .help = "each result's shape, text when not given (json: one JSON object a line)",
+    .help = "how each result is printed: lines for people (when not given) or one JSON object "
+            "a line",
     .choices = shapeNames};
 // The shape --format names; std::nullopt after the usage error for any other value.
 std::optional<Shape> shapeOption(const Invocation& run);
@@ -193,6 +194,9 @@ private:
     std::optional<std::string> file_; // the file replaced in one step
     int error_ = 0;                   // errno of the first write that failed
 };
+
+// A note of a reader or a writer, "WHERE: WHY", in the one shape of messages.
+void writerNote(const Invocation& run, const std::string& note);
 
 // Why a text is no Pronto code: the window's message without its blanks.
 std::string invalidProntoReason();

@@ -25,16 +25,6 @@ int convertText(const Invocation& run)
     return kExitOk;
 }
 
-// A note of the reader or writer, "WHERE: WHY", in the one shape of messages.
-void noteLine(const Invocation& run, const std::string& note)
-{
-    const std::size_t colon = note.find(": ");
-    if (colon == std::string::npos)
-        run.note(note, "");
-    else
-        run.note(note.substr(0, colon), note.substr(colon + 2));
-}
-
 // Files of codes read and written again in another form, with no library between.
 int convertFiles(const Invocation& run)
 {
@@ -85,7 +75,7 @@ int convertFiles(const Invocation& run)
         options.flush = [&output](std::string_view piece) { output->write(piece); };
     const ExportResult exported = (*to)->write(codes, options);
     for (const std::string& note : exported.notes)
-        noteLine(run, note);
+        writerNote(run, note);
     const int written = output->finish(exported.text);
     return passedOver ? kExitFailed : written;
 }

@@ -20,13 +20,19 @@ namespace {
 struct Source {
     std::string file; // empty for an argument
     std::size_t argument = 0;
+    bool alone = false; // the only argument: "TEXT" in messages, as in convert's
     std::optional<std::size_t> row;
-    static Source ofFile(std::string path) { return {std::move(path), 0, std::nullopt}; }
-    static Source ofArgument(std::size_t place) { return {{}, place, std::nullopt}; }
+    static Source ofFile(std::string path) { return {std::move(path), 0, false, std::nullopt}; }
+    static Source ofArgument(std::size_t place, bool alone)
+    {
+        return {{}, place, alone, std::nullopt};
+    }
     // What messages and the lines' prefix call it.
     std::string origin() const
     {
-        return !file.empty() ? originOf(file) : "argument " + std::to_string(argument);
+        return !file.empty() ? originOf(file)
+               : alone       ? "TEXT"
+                             : "argument " + std::to_string(argument);
     }
 };
 
@@ -297,6 +303,8 @@ int runDecode(const Invocation& run)
     if (std::count(args.begin(), args.end(), "-") > 1)
         return run.usageError("-", "standard input given twice");
     if (isLibraryRow(args)) {
+        if (*from != nullptr)
+            return run.usageError("--from", "only with a FILE");
         Decoder decoder(run, *shape, *from, false);
         return decoder.libraryRow(Source::ofFile(args[0]), args[1]) ? kExitOk : kExitFailed;
     }
@@ -305,8 +313,9 @@ int runDecode(const Invocation& run)
     Decoder decoder(run, *shape, *from, args.size() > 1);
     bool failed = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const bool read = isProntoText(args[i]) ? decoder.text(Source::ofArgument(i + 1), args[i])
-                                                : decoder.file(Source::ofFile(args[i]));
+        const bool read = isProntoText(args[i])
+                              ? decoder.text(Source::ofArgument(i + 1, args.size() == 1), args[i])
+                              : decoder.file(Source::ofFile(args[i]));
         failed = failed || !read;
     }
     return failed ? kExitFailed : kExitOk;

@@ -1,11 +1,18 @@
 #include "cli/Cli.h"
 #include "cli/Commands.h"
+#include "cli/Shown.h"
 #include "formats/NamedCode.h"
 #include "formats/ProntoList.h"
 #include "formats/Registry.h"
+#include "formats/TextLines.h"
+#include "library/FileError.h"
+#include "library/ReadFile.h"
 #include "protocols/Render.h"
+#include "signal/Windows1252.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <memory>
 
 namespace tavrel::cli {
@@ -37,7 +44,7 @@ std::string protocolLines()
 }
 
 // The code in the format, named after the code, through the format's writer.
-std::string exported(const Invocation& run, const Format& format, const RenderResult& rendered)
+std::string exportedOne(const Invocation& run, const Format& format, const RenderResult& rendered)
 {
     const ExportCode code{rendered.code->signal(), recordNameOf(rendered.name), 1, rendered.name};
     const ExportResult result = format.write(std::span(&code, 1), ExportOptions{});
@@ -46,39 +53,299 @@ std::string exported(const Invocation& run, const Format& format, const RenderRe
     return result.text;
 }
 
+// The protocol and numbers a rendered code's name gives ("NEC1 D=4 F=8"), as JSON members.
+JsonLine& protocolJson(JsonLine& json, const std::string& renderedName)
+{
+    const std::size_t space = renderedName.find(' ');
+    json.text("protocol", renderedName.substr(0, space));
+    std::string params = "{";
+    for (std::size_t at = space; at != std::string::npos;) {
+        const std::size_t end = renderedName.find(' ', at + 1);
+        const std::string word = renderedName.substr(at + 1, end - at - 1);
+        const std::size_t equals = word.find('=');
+        params += (params.size() > 1 ? "," : "") + jsonString(word.substr(0, equals)) + ":" +
+                  word.substr(equals + 1);
+        at = end;
+    }
+    return json.json("params", params + "}");
+}
+
+std::string durationsJson(std::span<const std::uint32_t> durations)
+{
+    std::string json = "[";
+    for (const std::uint32_t micros : durations)
+        json += (json.size() > 1 ? "," : "") + std::to_string(micros);
+    return json + "]";
+}
+
+// A name as a Pronto list writes it: in double quotes, each quote in it doubled, when it
+// begins with '#' or '"' or holds a colon, so the list reads back with the same names.
+std::string listName(const std::string& name)
+{
+    if (!name.empty() && name.front() != '#' && name.front() != '"' &&
+        name.find(':') == std::string::npos)
+        return name;
+    std::string quoted = "\"";
+    for (const char c : name)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+// Why a render failed, with the way to the list where the protocol is unknown.
+std::string renderError(const RenderResult& rendered)
+{
+    return rendered.error.starts_with("unknown protocol")
+               ? rendered.error + "; \"tavrel-cli help render\" lists them"
+               : rendered.error;
+}
+
+// The NAME=VALUE words of a code, or the word that is none.
+struct ParsedParams {
+    std::vector<RenderParamText> params;
+    std::string notOne; // a word that is not NAME=VALUE
+};
+
+template <typename Words>
+ParsedParams parseParams(const Words& words)
+{
+    ParsedParams parsed;
+    for (const auto& word : words) {
+        const std::size_t equals = word.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            parsed.notOne = std::string(word);
+            break;
+        }
+        parsed.params.emplace_back(std::string(word.substr(0, equals)),
+                                   std::string(word.substr(equals + 1)));
+    }
+    return parsed;
+}
+
+// One code as render prints it without --to: its Pronto code, or its JSON line.
+std::string printed(Shape shape, const RenderResult& rendered, const std::string& name,
+                    std::size_t line)
+{
+    const RenderedCode& code = *rendered.code;
+    const std::string pronto = prontoText(code.carrierHz, code.once, code.repeat);
+    if (shape == Shape::Text)
+        return (line == 0 ? "" : shown(listName(name)) + ": ") + pronto + "\n";
+    JsonLine json;
+    if (line > 0)
+        json.number("line", line);
+    json.text("name", name);
+    protocolJson(json, rendered.name)
+        .number("carrier", code.carrierHz)
+        .json("intro", durationsJson(code.once))
+        .json("repeat", durationsJson(code.repeat))
+        .text("pronto", pronto);
+    return json.line();
+}
+
+// The code as an export takes it: its signal, named for a library's row.
+NamedSignal namedCode(const RenderResult& rendered, const std::string& name, std::size_t line)
+{
+    return {recordNameOf(ansiFromUtf8(name)), rendered.code->signal(), line};
+}
+
+// The codes in the format, through the format's writer, into `output`.
+int exported(const Invocation& run, const Format& format, KeptCodes& kept,
+             const std::string& origin, Output& output)
+{
+    const std::vector<ExportCode> codes = kept.codes(std::span(&origin, 1));
+    ExportOptions options;
+    if (output.inPlace())
+        options.flush = [&output](std::string_view piece) { output.write(piece); };
+    const ExportResult result = format.write(codes, options);
+    for (const std::string& note : result.notes)
+        writerNote(run, note);
+    return output.finish(result.text);
+}
+
+// The most of a list of codes to render that is read: some 200,000 lines, and what their
+// codes take for an export stays within a few tens of MiB.
+constexpr std::size_t kMaxRenderListBytes = std::size_t{4} << 20;
+constexpr std::string_view kListTooLong = "more than 4 MiB, longer than a list of codes to render";
+
+// The text of the list at `path` ("-" is standard input), or std::nullopt after saying why not.
+std::optional<std::string> renderList(const Invocation& run, const std::string& path)
+{
+    if (path == "-")
+        return readStandardInput(run, kMaxRenderListBytes, kListTooLong);
+    ReadFile file(path);
+    if (!file.failure().empty()) {
+        run.fail(path, file.failure());
+        return std::nullopt;
+    }
+    if (file.size() > kMaxRenderListBytes) {
+        run.fail(path, kListTooLong);
+        return std::nullopt;
+    }
+    std::string text(file.size(), '\0');
+    const ssize_t got = file.readUpTo(text.data(), text.size());
+    if (got < 0) {
+        run.fail(path, systemReason(errno));
+        return std::nullopt;
+    }
+    text.resize(static_cast<std::size_t>(got));
+    return text;
+}
+
+// The name a list line gives before its code ("POWER: NEC1 D=4 F=8"): what stands before the
+// last colon (a protocol's words hold none), blanks and double quotes round it taken off.
+std::string lineName(std::string_view before)
+{
+    const std::string_view name = trimmed(before);
+    if (name.size() < 2 || name.front() != '"' || name.back() != '"')
+        return std::string(name);
+    std::string plain;
+    const std::string_view inner = name.substr(1, name.size() - 2);
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        plain += inner[i];
+        if (inner[i] == '"' && i + 1 < inner.size() && inner[i + 1] == '"')
+            ++i;
+    }
+    return plain;
+}
+
+// The words of a line, split at blanks and tabs.
+std::vector<std::string_view> wordsOf(std::string_view text)
+{
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] == ' ' || text[at] == '\t') {
+            ++at;
+            continue;
+        }
+        const std::size_t start = at;
+        while (at < text.size() && text[at] != ' ' && text[at] != '\t')
+            ++at;
+        words.push_back(text.substr(start, at - start));
+    }
+    return words;
+}
+
+// Every line of a list rendered: "[NAME:] PROTOCOL NAME=VALUE..." a code, blank lines and
+// lines beginning with '#' passed over. A line that is no code is reported with its number
+// and passed over; the others are printed, or written in `format`, all in one output.
+int renderLines(const Invocation& run, const std::string& path, const Format* format, Shape shape)
+{
+    const std::string origin = originOf(path);
+    std::optional<Output> output =
+        Output::beside(run, run.option("--output"), std::span(&path, path == "-" ? 0 : 1));
+    if (!output)
+        return kExitFailed;
+    const auto list = renderList(run, path);
+    if (!list)
+        return kExitFailed;
+    KeptCodes kept;
+    std::uint32_t place = 0;
+    std::string text;
+    bool passedOver = false;
+    std::size_t number = 0;
+    for (LineReader lines(*list); !lines.done();) {
+        const std::string_view line = trimmed(lines.next());
+        ++number;
+        if (line.empty() || line.front() == '#')
+            continue;
+        const std::string where = "line " + std::to_string(number);
+        const std::size_t colon = lastOf(line, ':');
+        std::string name = colon == std::string_view::npos ? "" : lineName(line.substr(0, colon));
+        const auto words = wordsOf(colon == std::string_view::npos ? line : line.substr(colon + 1));
+        std::string error;
+        RenderResult rendered;
+        if (words.empty()) {
+            error = "no protocol after the name";
+        } else if (const ParsedParams parsed = parseParams(std::span(words).subspan(1));
+                   !parsed.notOne.empty()) {
+            error = shown(parsed.notOne) + ": not NAME=VALUE";
+        } else {
+            rendered = renderCodeText(words[0], parsed.params);
+            if (!rendered.code)
+                error = renderError(rendered);
+        }
+        if (!error.empty()) {
+            passedOver = true;
+            run.note(origin, where + ": " + (name.empty() ? "" : name + ": ") + error);
+            if (shape == Shape::Json) {
+                JsonLine json;
+                json.number("line", number);
+                if (!name.empty())
+                    json.text("name", name);
+                text += json.text("error", error).line();
+            }
+            continue;
+        }
+        if (name.empty())
+            name = rendered.name;
+        ++place;
+        if (format != nullptr)
+            kept.keep(namedCode(rendered, name, number), 0, place);
+        else
+            text += printed(shape, rendered, name, number);
+        if (output->inPlace() && text.size() >= kFlushBytes) {
+            output->write(text);
+            text.clear();
+        }
+    }
+    if (place == 0) {
+        // Nothing rendered: a file is neither made nor replaced; standard output still gets
+        // the lines' errors in JSON.
+        if (output->inPlace())
+            output->finish(text);
+        return passedOver ? kExitFailed : run.fail(origin, "no protocol lines");
+    }
+    const int written =
+        format != nullptr ? exported(run, *format, kept, origin, *output) : output->finish(text);
+    return passedOver ? kExitFailed : written;
+}
+
 int runRender(const Invocation& run)
 {
     const Args& args = run.arguments();
-    if (args.empty())
-        return run.wrongArguments("a protocol and its numbers (NAME=VALUE)");
+    const auto shape = shapeOption(run);
+    if (!shape)
+        return kExitUsage;
     const Format* format = nullptr;
     if (const auto& to = run.option("--to")) {
         const FormatChoice choice = findFormat(*to, FormatUse::Export);
         if (choice.format == nullptr)
             return run.usageError("--to " + *to, choice.error);
         format = choice.format;
+        if (*shape == Shape::Json)
+            return run.usageError("--format", "not with --to (the output is FORMAT's file)");
     }
-    std::vector<RenderParamText> params;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::size_t equals = args[i].find('=');
-        if (equals == std::string::npos || equals == 0)
-            return run.usageError(args[i], "not NAME=VALUE");
-        params.emplace_back(args[i].substr(0, equals), args[i].substr(equals + 1));
+    if (const auto& input = run.option("--input")) {
+        if (!args.empty())
+            return run.usageError(args[0], "not with --input (its lines give the codes)");
+        return renderLines(run, *input, format, *shape);
     }
-    const RenderResult rendered = renderCodeText(args[0], params);
-    if (!rendered.code && rendered.error.starts_with("unknown protocol"))
-        return run.fail(args[0], rendered.error + "; \"tavrel-cli help render\" lists them");
-    if (!rendered.code)
-        return run.fail(args[0], rendered.error);
-    const std::string text =
-        format != nullptr
-            ? exported(run, *format, rendered)
-            : prontoText(rendered.code->carrierHz, rendered.code->once, rendered.code->repeat) +
-                  "\n";
-    return writeOutput(run, text, run.option("--output"));
+    if (args.empty())
+        return run.wrongArguments("a protocol and its numbers (NAME=VALUE)");
+    const ParsedParams parsed = parseParams(std::span(args).subspan(1));
+    if (!parsed.notOne.empty())
+        return run.usageError(parsed.notOne, "not NAME=VALUE");
+    const RenderResult rendered = renderCodeText(args[0], parsed.params);
+    if (!rendered.code) {
+        if (*shape == Shape::Json)
+            std::fputs(JsonLine()
+                           .text("protocol", args[0])
+                           .text("error", renderError(rendered))
+                           .line()
+                           .c_str(),
+                       stdout);
+        return run.fail(args[0], renderError(rendered));
+    }
+    if (format == nullptr)
+        return writeOutput(run, printed(*shape, rendered, rendered.name, 0),
+                           run.option("--output"));
+    return writeOutput(run, exportedOne(run, *format, rendered), run.option("--output"));
 }
 
-constexpr std::string_view kForms[] = {"PROTOCOL NAME=VALUE... [--to FORMAT] [-o FILE]"};
+constexpr std::string_view kForms[] = {
+    "PROTOCOL NAME=VALUE... [--to FORMAT] [-o FILE] [--format SHAPE]",
+    "--input FILE [--to FORMAT] [-o FILE] [--format SHAPE]",
+};
 
 constexpr Option kOptions[] = {
     {.longName = "--to",
@@ -86,7 +353,13 @@ constexpr Option kOptions[] = {
      .valueName = "FORMAT",
      .help = "the export format to write the code in (a Pronto learned code when not given)",
      .choices = formatNames},
+    {.longName = "--input",
+     .shortName = "-i",
+     .valueName = "FILE",
+     .help = "a list of codes to render, one \"[NAME:] PROTOCOL NAME=VALUE...\" a line (\"-\" "
+             "for standard input)"},
     kOutputOption,
+    kShapeOption,
 };
 
 } // namespace
@@ -100,7 +373,15 @@ constinit const Command renderCommand{
         "default, T = 0) and prints it as one Pronto learned code: the first frame in the once\n"
         "part, one repeat in the repeat part, on the carrier word nearest the protocol's.\n"
         "Protocol and number names are taken regardless of case. An unknown protocol or a\n"
-        "number out of its range fails with the range.",
+        "number out of its range fails with the range. With --input, every line of FILE (\"-\"\n"
+        "is standard input, up to 4 MiB) is a code, \"[NAME:] PROTOCOL NAME=VALUE...\" (the\n"
+        "name is what stands before the last colon; blank lines and lines beginning with '#'\n"
+        "are passed over), printed as \"NAME: PRONTO\", a Pronto list, or with --to all in one\n"
+        "output of that format; a line that is no code is reported with its number and passed\n"
+        "over, and render then exits 1. --format json prints one JSON object a line instead:\n"
+        "{\"line\", \"name\", \"protocol\", \"params\": {NAME: VALUE}, \"carrier\" (Hz),\n"
+        "\"intro\", \"repeat\" (microseconds, a mark first), \"pronto\"} for each code and\n"
+        "{\"line\", \"name\", \"error\"} for a line that is none (\"line\" only with --input).",
     .options = kOptions,
     .run = runRender,
     .details = protocolLines,

@@ -220,6 +220,13 @@ TEST_F(Cli, statusAndMessages_forEachKindOfMistake)
          1,
          "tavrel-cli: render: XYZ: unknown protocol \"XYZ\"; \"tavrel-cli help render\" lists "
          "them\n"},
+        {{"render", "--input", "missing.txt"},
+         1,
+         "tavrel-cli: render: missing.txt: No such file or directory\n"},
+        {{"decode", "missing.txt"},
+         1,
+         "tavrel-cli: decode: missing.txt: No such file or directory\n"},
+        {{"decode", "0100 0000"}, 1, "tavrel-cli: decode: TEXT: Invalid Pronto Format!\n"},
     };
     for (const Case& c : cases) {
         std::string command;
@@ -274,6 +281,20 @@ TEST_F(Cli, usageErrors_nameTheOptionOrCommand)
         {{"render", "NEC1", "D=4", "F=8", "--to", "csv", "-o", "out.txt"},
          "tavrel-cli: render: --to csv: unknown format \"csv\"; export formats: pronto, lirc, "
          "flipper, broadlink, gc, mode2"},
+        {{"render", "NEC1", "D=4", "F=8", "--to", "lirc", "--format", "json", "-o", "out.txt"},
+         "tavrel-cli: render: --format: not with --to (the output is FORMAT's file)"},
+        {{"render", "--input", "list.txt", "NEC1", "-o", "out.txt"},
+         "tavrel-cli: render: NEC1: not with --input (its lines give the codes)"},
+        {{"render", "-i", "list.txt", "--format", "xml", "-o", "out.txt"},
+         "tavrel-cli: render: --format xml: neither text nor json"},
+        {{"decode", "list.txt", "--format", "xml"},
+         "tavrel-cli: decode: --format xml: neither text nor json"},
+        {{"decode", "list.txt", "--from", "csv"},
+         "tavrel-cli: decode: --from csv: unknown format \"csv\"; import formats: pronto, lirc, "
+         "flipper, broadlink, gc, mode2, irdb"},
+        {{"decode", "-", "list.txt", "-"}, "tavrel-cli: decode: -: standard input given twice"},
+        {{"decode", "codes.lir", "0", "--from", "lirc"},
+         "tavrel-cli: decode: --from: only with a FILE"},
     };
     for (const Case& c : cases) {
         std::string command;
@@ -594,6 +615,296 @@ TEST_F(Cli, decodeSaysWhatACodeIs_fromTextOrALibrary)
     ASSERT_EQ(run({"import", "codes.lir", "list.txt"}).status, 0);
     EXPECT_EQ(run({"decode", "codes.lir", "0"}).out, "NEC1  D=4  F=2\n");
     EXPECT_NE(run({"list", "codes.lir"}).out.find("ms  NEC1  D=4  F=2\n"), std::string::npos);
+}
+
+// A real file of tests/data copied into the test's folder under its own name.
+std::string copyOfData(const std::string& relative, const std::string& folder)
+{
+    const std::string name = relative.substr(relative.rfind('/') + 1);
+    std::ifstream from(std::string(TAVREL_TEST_DATA) + "/" + relative, std::ios::binary);
+    std::ofstream(folder + "/" + name, std::ios::binary) << from.rdbuf();
+    return name;
+}
+
+// The lines of a text.
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// decode reads every code of files in any format Tavrel reads, in one process: a line for
+// each code with its name. The expected numbers are the files' own, by each format's
+// published definition: a Flipper parsed entry's address and command bytes (least significant
+// first), an IRDB row's device, subdevice and function.
+TEST_F(Cli, decodeOfFiles_givesALineForEachCodeWithItsName)
+{
+    const std::string flipper = copyOfData("flipper/Universal_POWER_OFF_2.ir", dir.path());
+    const std::string irdb = copyOfData("irdb/Samsung-VCR-2,2.csv", dir.path());
+    // Samsung32 07/02 is NECx2 with S = D; SIRC 01/15 is Sony12; RC6 00/0C; NECext 00 7F /
+    // 0A F5 is D=0 S=127 F=10 (the command's second byte its first's complement); NEC 04/08.
+    const std::string flipperLines = "POWER Samsung: NECx2  D=7  S=7  F=2\n"
+                                     "POWER Sony: Sony12  D=1  F=21\n"
+                                     "POWER Phillips: RC6  D=0  F=12  T=0\n"
+                                     "POWER Denver: NEC1  D=0  S=127  F=10\n"
+                                     "POWER Lg: NEC1  D=4  F=8\n";
+    const Outcome one = run({"decode", flipper});
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out, flipperLines);
+    EXPECT_TRUE(one.err.empty()) << one.err;
+    // Standard input is a file of codes too, read as the file is.
+    EXPECT_EQ(run({"decode"}, slurp(dir.file(flipper))).out, flipperLines);
+    EXPECT_EQ(run({"decode", "-"}, slurp(dir.file(flipper))).out, flipperLines);
+
+    // Every IRDB row: "functionname,protocol,device,subdevice,function".
+    std::string irdbDecodes;
+    for (const std::string& row : linesOf(slurp(dir.file(irdb)))) {
+        std::vector<std::string> fields;
+        std::stringstream cells(row);
+        for (std::string cell; std::getline(cells, cell, ',');)
+            fields.push_back(cell);
+        if (fields.size() == 5 && fields[1] != "protocol")
+            irdbDecodes +=
+                fields[1] + "  D=" + fields[2] + "  S=" + fields[3] + "  F=" + fields[4] + "\n";
+    }
+    const Outcome rows = run({"decode", irdb});
+    EXPECT_EQ(rows.status, 0) << rows.err;
+    std::string decodes;
+    for (const std::string& line : linesOf(rows.out))
+        decodes += line.substr(line.rfind(": ") + 2) + "\n";
+    EXPECT_EQ(decodes, irdbDecodes);
+    EXPECT_EQ(linesOf(rows.out).at(4), "FORWARD 1: NECx2  D=2  S=2  F=134");
+
+    // Several files: each line begins with its file. One that cannot be read or holds no code
+    // is reported and passed over, and decode exits 1 at the end.
+    writeFile("nothing.txt", "no code here\n");
+    const Outcome several = run({"decode", flipper, "missing.ir", "nothing.txt", irdb});
+    EXPECT_EQ(several.status, 1);
+    EXPECT_EQ(several.err, "tavrel-cli: decode: missing.ir: No such file or directory\n"
+                           "tavrel-cli: decode: nothing.txt: no codes found in any format "
+                           "Tavrel reads\n")
+        << several.err;
+    const auto lines = linesOf(several.out);
+    ASSERT_EQ(lines.size(), 5 + linesOf(irdbDecodes).size()) << several.out;
+    EXPECT_EQ(lines.front(), flipper + ": POWER Samsung: NECx2  D=7  S=7  F=2");
+    EXPECT_EQ(lines.back(), irdb + ": NEC2 D=2 S=2 F=208: NEC2  D=2  S=2  F=208");
+
+    // --from reads a file as the format it names; a code without a name is called by its place.
+    writeFile("bare.txt", std::string(kExample) + "\n" + kExample + "\n");
+    EXPECT_EQ(run({"decode", "bare.txt"}).out,
+              "code 1: no known protocol\ncode 2: no known protocol\n");
+    const Outcome forced = run({"decode", "--from", "lirc", flipper});
+    EXPECT_EQ(forced.status, 1);
+    EXPECT_TRUE(forced.out.empty());
+}
+
+// A file of 10,000 codes decodes in one process, from its name and from standard input, where
+// a list goes on past the 1 MiB that bounds one code.
+TEST_F(Cli, decodeOfTenThousandCodes_isOneProcess)
+{
+    const std::string flipper = copyOfData("flipper/Universal_POWER_OFF_2.ir", dir.path());
+    const Outcome pronto = run({"convert", "--to", "pronto", flipper});
+    ASSERT_EQ(pronto.status, 0) << pronto.err;
+    const auto codes = linesOf(pronto.out);
+    ASSERT_EQ(codes.size(), 5u);
+    std::string many;
+    for (int i = 0; i < 10000; ++i) {
+        const std::string& code = codes[static_cast<std::size_t>(i) % codes.size()];
+        many += "K" + std::to_string(i) + code.substr(code.find(':')) + "\n";
+    }
+    ASSERT_GT(many.size(), cli::kMaxInputBytes);
+    writeFile("many.txt", many);
+    const Outcome decoded = run({"decode", "many.txt"});
+    EXPECT_EQ(decoded.status, 0) << decoded.err.substr(0, 500);
+    const auto lines = linesOf(decoded.out);
+    ASSERT_EQ(lines.size(), 10000u);
+    EXPECT_EQ(lines[0], "K0: NECx2  D=7  S=7  F=2");
+    EXPECT_EQ(lines[9999], "K9999: NEC1  D=4  F=8");
+    EXPECT_EQ(run({"decode"}, many).out, decoded.out);
+    const Outcome json = run({"decode", "--format", "json", "many.txt"});
+    EXPECT_EQ(linesOf(json.out).size(), 10000u);
+}
+
+// --format json: one object a line, for scripts: the file, the code's place and name, and
+// every decode with its numbers; a library's row, a TEXT, a reader's note and a source that
+// gave no code each in their own shape. Names and paths of any bytes stay valid JSON.
+TEST_F(Cli, decodeAsJson_givesOneObjectALine)
+{
+    const std::string flipper = copyOfData("flipper/Universal_POWER_OFF_2.ir", dir.path());
+    const auto lines = linesOf(run({"decode", "--format", "json", flipper}).out);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "{\"file\":\"Universal_POWER_OFF_2.ir\",\"code\":1,\"name\":\"POWER "
+                        "Samsung\",\"decodes\":[{\"protocol\":\"NECx2\",\"params\":{\"D\":7,"
+                        "\"S\":7,\"F\":2}}]}");
+    EXPECT_EQ(lines[2], "{\"file\":\"Universal_POWER_OFF_2.ir\",\"code\":3,\"name\":\"POWER "
+                        "Phillips\",\"decodes\":[{\"protocol\":\"RC6\",\"params\":{\"D\":0,"
+                        "\"F\":12,\"T\":0}}]}");
+
+    writeFile("list.txt", std::string("\"Vol \"\"+\"\"\": ") + kExample +
+                              "\nbroken: 0100 0000\n\x1b\xe9: " + kExample + "\n");
+    ASSERT_EQ(run({"import", "codes.lir", "list.txt"}).status, 0);
+    const Outcome json = run({"decode", "--format", "json", "list.txt", "gone.txt"});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(json.out,
+              "{\"file\":\"list.txt\",\"code\":1,\"name\":\"Vol \\\"+\\\"\",\"decodes\":[]}\n"
+              "{\"file\":\"list.txt\",\"code\":2,\"name\":\"\\u001b\xc3\xa9\",\"decodes\":[]}\n"
+              "{\"file\":\"list.txt\",\"line\":2,\"note\":\"broken: not a learned Pronto code "
+              "(its first word is not 0000)\"}\n"
+              "{\"file\":\"gone.txt\",\"error\":\"No such file or directory\"}\n");
+    EXPECT_EQ(run({"decode", "--format", "json", "codes.lir", "0"}).out,
+              "{\"file\":\"codes.lir\",\"row\":0,\"name\":\"Vol \\\"+\\\"\",\"decodes\":[]}\n");
+    EXPECT_EQ(run({"decode", "--format", "json", "codes.lir", "7"}).out,
+              "{\"file\":\"codes.lir\",\"row\":7,\"name\":\"\",\"decodes\":[]}\n");
+    EXPECT_EQ(run({"decode", "--format", "json", "codes.lir", "1024"}).out,
+              "{\"file\":\"codes.lir\",\"error\":\"not a row (0 to 1023)\"}\n");
+    EXPECT_EQ(run({"decode", "--format", "json", "0100 0000"}).out,
+              "{\"argument\":1,\"error\":\"Invalid Pronto Format!\"}\n");
+    EXPECT_EQ(run({"decode", "--format", "json", kExample}).out,
+              "{\"argument\":1,\"decodes\":[]}\n");
+    EXPECT_EQ(run({"decode", "--format", "json"}, kExample).out,
+              "{\"file\":\"-\",\"code\":1,\"name\":\"\",\"decodes\":[]}\n");
+}
+
+TEST(Shown, jsonStringsHoldAnyBytesAsValidJson)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"plain", "\"plain\""},
+        {"a \"quote\" and \\", "\"a \\\"quote\\\" and \\\\\""},
+        {std::string("\x00\x1f\n\t", 4), "\"\\u0000\\u001f\\u000a\\u0009\""},
+        {"\xc3\xa9t\xc3\xa9 \xe2\x82\xac", "\"\xc3\xa9t\xc3\xa9 \xe2\x82\xac\""},
+        {"\xe9 \xc0\xaf", "\"\xef\xbf\xbd \xef\xbf\xbd\xef\xbf\xbd\""}, // no UTF-8
+    };
+    for (const auto& [text, want] : cases)
+        EXPECT_EQ(cli::jsonString(text), want) << want;
+}
+
+// render --input: a list of codes, "[NAME:] PROTOCOL NAME=VALUE..." a line, rendered in one
+// process: a Pronto list, or with --to one output of that format; a line that is no code is
+// reported with its number and passed over, and render exits 1.
+TEST_F(Cli, renderOfAList_givesEveryCodeInOneOutput)
+{
+    writeFile("codes.txt", "# my remote\n"
+                           "POWER: NEC1 D=4 F=8\n"
+                           "\n"
+                           "Sony12 D=1 F=21\n"
+                           "\"a:b\": rc5 d=0 f=12\n"
+                           "bad: NEC1 D=4 F=300\n"
+                           "XYZ D=1\n"
+                           "odd: NEC1 D4\n");
+    const std::string errors =
+        "tavrel-cli: render: codes.txt: line 6: bad: F=300 out of range 0-255\n"
+        "tavrel-cli: render: codes.txt: line 7: unknown protocol \"XYZ\"; \"tavrel-cli help "
+        "render\" lists them\n"
+        "tavrel-cli: render: codes.txt: line 8: odd: D4: not NAME=VALUE\n";
+    const Outcome list = run({"render", "--input", "codes.txt", "-o", "list.txt"});
+    EXPECT_EQ(list.status, 1);
+    EXPECT_EQ(list.err, errors);
+    const auto lines = linesOf(slurp(dir.file("list.txt")));
+    ASSERT_EQ(lines.size(), 3u);
+    // Each line is the code render prints alone, after its name.
+    EXPECT_EQ(lines[0], "POWER: " + linesOf(run({"render", "NEC1", "D=4", "F=8"}).out).at(0));
+    EXPECT_EQ(lines[1].rfind("Sony12 D=1 F=21: 0000 0068 000D 000D ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("\"a:b\": 0000 0073 ", 0), 0u) << lines[2];
+    // What it prints is a Pronto list, which decodes back to the numbers and names.
+    EXPECT_EQ(run({"decode", "list.txt"}).out, "POWER: NEC1  D=4  F=8\n"
+                                               "Sony12 D=1 F=21: Sony12  D=1  F=21\n"
+                                               "a:b: RC5  D=0  F=12  T=0\n");
+    EXPECT_EQ(run({"render", "-i", "-"}, slurp(dir.file("codes.txt"))).out,
+              slurp(dir.file("list.txt")));
+
+    // --to: all of them in one file of the format, which decodes back (LIRC groups its codes
+    // by carrier; a Broadlink packet names no carrier, which the writer says).
+    for (const std::string format : {"flipper", "lirc", "broadlink", "gc", "mode2", "pronto"}) {
+        const std::string out = "all." + format;
+        const Outcome to = run({"render", "-i", "codes.txt", "--to", format, "-o", out});
+        EXPECT_EQ(to.status, 1) << format;
+        EXPECT_EQ(to.err.substr(0, errors.size()), errors) << format;
+        const Outcome back = run({"decode", out});
+        EXPECT_EQ(back.status, 0) << format << "\n" << back.err;
+        std::vector<std::string> decodes;
+        for (const std::string& line : linesOf(back.out))
+            decodes.push_back(line.substr(line.rfind(": ") + 2));
+        std::sort(decodes.begin(), decodes.end());
+        EXPECT_EQ(decodes, (std::vector<std::string>{"NEC1  D=4  F=8", "RC5  D=0  F=12  T=0",
+                                                     "Sony12  D=1  F=21"}))
+            << format << "\n"
+            << back.out;
+    }
+
+    // What decode prints of a real file is such a list: rendered again, the same codes.
+    const std::string flipper = copyOfData("flipper/Universal_POWER_OFF_2.ir", dir.path());
+    writeFile("decoded.txt", run({"decode", flipper}).out);
+    const Outcome again = run({"render", "-i", "decoded.txt"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    writeFile("again.txt", again.out);
+    EXPECT_EQ(run({"decode", "again.txt"}).out, slurp(dir.file("decoded.txt")));
+
+    // A list in which no line is a code writes nothing.
+    writeFile("none.txt", "# nothing\n\nbad: NEC1 F=1\n");
+    const Outcome none = run({"render", "-i", "none.txt", "--to", "lirc", "-o", "none.conf"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("none.conf")));
+    writeFile("empty.txt", "# nothing\n");
+    EXPECT_EQ(run({"render", "-i", "empty.txt"}).err,
+              "tavrel-cli: render: empty.txt: no protocol lines\n");
+}
+
+// render --format json: the code's name, protocol and numbers, its carrier and durations in
+// microseconds and its Pronto code, or the line's error.
+TEST_F(Cli, renderAsJson_givesTheCodesMicroseconds)
+{
+    writeFile("codes.txt", "POWER: NEC1 D=4 F=8\nbad: NEC1 D=4 F=300\n");
+    const Outcome json = run({"render", "-i", "codes.txt", "--format", "json"});
+    EXPECT_EQ(json.status, 1);
+    const auto lines = linesOf(json.out);
+    ASSERT_EQ(lines.size(), 2u) << json.out;
+    // NEC: a 9024/4512 lead-in, 564 us marks, spaces of 564 (0) and 1692 (1), LSB first; the
+    // ditto 9024/2256; frames 108 ms apart.
+    std::string intro = "9024,4512";
+    for (const unsigned byte : {4u, 0xFBu, 8u, 0xF7u})
+        for (int bit = 0; bit < 8; ++bit)
+            intro += (byte >> bit & 1u) != 0 ? ",564,1692" : ",564,564";
+    EXPECT_EQ(lines[0].rfind("{\"line\":1,\"name\":\"POWER\",\"protocol\":\"NEC1\",\"params\":"
+                             "{\"D\":4,\"F\":8},\"carrier\":38400,\"intro\":[" +
+                                 intro + ",564,",
+                             0),
+              0u)
+        << lines[0];
+    EXPECT_NE(lines[0].find("],\"repeat\":[9024,2256,564,"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(",\"pronto\":\"0000 006C 0022 0002 "), std::string::npos);
+    EXPECT_EQ(lines[1], "{\"line\":2,\"name\":\"bad\",\"error\":\"F=300 out of range 0-255\"}");
+    const Outcome one = run({"render", "nec1", "d=4", "f=8", "--format", "json"});
+    EXPECT_EQ(one.out.rfind("{\"name\":\"NEC1 D=4 F=8\",\"protocol\":\"NEC1\",", 0), 0u);
+    const Outcome failed = run({"render", "NEC1", "D=4", "F=300", "--format", "json"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, "{\"protocol\":\"NEC1\",\"error\":\"F=300 out of range 0-255\"}\n");
+}
+
+// convert goes on past a file that cannot be read or holds no code: it says which and why,
+// writes the other files' codes and exits 1 at the end.
+TEST_F(Cli, convertOfSeveralFiles_goesOnPastAFileThatFails)
+{
+    const std::string flipper = copyOfData("flipper/Universal_POWER_OFF_2.ir", dir.path());
+    const std::string irdb = copyOfData("irdb/Samsung-VCR-2,2.csv", dir.path());
+    writeFile("nothing.txt", "no code here\n");
+    const Outcome converted = run(
+        {"convert", "--to", "pronto", flipper, "missing.ir", "nothing.txt", irdb, "-o", "all.txt"});
+    EXPECT_EQ(converted.status, 1);
+    EXPECT_EQ(converted.err, "tavrel-cli: convert: missing.ir: No such file or directory\n"
+                             "tavrel-cli: convert: nothing.txt: no codes found in any format "
+                             "Tavrel reads\n")
+        << converted.err;
+    const std::string all = slurp(dir.file("all.txt"));
+    EXPECT_EQ(all, run({"convert", "--to", "pronto", flipper, irdb}).out);
+    EXPECT_EQ(linesOf(all).size(), 5u + 13u);
+    // Where no file holds a code, nothing is written.
+    const Outcome none =
+        run({"convert", "--to", "pronto", "missing.ir", "nothing.txt", "-o", "none.txt"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("none.txt")));
 }
 
 TEST_F(Cli, importOfAnUnreadableFile_leavesTheLibraryUntouched)
