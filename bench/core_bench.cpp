@@ -322,6 +322,25 @@ void decodeBlock_noKnownProtocol(benchmark::State& state)
 }
 BENCHMARK(decodeBlock_noKnownProtocol);
 
+// `tavrel-cli decode FILE` of 10,000 codes without the process: the list read, each code
+// decoded as the reader hands it over, per code (target: under 5 us a code, so the file is one
+// process of some tens of milliseconds).
+void decode_list10000Codes(benchmark::State& state)
+{
+    constexpr int kCount = 10000;
+    const std::string text = corpusList(kCount);
+    for (auto _ : state) {
+        std::size_t known = 0;
+        const CodeSink decode = [&](NamedBlock&& code) {
+            known += decodeBlock(code.block).empty() ? 0 : 1;
+        };
+        benchmark::DoNotOptimize(readCodes(text, "codes.txt", nullptr, &decode));
+        benchmark::DoNotOptimize(known);
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(decode_list10000Codes)->Unit(benchmark::kMillisecond);
+
 // Making a code from its protocol and numbers (target: under 5 us a code): each protocol of
 // the renderer's list, with every number at a third of its range, to durations and a block.
 void renderCode_eachProtocol(benchmark::State& state)
