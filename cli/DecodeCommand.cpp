@@ -308,6 +308,8 @@ int runDecode(const Invocation& run)
         Decoder decoder(run, *shape, *from, false);
         return decoder.libraryRow(Source::ofFile(args[0]), args[1]) ? kExitOk : kExitFailed;
     }
+    if (*from != nullptr && !args.empty() && std::all_of(args.begin(), args.end(), isProntoText))
+        return run.usageError("--from", "only with a FILE");
     if (args.empty())
         args.emplace_back("-");
     Decoder decoder(run, *shape, *from, args.size() > 1);

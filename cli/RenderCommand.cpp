@@ -161,10 +161,10 @@ int exported(const Invocation& run, const Format& format, KeptCodes& kept,
     return output.finish(result.text);
 }
 
-// The most of a list of codes to render that is read: some 200,000 lines, and what their
-// codes take for an export stays within a few tens of MiB.
-constexpr std::size_t kMaxRenderListBytes = std::size_t{4} << 20;
-constexpr std::string_view kListTooLong = "more than 4 MiB, longer than a list of codes to render";
+// The most of a list of codes to render that is read: some 65,000 lines, whose codes and
+// the text of any format they are written in stay within a few tens of MiB.
+constexpr std::size_t kMaxRenderListBytes = kMaxInputBytes;
+constexpr std::string_view kListTooLong = "more than 1 MiB, longer than a list of codes to render";
 
 // The text of the list at `path` ("-" is standard input), or std::nullopt after saying why not.
 std::optional<std::string> renderList(const Invocation& run, const std::string& path)
@@ -374,7 +374,7 @@ constinit const Command renderCommand{
         "part, one repeat in the repeat part, on the carrier word nearest the protocol's.\n"
         "Protocol and number names are taken regardless of case. An unknown protocol or a\n"
         "number out of its range fails with the range. With --input, every line of FILE (\"-\"\n"
-        "is standard input, up to 4 MiB) is a code, \"[NAME:] PROTOCOL NAME=VALUE...\" (the\n"
+        "is standard input, up to 1 MiB) is a code, \"[NAME:] PROTOCOL NAME=VALUE...\" (the\n"
         "name is what stands before the last colon; blank lines and lines beginning with '#'\n"
         "are passed over), printed as \"NAME: PRONTO\", a Pronto list, or with --to all in one\n"
         "output of that format; a line that is no code is reported with its number and passed\n"

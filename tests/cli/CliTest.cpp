@@ -293,6 +293,7 @@ TEST_F(Cli, usageErrors_nameTheOptionOrCommand)
          "tavrel-cli: decode: --from csv: unknown format \"csv\"; import formats: pronto, lirc, "
          "flipper, broadlink, gc, mode2, irdb"},
         {{"decode", "-", "list.txt", "-"}, "tavrel-cli: decode: -: standard input given twice"},
+        {{"decode", "--from", "lirc", kExample}, "tavrel-cli: decode: --from: only with a FILE"},
         {{"decode", "codes.lir", "0", "--from", "lirc"},
          "tavrel-cli: decode: --from: only with a FILE"},
     };
@@ -1341,6 +1342,22 @@ TEST_F(Cli, standardInputIsReadOnlyAsFarAsACodeCanGo)
          "tavrel-cli: convert: standard input: more than 64 MiB, no list of codes\n",
          10},
         {"sh", {"-c", "yes 0000 | " + cli + " decode"}, "", endless},
+        {"sh", {"-c", "yes 'NAME: 0000' | " + cli + " decode -"}, "", endless},
+        // A list of codes goes on to 64 MiB where --from says it is one.
+        {TAVREL_CLI,
+         {"decode", "--from", "pronto"},
+         "/dev/zero",
+         "tavrel-cli: decode: standard input: more than 64 MiB, no list of codes\n",
+         10},
+        {TAVREL_CLI,
+         {"render", "--input", "-"},
+         "/dev/zero",
+         "tavrel-cli: render: standard input: more than 1 MiB, longer than a list of codes to "
+         "render\n"},
+        {TAVREL_CLI,
+         {"render", "--input", "/dev/zero"},
+         "",
+         "tavrel-cli: render: /dev/zero: not a regular file\n"},
     };
     for (const Case& c : cases) {
         const auto began = std::chrono::steady_clock::now();
