@@ -331,8 +331,8 @@ void decode_list10000Codes(benchmark::State& state)
     const std::string text = corpusList(kCount);
     for (auto _ : state) {
         std::size_t known = 0;
-        const CodeSink decode = [&](NamedBlock&& code) {
-            known += decodeBlock(code.block).empty() ? 0 : 1;
+        const CodeSink decode = [&](NamedSignal&& code) {
+            known += decodeSignal(code.signal).empty() ? 0 : 1;
         };
         benchmark::DoNotOptimize(readCodes(text, "codes.txt", nullptr, &decode));
         benchmark::DoNotOptimize(known);
