@@ -189,11 +189,7 @@ public:
     // Each source's codes, one line each; false after a source that gave none.
     bool text(const Source& source, const std::string& text)
     {
-        const auto block = convertPronto(text);
-        if (!block)
-            return failed(source, invalidProntoReason());
-        results_.code(source, 1, {}, false, decodeBlock(*block));
-        return true;
+        return pronto(source, text) || failed(source, invalidProntoReason());
     }
 
     bool file(const Source& source)
@@ -221,6 +217,20 @@ public:
     }
 
 private:
+    // A text that is one Pronto learned code, decoded from the durations its words give, as
+    // a send sends them; false, with nothing said, for any other text.
+    bool pronto(const Source& source, const std::string& text)
+    {
+        NotLearned why{};
+        const auto code = prontoSignal(text, why);
+        if (!code)
+            return false;
+        for (const std::string& note : code->notes)
+            run_.note(source.origin(), note);
+        results_.code(source, 1, {}, false, decodeSignal(code->signal));
+        return true;
+    }
+
     bool failed(const Source& source, const std::string& why)
     {
         run_.fail(source.origin(), why);
@@ -268,10 +278,8 @@ private:
             if (text.size() > kMaxImportBytes)
                 return failed(source, "more than 64 MiB, no list of codes");
         } else if (from_ == nullptr) {
-            if (const auto block = convertPronto(text)) {
-                results_.code(source, 1, {}, false, decodeBlock(*block));
+            if (pronto(source, text))
                 return true;
-            }
             // A text of Pronto words that is no code: the converter's reason, as for TEXT.
             if (onlyProntoWords(text))
                 return failed(source, invalidProntoReason());
