@@ -700,6 +700,14 @@ TEST_F(Cli, decodeOfFiles_givesALineForEachCodeWithItsName)
     const Outcome forced = run({"decode", "--from", "lirc", flipper});
     EXPECT_EQ(forced.status, 1);
     EXPECT_TRUE(forced.out.empty());
+
+    // A Pronto code alone is decoded from the durations its words give, with the converter's
+    // notes on its header, as a send takes it.
+    const std::string shortHeader = "0000 006D 0001 0000 0060 0020 0010 0100";
+    const Outcome noted = run({"decode", shortHeader});
+    EXPECT_EQ(noted.out, "no known protocol\n");
+    EXPECT_EQ(noted.err, "tavrel-cli: decode: TEXT: declares 1 + 0 pairs, holds 2: the words "
+                         "after them are not read\n");
 }
 
 // A file of 10,000 codes decodes in one process, from its name and from standard input, where
