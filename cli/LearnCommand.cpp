@@ -193,8 +193,9 @@ constinit const Command learnCommand{
         "Waits up to SECONDS for a key pressed at the receiver and prints the code as a Pronto\n"
         "learned code, or in FORMAT; with LIB.lir, stores it in row ROW under NAME instead (the\n"
         "library is made when it does not exist, as import makes it). A code ends at a silence\n"
-        "of 100 ms; of a key held down, the code and its first repeat are kept. The carrier is\n"
-        "the receiver's where it measures one, else HZ. Standard error tells what was learned.",
+        "of 100 ms; of a key held down, the whole press is kept (a record cuts it, and says so).\n"
+        "The carrier is the receiver's where it measures one, else HZ. Standard error tells\n"
+        "what was learned.",
     .options = kOptions,
     .run = runLearn,
 };

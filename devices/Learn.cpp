@@ -23,11 +23,6 @@ bool nearEnough(std::uint32_t a, std::uint32_t b)
     return difference <= std::max(longer / 10, kSlackMicros);
 }
 
-bool sameDurations(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), nearEnough);
-}
-
 std::string joinedDecodes(const std::vector<Decode>& decodes)
 {
     std::string text;
@@ -97,20 +92,10 @@ void CodeCollector::append(bool pulse, std::uint32_t micros)
         durations_.push_back(micros);
 }
 
-// After a space: when it closed a frame that repeats an earlier one, nothing more is kept.
+// After a space: past the bound nothing more is kept (the press is read to its end).
 void CodeCollector::frameMayHaveEnded()
 {
-    if (durations_.size() >= kMaxLearnedDurations) {
-        keeping_ = false;
-        return;
-    }
-    const protocols::FrameList frames = protocols::splitFrames(durations_);
-    if (frames.lastOpen || frames.size() < 2)
-        return;
-    const protocols::Frame& last = frames.back();
-    keeping_ = std::none_of(frames.begin(), frames.end() - 1, [&](const protocols::Frame& earlier) {
-        return sameDurations(earlier, last);
-    });
+    keeping_ = durations_.size() < kMaxLearnedDurations;
 }
 
 bool CodeCollector::take(const Reading& reading)

@@ -58,9 +58,9 @@ LearnedCode learnedCode(DurationList durations, std::optional<std::uint32_t> mea
 
 // Gathers one code from a receiver's readings. A receiver reports a space when it ends, so
 // the end of a code shows as a silence. Spaces before the first pulse (the idle time before a
-// press) are passed over. Frames (split where the decoders split them) are kept until one
-// repeats an earlier frame: that first repeat frame is kept and what follows is read but not
-// kept, so that a key held down ends with the code and one repeat of it.
+// press) are passed over. The whole press is kept, every frame and repeat up to the silence
+// (a protocol may need several copies of its frame, and spaces inside a frame can be long),
+// up to kMaxLearnedDurations; where a block cannot hold it all, the block's note says so.
 class CodeCollector {
 public:
     explicit CodeCollector(std::chrono::milliseconds silence);

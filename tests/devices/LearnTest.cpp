@@ -85,18 +85,17 @@ TEST(CodeCollector, aSpaceOfTheSilenceEndsTheCodeAndIsKeptAsLongAsTheSilence)
     EXPECT_EQ(timedOut.durations(), (DurationList{560, 560, 560, 100000}));
 }
 
-TEST(CodeCollector, aKeyHeldDownGivesTheCodeAndItsFirstRepeatFrame)
+TEST(CodeCollector, aKeyHeldDownGivesTheWholePress)
 {
-    // NEC held: the frame, then dittos every 108 ms, each gap below the silence.
+    // NEC held: the frame, then dittos every 108 ms, each gap below the silence: all kept.
     const DurationList frame = necFrame(4, 8, 40000);
     CodeCollector nec(100ms);
     EXPECT_FALSE(feed(nec, joined({frame, necDitto(96000), necDitto(96000), necDitto(96000)})));
     EXPECT_TRUE(nec.silent());
-    // The ditto is a new frame; the second ditto repeats it and ends what is kept.
-    EXPECT_EQ(nec.durations(), joined({frame, necDitto(96000), necDitto(96000)}));
+    EXPECT_EQ(nec.durations(), joined({frame, necDitto(96000), necDitto(96000), necDitto(96000)}));
 
     // A protocol that repeats its whole frame (Sony12: 2400/600 lead-in, 600 us spaces,
-    // 600/1200 us marks), held for four frames: the frame and one repeat.
+    // 600/1200 us marks), held for four frames: all four, as many Sony devices want three.
     DurationList sony{2400, 600};
     for (int bit = 0; bit < 12; ++bit) {
         sony.push_back(bit % 3 == 0 ? 1200 : 600);
@@ -110,7 +109,15 @@ TEST(CodeCollector, aKeyHeldDownGivesTheCodeAndItsFirstRepeatFrame)
     CodeCollector held(100ms);
     feed(held, joined({sony, repeat, sony, repeat}));
     held.silent();
-    EXPECT_EQ(held.durations(), joined({sony, repeat}));
+    EXPECT_EQ(held.durations(), joined({sony, repeat, sony, repeat}));
+
+    // A frame with long spaces inside (7.8 ms, beyond the 6 ms the decoders split frames at)
+    // whose halves look alike is still one code, kept whole.
+    const DurationList half{3400, 1700, 420, 1300, 420, 420, 420, 1300, 420, 7800};
+    CodeCollector split(100ms);
+    feed(split, joined({half, half, half}));
+    split.silent();
+    EXPECT_EQ(split.durations(), joined({half, half, half}));
 
     // Frames that differ (an air conditioner's message of three) are all kept.
     const DurationList a = necFrame(1, 2, 30000);

@@ -146,9 +146,10 @@ TEST_F(UdpLearn, realCodesComeBackAsTheirBlocksWithinOneUnit)
     EXPECT_GE(learned, 40u); // most of the corpus's codes
 }
 
-TEST_F(UdpLearn, aKeyHeldDownEndsWithTheCodeAndItsFirstRepeat)
+TEST_F(UdpLearn, aKeyHeldDownIsLearnedWhole)
 {
-    // Sony12 as the corpus has it learned four times over: the learn keeps two of the frames.
+    // Sony12 as the corpus has it learned four times over: the learn keeps all four frames,
+    // its last space the silence that ended it.
     for (const test::CorpusCode& corpus : test::readCorpus()) {
         if (corpus.description.rfind("Sony12 x4", 0) != 0)
             continue;
@@ -156,15 +157,9 @@ TEST_F(UdpLearn, aKeyHeldDownEndsWithTheCodeAndItsFirstRepeat)
         const DurationList durations = prontoDurations(corpus.pronto, hz);
         const LearnResult result = learn(durations);
         ASSERT_TRUE(result.code) << result.error.text();
-        // The frames end at the spaces of 6 ms or more; the second one's gap is the last kept.
-        std::size_t gaps = 0;
-        std::size_t end = 0;
-        while (gaps < 2 && end < durations.size())
-            if (end++ % 2 == 1 && durations[end - 1] >= 6000)
-                ++gaps;
-        EXPECT_EQ(
-            result.code->durations,
-            DurationList(durations.begin(), durations.begin() + static_cast<std::ptrdiff_t>(end)));
+        ASSERT_EQ(result.code->durations.size(), durations.size());
+        EXPECT_TRUE(
+            std::equal(durations.begin(), durations.end() - 1, result.code->durations.begin()));
         EXPECT_EQ(result.code->decodeText().rfind("Sony12", 0), 0u) << result.code->decodeText();
         return;
     }
