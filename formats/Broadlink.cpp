@@ -27,10 +27,14 @@ CodeLine splitLine(std::string_view line)
     return {std::string(trimmed(line.substr(0, colon))), trimmed(line.substr(colon + 1))};
 }
 
-// The packet of a line's code when it is base64 of a Broadlink packet (of any type).
-std::optional<std::vector<std::uint8_t>> packetOf(std::string_view code)
+constexpr std::string_view kNoCodeNote =
+    "is not a Broadlink code (base64 of a packet, alone or after \"NAME:\")";
+
+// The packet of a line's code when it is base64 of a Broadlink packet (of any type): read as
+// Python reads base64, or only where it is base64 and nothing else (`plain`, for a sniff).
+std::optional<std::vector<std::uint8_t>> packetOf(std::string_view code, bool plain)
 {
-    if (code.size() < kShortestCode || code.find_first_of(" \t") != std::string_view::npos)
+    if (code.size() < kShortestCode || (plain && !isPlainBase64(code)))
         return std::nullopt;
     auto bytes = base64Bytes(code);
     if (!bytes || bytes->size() < 4 ||
@@ -46,45 +50,43 @@ ImportResult readBroadlink(std::string_view text, const std::string&, const Code
     if (trimmed(withoutBom(text)).starts_with('{'))
         return readBroadlinkJson(text, sink);
     ImportResult result;
-    result.notes.push_back({0, std::string(kBroadlinkCarrierNote)});
+    NoteList notes;
     text = withoutBom(text);
     std::size_t lineNumber = 0;
     while (!text.empty()) {
         const std::string_view line = trimmed(takeLine(text));
         ++lineNumber;
-        if (line.empty())
-            continue;
+        if (line.empty() || line.front() == '#')
+            continue; // a comment, whatever it holds
         const CodeLine split = splitLine(line);
-        const auto packet = packetOf(split.code);
+        const auto packet = packetOf(split.code, false);
         if (!packet) {
-            if (line.front() != '#')
-                result.notes.push_back({lineNumber,
-                                        "not a Broadlink code (base64 of a packet, alone or after "
-                                        "\"NAME:\")"});
+            notes.add(result, lineNumber,
+                      (split.name.empty() ? "" : split.name + ": ") + quotedValue(split.code) +
+                          " " + std::string(kNoCodeNote));
             continue;
         }
         const std::string label = split.name.empty() ? std::string() : split.name + ": ";
         std::string why;
         auto signal = broadlinkSignal(*packet, why);
         if (!signal) {
-            result.notes.push_back({lineNumber, label + why});
+            notes.add(result, lineNumber, label + why);
             continue;
         }
         result.add({recordNameOf(ansiFromUtf8(split.name)), std::move(*signal), lineNumber}, sink);
     }
-    if (result.codeCount == 0)
-        return ImportResult::failed("no Broadlink infrared codes found");
+    notes.finish(result);
+    if (result.codeCount > 0)
+        result.notes.insert(result.notes.begin(), {0, std::string(kBroadlinkCarrierNote)});
     return result;
 }
 
 bool looksLikeBroadlink(std::string_view text)
 {
-    if (looksLikeBroadlinkJson(text))
-        return true;
     LineReader lines(withoutBom(text));
     while (!lines.done()) {
         const std::string_view line = trimmed(lines.next());
-        if (!line.empty() && packetOf(splitLine(line).code))
+        if (!line.empty() && line.front() != '#' && packetOf(splitLine(line).code, true))
             return true;
     }
     return false;
@@ -93,7 +95,7 @@ bool looksLikeBroadlink(std::string_view text)
 ExportResult writeBroadlink(std::span<const ExportCode> codes, const ExportOptions& options)
 {
     ExportResult out;
-    const std::uint8_t assumed = heldCarrier(38000).byte;
+    CarrierNote carriers;
     for (const RecordToWrite& record : recordsToWrite(codes)) {
         flushWhenLarge(out.text, options);
         if (!record.leftOut.empty()) {
@@ -101,23 +103,24 @@ ExportResult writeBroadlink(std::span<const ExportCode> codes, const ExportOptio
             continue;
         }
         const std::string rowText = record.code->label + ": ";
-        const std::optional<std::uint32_t> carrier = record.code->signal.carrierHz;
-        if (carrier && heldCarrier(*carrier).byte != assumed)
-            out.notes.push_back(rowText + "its carrier of " + std::to_string(*carrier) +
-                                " Hz is not written: a Broadlink packet names none");
-        std::vector<std::uint32_t> micros;
-        micros.reserve(record.runs.size());
-        for (const Stretch& run : record.runs)
-            micros.push_back(run.micros);
+        carriers.take(*record.code);
         bool capped = false;
-        const auto packet = infraredPacket(micros, capped);
+        const std::string packet = broadlinkText(record.runs, capped, record.code->record.empty());
         if (capped)
             out.notes.push_back(rowText + "a duration beyond 65535 ticks is written as 65535");
-        if (!options.bare)
-            out.text +=
-                utf8FromAnsi(exportName(record.code->name, record.code->number, false)) + ": ";
-        out.text += base64Text(packet) + "\n";
+        if (!options.bare) {
+            std::string name = exportName(record.code->name, record.code->number, false);
+            if (name.starts_with('#')) { // a line that begins with '#' is a comment
+                out.notes.push_back(rowText + "its name " + quotedValue(utf8FromAnsi(name)) +
+                                    " would begin a comment: written as \"_" + utf8FromAnsi(name) +
+                                    "\"");
+                name.insert(name.begin(), '_');
+            }
+            out.text += utf8FromAnsi(name) + ": ";
+        }
+        out.text += packet + "\n";
     }
+    carriers.finish(out);
     return out;
 }
 

@@ -18,6 +18,14 @@ namespace tavrel {
 // note naming it (JSON notes give no line).
 ImportResult readBroadlinkJson(std::string_view text, const CodeSink* sink = nullptr);
 
+// A SmartIR code file of the codes, as SmartIR's media player loads it: "Broadlink" its
+// controller, "Base64" its encoding, each code an infrared packet (formats/BroadlinkPacket.h)
+// under "commands", its name's parts between '/' nested keys ("sources/HDMI 1" is "HDMI 1"
+// in "sources"), as the reader names them. A code whose place holds one already, or whose way
+// there passes through a code, goes under its whole name at the top, " (2)" and on added where
+// that is taken too, with a note. Manufacturer and models are "Unknown" and none.
+ExportResult writeSmartIr(std::span<const ExportCode> codes, const ExportOptions& options = {});
+
 // True for a JSON object (the first character that is not white space is '{') that holds a
 // "commands" key or a Home Assistant Broadlink store key.
 bool looksLikeBroadlinkJson(std::string_view text);

@@ -38,18 +38,25 @@ std::string hexByte(std::uint8_t byte)
 
 std::optional<std::vector<std::uint8_t>> base64Bytes(std::string_view text)
 {
-    while (text.ends_with('='))
-        text.remove_suffix(1);
-    if (text.size() % 4 == 1)
-        return std::nullopt;
     std::vector<std::uint8_t> bytes;
     bytes.reserve(text.size() * 3 / 4);
     std::uint32_t bits = 0;
     int held = 0;
+    std::size_t quad = 0; // the data characters of the current group of four
+    std::size_t pads = 0; // the '=' since the last of them
+    bool any = false;
     for (const char c : text) {
+        if (c == '=') {
+            if (quad >= 2 && quad + ++pads >= 4)
+                break; // a complete padding: nothing after it is read
+            continue;
+        }
         const int sextet = sextetOf(c);
         if (sextet < 0)
-            return std::nullopt;
+            continue; // a blank, a line break or any other character is passed over
+        any = true;
+        pads = 0;
+        quad = (quad + 1) % 4;
         bits = (bits << 6) | static_cast<std::uint32_t>(sextet);
         held += 6;
         if (held >= 8) {
@@ -57,7 +64,19 @@ std::optional<std::vector<std::uint8_t>> base64Bytes(std::string_view text)
             bytes.push_back(static_cast<std::uint8_t>(bits >> held));
         }
     }
+    if (!any || quad == 1)
+        return std::nullopt;
     return bytes;
+}
+
+bool isPlainBase64(std::string_view text)
+{
+    std::size_t data = text.size();
+    while (data > 0 && text.size() - data < 2 && text[data - 1] == '=')
+        --data;
+    return data > 0 && data % 4 != 1 &&
+           std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(data),
+                       [](char c) { return sextetOf(c) >= 0; });
 }
 
 std::string base64Text(std::span<const std::uint8_t> bytes)
@@ -136,12 +155,16 @@ std::optional<IrSignal> broadlinkSignal(std::span<const std::uint8_t> packet, st
     return signal;
 }
 
-std::vector<std::uint8_t> infraredPacket(std::span<const std::uint32_t> micros, bool& capped)
+std::vector<std::uint8_t> infraredPacket(std::span<const std::uint32_t> micros, bool& capped,
+                                         bool nearest)
 {
     std::vector<std::uint8_t> packet = {kBroadlinkInfrared, 0, 0, 0};
     capped = false;
     for (const std::uint32_t duration : micros) {
-        std::uint64_t ticks = periodsForMicros(duration, kBroadlinkTick);
+        std::uint64_t ticks =
+            nearest ? (std::uint64_t{duration} * kBroadlinkTick.den + kBroadlinkTick.num / 2) /
+                          kBroadlinkTick.num
+                    : periodsForMicros(duration, kBroadlinkTick);
         if (ticks > kLargestTicks) {
             capped = true;
             ticks = kLargestTicks;
@@ -159,7 +182,92 @@ std::vector<std::uint8_t> infraredPacket(std::span<const std::uint32_t> micros, 
     const std::size_t length = packet.size() - kHeadBytes;
     packet[2] = static_cast<std::uint8_t>(length & 0xFF);
     packet[3] = static_cast<std::uint8_t>(length >> 8);
+    // A learned code ends with its 3333-tick gap, 00 0D 05; any other ends with 0D 05 after its
+    // durations, as SmartIR's converted codes do.
+    const std::array<std::uint8_t, 3> learnedEnd = {0x00, 0x0D, 0x05};
+    if (length < learnedEnd.size() ||
+        !std::equal(learnedEnd.begin(), learnedEnd.end(), packet.end() - 3)) {
+        packet.push_back(0x0D);
+        packet.push_back(0x05);
+    }
+    // Zero bytes to a whole 16-byte block, with the 4 bytes the device puts before a packet.
+    packet.resize((packet.size() + 4 + 15) / 16 * 16 - 4, 0);
     return packet;
+}
+
+std::string quotedValue(std::string_view text)
+{
+    constexpr std::size_t kShown = 40;
+    std::size_t shown = std::min(text.size(), kShown);
+    while (shown < text.size() && shown > 0 &&
+           (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80)
+        --shown; // not into a UTF-8 character
+    std::string out = "\"";
+    for (const char c : text.substr(0, shown)) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(c));
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out + (shown < text.size() ? "...\"" : "\"");
+}
+
+std::string broadlinkText(std::span<const Stretch> runs, bool& capped, bool nearest)
+{
+    std::vector<std::uint32_t> micros;
+    micros.reserve(runs.size());
+    for (const Stretch& run : runs)
+        micros.push_back(run.micros);
+    return base64Text(infraredPacket(micros, capped, nearest));
+}
+
+void CarrierNote::take(const ExportCode& code)
+{
+    const std::optional<std::uint32_t> carrier = code.signal.carrierHz;
+    if (!carrier || heldCarrier(*carrier).byte == heldCarrier(kUnstatedCarrierHz).byte)
+        return;
+    const std::uint32_t hz = *carrier;
+    if (count_++ == 0) {
+        first_ = code.label;
+        firstHz_ = lowestHz_ = highestHz_ = hz;
+    }
+    lowestHz_ = std::min(lowestHz_, hz);
+    highestHz_ = std::max(highestHz_, hz);
+}
+
+void CarrierNote::finish(ExportResult& out) const
+{
+    if (count_ == 0)
+        return;
+    if (count_ == 1) {
+        out.notes.push_back(first_ + ": its carrier of " + std::to_string(firstHz_) +
+                            " Hz is not written: a Broadlink packet names none");
+        return;
+    }
+    const std::string range = lowestHz_ == highestHz_ ? std::to_string(lowestHz_) + " Hz"
+                                                      : std::to_string(lowestHz_) + " to " +
+                                                            std::to_string(highestHz_) + " Hz";
+    out.notes.push_back(first_ + " and " + std::to_string(count_ - 1) +
+                        " more codes: their carriers (" + range +
+                        ") are not written: a Broadlink packet names none");
+}
+
+void NoteList::add(ImportResult& result, std::size_t line, std::string reason)
+{
+    if (result.notes.size() < kMaxNotes)
+        result.notes.push_back({line, std::move(reason)});
+    else
+        ++more_;
+}
+
+void NoteList::finish(ImportResult& result) const
+{
+    if (more_ > 0)
+        result.notes.push_back(
+            {0, "and " + std::to_string(more_) + " more entries that are no code or were changed"});
 }
 
 } // namespace tavrel

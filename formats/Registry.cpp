@@ -1,6 +1,7 @@
 #include "formats/Registry.h"
 
 #include "formats/Broadlink.h"
+#include "formats/BroadlinkJson.h"
 #include "formats/Flipper.h"
 #include "formats/GlobalCache.h"
 #include "formats/Irdb.h"
@@ -46,11 +47,20 @@ const std::vector<Format>& table()
         {
             .id = "broadlink",
             .label = "Broadlink codes",
-            .patterns = {"*.txt", "*.json"}, // NAME: BASE64 lines, SmartIR and Home Assistant
+            .patterns = {"*.txt"}, // NAME: BASE64 lines (it reads the JSON files too)
             .sniff = looksLikeBroadlink,
             .read = readBroadlink,
             .copyAs = "Broadlink",
             .write = writeBroadlink,
+        },
+        {
+            .id = "smartir",
+            .label = "SmartIR code file",
+            .patterns = {"*.json"}, // and Home Assistant's learned Broadlink codes, read
+            .sniff = looksLikeBroadlinkJson,
+            .read = [](std::string_view text, const std::string&,
+                       const CodeSink* sink) { return readBroadlinkJson(text, sink); },
+            .write = writeSmartIr,
         },
         {
             .id = "gc",

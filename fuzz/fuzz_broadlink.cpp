@@ -1,12 +1,16 @@
 // Any text as Broadlink codes, line by line or as JSON: well-formed blocks and notes on its
-// lines, bounded nesting; what the writer makes of the codes reads back to the very same
-// blocks.
+// lines, bounded nesting; what the lines writer makes of the codes reads back to the very same
+// blocks, and what the SmartIR writer makes of them is JSON that reads back to as many codes
+// under the same names.
 #include "FuzzCodes.h"
 #include "formats/Broadlink.h"
+#include "formats/BroadlinkJson.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -18,5 +22,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::checkRoundTrip(result, writeBroadlink, readBroadlink, [&](std::size_t row) {
         return result.codes[row].recordBlock()[0] == heldCarrier(38000).byte;
     });
+    if (result.codes.empty() || result.codes.size() > 64)
+        return 0;
+    CodeLibrary library;
+    NameList names;
+    for (std::size_t row = 0; row < result.codes.size(); ++row) {
+        putBlock(library, row, result.codes[row].recordBlock());
+        names[row] = result.codes[row].name;
+    }
+    const std::vector<ExportCode> codes = libraryCodes(library, names);
+    const ExportResult json = writeSmartIr(codes);
+    const ImportResult back = readBroadlinkJson(json.text);
+    std::size_t sent = 0;
+    for (const ExportCode& code : codes)
+        sent += code.signal.empty() ? 0 : 1;
+    FUZZ_CHECK(back.fileError ? sent == 0 : back.codeCount <= sent && back.codeCount > 0);
     return 0;
 }

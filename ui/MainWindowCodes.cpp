@@ -25,8 +25,8 @@ void MainWindow::newCodeFromProtocol()
     }
 }
 
-// The data area's code as one format's text on the clipboard; a note says so, and what the
-// format could not hold is told in a box.
+// The data area's code as one format's text on the clipboard; the note bar says so, with what
+// the format could not hold: a copy asks for nothing, so nothing stops it.
 void MainWindow::copyDataAreaAs(const Format& format)
 {
     const SignalBlock block = readBytes(dataArea_->cells());
@@ -43,9 +43,10 @@ void MainWindow::copyDataAreaAs(const Format& format)
         return;
     }
     services_.setClipboardText(QString::fromStdString(copied.text));
-    showNote(QStringLiteral("Copied as %1").arg(name));
+    QString note = QStringLiteral("Copied as %1").arg(name);
     if (!notes.isEmpty())
-        services_.message(this, kAppTitle, notes.join(QLatin1Char('\n')));
+        note += QStringLiteral(" (%1)").arg(notes.join(QStringLiteral("; ")));
+    showNote(note);
 }
 
 } // namespace tavrel::ui

@@ -187,7 +187,7 @@ TEST_F(Cli, statusAndMessages_forEachKindOfMistake)
         {{"export", "codes.lir", "--format", "csv"},
          2,
          "tavrel-cli: export: --format csv: unknown format \"csv\"; export formats: pronto, "
-         "lirc, flipper, broadlink, gc, mode2\n"},
+         "lirc, flipper, broadlink, smartir, gc, mode2\n"},
         {{"export", "codes.lir", "--format"}, 2, "--format: needs a value (FORMAT)\n"},
         {{"import", "codes.lir"}, 2, "at least one file of codes"},
         {{"import", "codes.lir", "missing.txt"},
@@ -280,7 +280,7 @@ TEST_F(Cli, usageErrors_nameTheOptionOrCommand)
         {{"render", "NEC1", "=4", "F=8"}, "tavrel-cli: render: =4: not NAME=VALUE"},
         {{"render", "NEC1", "D=4", "F=8", "--to", "csv", "-o", "out.txt"},
          "tavrel-cli: render: --to csv: unknown format \"csv\"; export formats: pronto, lirc, "
-         "flipper, broadlink, gc, mode2"},
+         "flipper, broadlink, smartir, gc, mode2"},
         {{"render", "NEC1", "D=4", "F=8", "--to", "lirc", "--format", "json", "-o", "out.txt"},
          "tavrel-cli: render: --format: not with --to (the output is FORMAT's file)"},
         {{"render", "--input", "list.txt", "NEC1", "-o", "out.txt"},
@@ -291,7 +291,7 @@ TEST_F(Cli, usageErrors_nameTheOptionOrCommand)
          "tavrel-cli: decode: --format xml: neither text nor json"},
         {{"decode", "list.txt", "--from", "csv"},
          "tavrel-cli: decode: --from csv: unknown format \"csv\"; import formats: pronto, lirc, "
-         "flipper, broadlink, gc, mode2, irdb"},
+         "flipper, broadlink, smartir, gc, mode2, irdb"},
         {{"decode", "-", "list.txt", "-"}, "tavrel-cli: decode: -: standard input given twice"},
         {{"decode", "--from", "lirc", kExample}, "tavrel-cli: decode: --from: only with a FILE"},
         {{"decode", "codes.lir", "0", "--from", "lirc"},
@@ -400,7 +400,7 @@ TEST_F(Cli, everyCommandsHelp_showsItsFormsAndOptionsFromTheTable)
             0),
         0u);
     EXPECT_NE(exportHelp.find("\n  -f, --format FORMAT  the form the codes are written in: pronto, "
-                              "lirc, flipper, broadlink, gc or mode2 (required)\n"),
+                              "lirc, flipper, broadlink, smartir, gc or mode2 (required)\n"),
               std::string::npos)
         << exportHelp;
     EXPECT_NE(exportHelp.find("\n  -h, --help           show this help\n"), std::string::npos)
@@ -1512,11 +1512,11 @@ TEST_F(Cli, convertRefusesToWriteOverItsInput_andNamesItsMistakes)
         {{"convert", "--to", "csv", "a.txt"},
          2,
          "tavrel-cli: convert: --to csv: unknown format \"csv\"; export formats: pronto, lirc, "
-         "flipper, broadlink, gc, mode2\n"},
+         "flipper, broadlink, smartir, gc, mode2\n"},
         {{"convert", "--to", "lirc", "--from", "csv", "a.txt"},
          2,
          "tavrel-cli: convert: --from csv: unknown format \"csv\"; import formats: pronto, "
-         "lirc, flipper, broadlink, gc, mode2, irdb\n"},
+         "lirc, flipper, broadlink, smartir, gc, mode2, irdb\n"},
         {{"convert", "--to", "lirc"},
          2,
          "tavrel-cli: convert: no argument: takes at least one file of codes (\"-\" for "
@@ -1534,7 +1534,7 @@ TEST_F(Cli, convertRefusesToWriteOverItsInput_andNamesItsMistakes)
         {{"import", "l.lir", "a.txt", "--from", "mode9"},
          2,
          "tavrel-cli: import: --from mode9: unknown format \"mode9\"; import formats: pronto, "
-         "lirc, flipper, broadlink, gc, mode2, irdb\n"},
+         "lirc, flipper, broadlink, smartir, gc, mode2, irdb\n"},
     };
     for (const Case& c : cases) {
         const Outcome outcome = run(c.args);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace tavrel {
 namespace {
@@ -30,6 +31,40 @@ std::vector<std::uint32_t> microsOfTicks(const std::vector<std::uint32_t>& ticks
     return micros;
 }
 
+// The packets of a JSON file's string values below "commands" or "data", decoded here by the
+// published layout: type, repeat, length (little-endian), then the durations.
+std::vector<std::vector<std::uint8_t>> packetsOf(const nlohmann::ordered_json& value)
+{
+    std::vector<std::vector<std::uint8_t>> packets;
+    if (value.is_string()) {
+        if (const auto bytes = base64Bytes(value.get<std::string>()))
+            packets.push_back(*bytes);
+    } else if (value.is_object() || value.is_array()) {
+        for (const auto& item : value)
+            for (auto& packet : packetsOf(item))
+                packets.push_back(std::move(packet));
+    }
+    return packets;
+}
+
+// The ending a packet has: "00 0D 05" as its last duration ("learned"), "0D 05" straight after
+// its durations ("after"), or neither (""); and whether the packet with the device's 4-byte
+// header fills whole 16-byte blocks.
+std::string endingOf(const std::vector<std::uint8_t>& packet)
+{
+    const std::size_t length = packet[2] | std::size_t{packet[3]} << 8;
+    const std::size_t end = 4 + length;
+    if (end > packet.size())
+        return "cut";
+    std::string ending;
+    if (length >= 3 && packet[end - 3] == 0x00 && packet[end - 2] == 0x0D &&
+        packet[end - 1] == 0x05)
+        ending = "learned";
+    else if (end + 2 <= packet.size() && packet[end] == 0x0D && packet[end + 1] == 0x05)
+        ending = "after";
+    return ending + ((packet.size() + 4) % 16 == 0 ? ", padded" : ", unpadded");
+}
+
 std::vector<std::string> namesOf(const ImportResult& result)
 {
     std::vector<std::string> names;
@@ -41,7 +76,8 @@ std::vector<std::string> namesOf(const ImportResult& result)
 TEST(Broadlink, aSmartIrFileReadsAsItsPacketsTicks_namedByItsKeys)
 {
     const std::string text = test::dataFile("broadlink/smartir-philips-1000.json");
-    EXPECT_TRUE(looksLikeBroadlink(text));
+    EXPECT_TRUE(looksLikeBroadlinkJson(text));
+    EXPECT_FALSE(looksLikeBroadlink(text)); // the lines format's sniff leaves JSON to SmartIR's
     const ImportResult result = readBroadlink(text, "1000.json");
     ASSERT_FALSE(result.fileError) << *result.fileError;
     const std::vector<std::string> names = {
@@ -95,7 +131,7 @@ TEST(Broadlink, nestedModesNameTheCodes_andACodeLongerThanARecordIsCut)
 TEST(Broadlink, homeAssistantsLearnedCodesReadAsTheirRemotesSendThem)
 {
     const std::string text = test::dataFile("broadlink/ha-broadlink-store-excerpt.json");
-    EXPECT_TRUE(looksLikeBroadlink(text));
+    EXPECT_TRUE(looksLikeBroadlinkJson(text));
     const ImportResult result = readBroadlink(text, "broadlink_remote_ec0baea38ef7_codes");
     ASSERT_FALSE(result.fileError);
     EXPECT_EQ(namesOf(result), (std::vector<std::string>{"television/power", "soundbar/power",
@@ -118,8 +154,6 @@ TEST(Broadlink, filesOfOtherControllersOrEncodingsAndBrokenJsonAreRefusedWithThe
     };
     const std::string code = "\"JgAEAAoKCgo=\"";
     const std::vector<Case> cases = {
-        {test::dataFile("broadlink/smartir-kaze-fan-1000-excerpt.json"),
-         "no infrared codes in the file: off: an RF packet (433 MHz), not infrared"},
         {R"({"supportedController": "Xiaomi", "commands": {"off": "abc"}})",
          "a SmartIR code file for the \"Xiaomi\" controller; Tavrel reads those for Broadlink"},
         {R"({"supportedController": "Broadlink", "commandsEncoding": "Raw", "commands": {}})",
@@ -164,7 +198,7 @@ TEST(Broadlink, valuesThatAreNoCodesAreNoted_hexAndProntoEncodingsRead)
         "line 0: " + std::string(kCarrierNote),
         "line 0: b: a number, not a code",
         "line 0: c: null, not a code",
-        "line 0: d/e/1: not base64",
+        "line 0: d/e/1: \"x!\" is not base64",
         "line 0: d/e/2: an RF packet (315 MHz), not infrared",
         "line 0: f: not a Broadlink infrared packet (type 0x99)",
     };
@@ -174,7 +208,7 @@ TEST(Broadlink, valuesThatAreNoCodesAreNoted_hexAndProntoEncodingsRead)
         "commandsEncoding": "Hex", "commands": {"a": "260004000a0a0a0a", "b": "26000"}})");
     ASSERT_EQ(hex.codes.size(), 1u);
     EXPECT_EQ(hex.codes[0].recordBlock(), result.codes[0].recordBlock());
-    EXPECT_EQ(hex.notes.back().reason, "b: not hex digits");
+    EXPECT_EQ(hex.notes.back().reason, "b: \"26000\" is not hex digits");
     const ImportResult pronto = readBroadlinkJson(
         std::string(R"({"supportedController": "Broadlink", "commandsEncoding": "Pronto",
         "commands": {"a": ")") +
@@ -197,7 +231,12 @@ TEST(Broadlink, linesAndWhatBecomesOfThem)
         {"POWER: JgAEAAoKCgo=", "POWER", {10, 10, 10, 10}},
         {"  TV power on:JgAEAAoKCgo  ", "TV power on", {10, 10, 10, 10}},
         {"TV: on: JgAEAAoKCgo=", "TV: on", {10, 10, 10, 10}},
-        {"#1: JgAEAAoKCgo=", "#1", {10, 10, 10, 10}},
+        {"_#1: JgAEAAoKCgo=", "_#1", {10, 10, 10, 10}},
+        // Base64 read as Python reads it: blanks passed over, a complete padding ends it.
+        {"POWER: JgAE AAoKCgo=", "POWER", {10, 10, 10, 10}},
+        {"POWER: JgAEAAoKCgo =", "POWER", {10, 10, 10, 10}},
+        {"POWER: JgAEAAoK\tCgo=  ", "POWER", {10, 10, 10, 10}},
+        {"POWER: JgAEAAoKCgo= junk", "POWER", {10, 10, 10, 10}},
         {"JgAEAAoKCgo=", "", {10, 10, 10, 10}},
         {"Caf\xC3\xA9: JgAEAAoKCgo=", "Caf\xE9", {10, 10, 10, 10}},
         // A 16-bit duration and zero bytes after the durations.
@@ -210,16 +249,22 @@ TEST(Broadlink, linesAndWhatBecomesOfThem)
         {"X: mQAEAAECAwQFBg==",
          "",
          {},
-         "not a Broadlink code (base64 of a packet, alone or after \"NAME:\")"},
+         "X: \"mQAEAAECAwQFBg==\" is not a Broadlink code (base64 of a packet, alone or after "
+         "\"NAME:\")"},
         {"POWER: 0000 006D 0000 0001 0010 0010",
          "",
          {},
-         "not a Broadlink code (base64 of a packet, alone or after \"NAME:\")"},
-        {"POWER: JgAE AAoKCgo=",
+         "POWER: \"0000 006D 0000 0001 0010 0010\" is not a Broadlink code (base64 of a packet, "
+         "alone or after \"NAME:\")"},
+        {"POWER: JgA=EAAoKCgo=", // a complete padding ends it: 26 00, too short for a head
          "",
          {},
-         "not a Broadlink code (base64 of a packet, alone or after \"NAME:\")"},
+         "POWER: \"JgA=EAAoKCgo=\" is not a Broadlink code (base64 of a packet, alone or after "
+         "\"NAME:\")"},
+        // Comments, whatever they hold.
         {"# JgAEAAoKCgo is a comment", "", {}, ""},
+        {"#1: JgAEAAoKCgo=", "", {}, ""},
+        {"  # POWER: JgAEAAoKCgo=", "", {}, ""},
     };
     for (const Case& c : cases) {
         const ImportResult result = readBroadlink(c.line + "\r\n\r\nEND: JgAEAAoKCgo=", "x");
@@ -259,11 +304,13 @@ TEST(Broadlink, otherFilesReadAsNothing_andTheSniffKnowsBroadlinkOnly)
     for (const std::string& text : others) {
         EXPECT_FALSE(looksLikeBroadlink(text)) << text;
         const ImportResult result = readBroadlink(text, "x");
-        ASSERT_TRUE(result.fileError) << text;
+        EXPECT_EQ(result.codeCount, 0u) << text;
         EXPECT_TRUE(result.codes.empty());
     }
     EXPECT_TRUE(looksLikeBroadlink("RF: 1wAEABAQEBA=\n")); // read, then noted as RF
-    EXPECT_TRUE(looksLikeBroadlink(" \n{\"supportedController\": \"X\", \"commands\": {}}"));
+    EXPECT_TRUE(looksLikeBroadlinkJson(" \n{\"supportedController\": \"X\", \"commands\": {}}"));
+    // Read, but no sniff takes a code with blanks, nor a comment.
+    EXPECT_FALSE(looksLikeBroadlink("POWER: JgAE AAoKCgo=\n# name: sources/EXT1\n"));
 }
 
 TEST(Broadlink, exportReadsBackByteForByteAt38kHz_andNotesAnotherCarrier)
@@ -276,8 +323,8 @@ TEST(Broadlink, exportReadsBackByteForByteAt38kHz_andNotesAnotherCarrier)
     const std::vector<std::string> notes = {
         "row 1: its carrier of 36000 Hz is not written: a Broadlink packet names none"};
     EXPECT_EQ(out.notes, notes);
-    // 329 us is 10 ticks (328 us): 26 00 04 00 0A 0A 0A 0A.
-    EXPECT_NE(out.text.find("\nIR_2: JgAEAAoKCgo=\n"), std::string::npos) << out.text;
+    // 329 us is 10 ticks (328 us): 26 00 04 00 0A 0A 0A 0A, then 0D 05 and zeros to 12 bytes.
+    EXPECT_NE(out.text.find("\nIR_2: JgAEAAoKCgoNBQAA\n"), std::string::npos) << out.text;
     EXPECT_TRUE(looksLikeBroadlink(out.text));
     const ImportResult back = readBroadlink(out.text, "x");
     ASSERT_EQ(back.codes.size(), 3u);
@@ -297,6 +344,283 @@ TEST(Broadlink, exportReadsBackByteForByteAt38kHz_andNotesAnotherCarrier)
     const ImportResult manyBack = readBroadlink(writeBroadlink(manyLib.codes()).text, "x");
     ASSERT_EQ(manyBack.codes.size(), 1u);
     EXPECT_EQ(manyBack.codes[0].recordBlock(), many);
+}
+
+// SmartIR's climate file 2080 has a blank before the padding of its "off" code, which Python's
+// base64 decoding (SmartIR's and Home Assistant's) passes over.
+TEST(Broadlink, aBlankInBase64IsPassedOverAsPythonPassesItOver)
+{
+    const std::string text = test::dataFile("broadlink/smartir-sendo-2080-excerpt.json");
+    const ImportResult result = readBroadlink(text, "2080.json");
+    ASSERT_FALSE(result.fileError);
+    EXPECT_EQ(namesOf(result), (std::vector<std::string>{"off", "cool/level1/16"}));
+    const std::string off = nlohmann::json::parse(text)["commands"]["off"];
+    ASSERT_NE(off.find(" =="), std::string::npos);
+    // Python reads it as 220 bytes: 26 00 D8 00, 212 durations from 00 01 28 (296 ticks) and
+    // 93 (147 ticks) to the 3333 ticks of 00 0D 05, then four zero bytes.
+    const auto bytes = base64Bytes(off);
+    ASSERT_TRUE(bytes);
+    ASSERT_EQ(bytes->size(), 220u);
+    std::string why;
+    const auto micros = packetDurations(*bytes, why);
+    ASSERT_TRUE(micros) << why;
+    EXPECT_EQ(micros->size(), 212u);
+    EXPECT_EQ(std::vector(micros->begin(), micros->begin() + 2), microsOfTicks({296, 147}));
+    EXPECT_EQ(micros->back(), microsOfTicks({3333}).front());
+    EXPECT_EQ(result.codes[0].signal, *broadlinkSignal(*bytes, why));
+}
+
+// The ticks of an infrared packet, worked out here from its bytes by the published layout.
+std::vector<std::uint32_t> ticksOf(const std::vector<std::uint8_t>& packet)
+{
+    const std::size_t end = 4 + (packet[2] | std::size_t{packet[3]} << 8);
+    std::vector<std::uint32_t> ticks;
+    for (std::size_t i = 4; i < end; ++i) {
+        if (packet[i] != 0) {
+            ticks.push_back(packet[i]);
+        } else if (i + 2 < end && (packet[i + 1] | packet[i + 2]) != 0) {
+            ticks.push_back(std::uint32_t{packet[i + 1]} << 8 | packet[i + 2]);
+            i += 2;
+        } else {
+            break; // the padding
+        }
+    }
+    return ticks;
+}
+
+// Broadlink to Broadlink: every packet of a SmartIR climate file (two frames, 220 pairs) comes
+// back with the very ticks the file holds, none cut; and every tick count a packet holds, read
+// as microseconds rounded to the nearest, is written back as itself.
+TEST(Broadlink, aConversionToBroadlinkGivesEveryPacketsTicksBack)
+{
+    for (const char* file : {"smartir-panasonic-1020-excerpt.json", "smartir-philips-1000.json",
+                             "ha-broadlink-store-excerpt.json"}) {
+        const std::string text = test::dataFile(std::string("broadlink/") + file);
+        const nlohmann::ordered_json json = nlohmann::ordered_json::parse(text);
+        const auto original = packetsOf(json.contains("data") ? json["data"] : json["commands"]);
+        const ImportResult read = readBroadlink(text, file);
+        std::vector<ExportCode> codes;
+        for (const NamedSignal& code : read.codes)
+            codes.push_back({code.signal, code.name, codes.size(), file});
+        ASSERT_EQ(codes.size(), original.size());
+        for (const auto& write : {writeBroadlink, writeSmartIr}) {
+            const ExportResult out = write(codes, {});
+            EXPECT_TRUE(out.notes.empty()) << out.notes.front();
+            const ImportResult back = readBroadlink(out.text, "back");
+            ASSERT_EQ(back.codes.size(), original.size());
+            std::vector<std::vector<std::uint8_t>> packets;
+            if (out.text.starts_with('{')) {
+                packets = packetsOf(nlohmann::ordered_json::parse(out.text)["commands"]);
+            } else {
+                std::string_view rest = out.text;
+                while (!rest.empty()) {
+                    const std::string_view line = rest.substr(0, rest.find('\n'));
+                    packets.push_back(*base64Bytes(line.substr(line.rfind(' ') + 1)));
+                    rest.remove_prefix(line.size() + 1);
+                }
+            }
+            ASSERT_EQ(packets.size(), original.size());
+            for (std::size_t i = 0; i < packets.size(); ++i)
+                EXPECT_EQ(ticksOf(packets[i]), ticksOf(original[i])) << file << " " << i;
+        }
+    }
+    const auto panasonic =
+        readBroadlink(test::dataFile("broadlink/smartir-panasonic-1020-excerpt.json"), "1020.json");
+    EXPECT_EQ(panasonic.codes[0].signal.intro.size(), 440u); // 220 pairs, none cut
+
+    // A packet's length is 16 bits: the counts go 2,000 to a code.
+    for (std::uint32_t first = 1; first <= 0xFFFF; first += 2000) {
+        std::vector<std::uint32_t> every;
+        for (std::uint32_t t = first; t < first + 2000 && t <= 0xFFFF; ++t)
+            every.push_back(t);
+        const ExportCode all{
+            {std::nullopt, std::nullopt, microsOfTicks(every), {}, {}}, "ALL", 0, "all"};
+        const std::string line = writeBroadlink(std::span(&all, 1)).text;
+        EXPECT_EQ(ticksOf(*base64Bytes(line.substr(5))), every) << first;
+    }
+}
+
+// Every packet of the real files ends with 0D 05, and so does every packet Tavrel writes, in a
+// whole number of 16-byte blocks with the device's header, as real packets are.
+TEST(Broadlink, exportedPacketsEndAsRealOnesDo)
+{
+    std::vector<ExportCode> codes;
+    std::vector<std::string> names;
+    std::vector<ImportResult> read;
+    for (const char* file :
+         {"smartir-philips-1000.json", "smartir-panasonic-1020-excerpt.json",
+          "ha-broadlink-store-excerpt.json", "smartir-sendo-2080-excerpt.json"}) {
+        const std::string text = test::dataFile(std::string("broadlink/") + file);
+        nlohmann::json json = nlohmann::json::parse(text);
+        for (const auto& packet :
+             packetsOf(json.contains("data") ? json["data"] : json["commands"]))
+            EXPECT_EQ(endingOf(packet).substr(0, 7), "learned") << file;
+        read.push_back(readBroadlink(text, file));
+    }
+    test::TestLibrary lib;
+    std::size_t row = 0;
+    for (const ImportResult& result : read)
+        for (const NamedSignal& code : result.codes)
+            putBlock(*lib.library, row++, code.recordBlock());
+    // A code from elsewhere: its gap of 90 ms is no 3333 ticks.
+    putBlock(*lib.library, row++, test::recordBlock(36000, {889, 889, 1778, 889, 889, 90000}));
+    for (const auto& [text, json] : {std::pair{writeBroadlink(lib.codes()).text, false},
+                                     std::pair{writeSmartIr(lib.codes()).text, true}}) {
+        std::vector<std::vector<std::uint8_t>> packets;
+        if (json) {
+            packets = packetsOf(nlohmann::json::parse(text)["commands"]);
+        } else {
+            std::string_view rest = text;
+            while (!rest.empty()) {
+                const std::size_t end = rest.find('\n');
+                const std::string_view line = rest.substr(0, end);
+                packets.push_back(*base64Bytes(line.substr(line.rfind(' ') + 1)));
+                rest.remove_prefix(end + 1);
+            }
+        }
+        ASSERT_EQ(packets.size(), row);
+        std::size_t after = 0;
+        for (const auto& packet : packets) {
+            const std::string ending = endingOf(packet);
+            EXPECT_TRUE(ending == "learned, padded" || ending == "after, padded") << ending;
+            after += ending == "after, padded";
+        }
+        EXPECT_GE(after, 1u);
+        if (!json) { // the code from elsewhere
+            EXPECT_EQ(endingOf(packets.back()), "after, padded");
+        }
+    }
+}
+
+// A packet names no carrier: an export says so once, naming the first code and the count.
+TEST(Broadlink, theUnwrittenCarrierIsNotedOncePerExport)
+{
+    std::vector<std::pair<std::string, SignalBlock>> rows;
+    for (std::uint32_t i = 0; i < 44; ++i)
+        rows.emplace_back("K" + std::to_string(i),
+                          test::recordBlock(i % 2 == 0 ? 36000 : 40000, {889, 889, 1778, 90000}));
+    rows.emplace_back("AT38", test::recordBlock(38000, {889, 889, 1778, 90000}));
+    const test::TestLibrary lib = test::libraryOf(rows);
+    const std::vector<std::string> notes = {
+        "row 0 and 43 more codes: their carriers (" +
+        std::to_string(carrierHzOfByte(heldCarrier(36000).byte)) + " to " +
+        std::to_string(carrierHzOfByte(heldCarrier(40000).byte)) +
+        " Hz) are not written: a Broadlink packet names none"};
+    EXPECT_EQ(writeBroadlink(lib.codes()).notes, notes);
+    EXPECT_EQ(writeSmartIr(lib.codes()).notes, notes);
+}
+
+// The JSON export is a SmartIR code file: the keys SmartIR's media player loads, the codes
+// nested by the '/' of their names as the reader names them, so a real file comes back with
+// the same keys and the same ticks.
+TEST(Broadlink, theJsonExportIsASmartIrCodeFileThatReadsBack)
+{
+    const std::string text = test::dataFile("broadlink/smartir-philips-1000.json");
+    const ImportResult read = readBroadlink(text, "1000.json");
+    std::vector<std::pair<std::string, SignalBlock>> rows;
+    for (const NamedSignal& code : read.codes)
+        rows.emplace_back(code.name, code.recordBlock());
+    const test::TestLibrary lib = test::libraryOf(rows);
+    const ExportResult out = writeSmartIr(lib.codes());
+    EXPECT_TRUE(out.notes.empty()) << out.notes.front();
+    const nlohmann::json written = nlohmann::json::parse(out.text);
+    EXPECT_EQ(written["supportedController"], "Broadlink");
+    EXPECT_EQ(written["commandsEncoding"], "Base64");
+    EXPECT_TRUE(written["manufacturer"].is_string());
+    EXPECT_TRUE(written["supportedModels"].is_array());
+    // The same keys as the real file's; its list of two codes comes back as their positions.
+    nlohmann::json original = nlohmann::json::parse(text)["commands"];
+    auto& channel = original["sources"]["Channel 11"];
+    channel = nlohmann::json{{"1", channel[0]}, {"2", channel[1]}};
+    const auto keysOf = [](const nlohmann::json& commands) {
+        std::vector<std::string> keys; // sorted, as nlohmann keeps an object's keys
+        const nlohmann::json flat = commands.flatten();
+        for (const auto& item : flat.items())
+            keys.push_back(item.key());
+        return keys;
+    };
+    EXPECT_EQ(keysOf(written["commands"]), keysOf(original));
+    EXPECT_TRUE(looksLikeBroadlinkJson(out.text));
+    const ImportResult back = readBroadlinkJson(out.text);
+    ASSERT_FALSE(back.fileError);
+    EXPECT_EQ(namesOf(back), namesOf(read));
+    for (std::size_t i = 0; i < back.codes.size(); ++i)
+        EXPECT_EQ(back.codes[i].recordBlock(), read.codes[i].recordBlock()) << i;
+
+    // A name whose place is taken goes to the top under its whole name.
+    const SignalBlock code = test::recordBlock(38000, {329, 329, 329, 329});
+    const test::TestLibrary clash = test::libraryOf(
+        {{"power", code}, {"power", code}, {"power/on", code}, {"tv/on", code}, {"tv", code}});
+    const ExportResult clashed = writeSmartIr(clash.codes());
+    const std::vector<std::string> notes = {"row 1: \"power\" is taken: written as \"power (2)\"",
+                                            "row 4: \"tv\" is taken: written as \"tv (2)\""};
+    EXPECT_EQ(clashed.notes, notes);
+    const nlohmann::json commands = nlohmann::json::parse(clashed.text)["commands"];
+    EXPECT_EQ(keysOf(commands), (std::vector<std::string>{"/power", "/power (2)", "/power~1on",
+                                                          "/tv (2)", "/tv/on"}));
+    EXPECT_EQ(namesOf(readBroadlinkJson(clashed.text)),
+              (std::vector<std::string>{"power", "power (2)", "power/on", "tv/on", "tv (2)"}));
+}
+
+// Where no entry of a file is a code, each entry's reason is told all the same, and the caller
+// says that nothing was found.
+TEST(Broadlink, whereNoEntryIsACodeEachSaysWhy)
+{
+    const ImportResult fan =
+        readBroadlink(test::dataFile("broadlink/smartir-kaze-fan-1000-excerpt.json"), "1000.json");
+    ASSERT_FALSE(fan.fileError);
+    EXPECT_EQ(fan.codeCount, 0u);
+    EXPECT_EQ(test::notesOf(fan),
+              (std::vector<std::string>{"line 0: off: an RF packet (433 MHz), not infrared"}));
+    const ImportResult lines = readBroadlink("HEAD: JgD//wEC\n"
+                                             "ZEROS: AAAAAAAAAAA=\n"
+                                             "RF: sgAEABAQEBA=\n"
+                                             "NONE: JgAAAA==\n"
+                                             "# OFF: JgAEAAoKCgo=\n",
+                                             "x.txt");
+    ASSERT_FALSE(lines.fileError);
+    EXPECT_EQ(lines.codeCount, 0u);
+    const std::vector<std::string> notes = {
+        "line 1: HEAD: its head gives 65535 bytes of durations, it holds 2",
+        "line 2: ZEROS: \"AAAAAAAAAAA=\" is not a Broadlink code (base64 of a packet, alone or "
+        "after \"NAME:\")",
+        "line 3: RF: an RF packet (433 MHz), not infrared",
+        "line 4: NONE: a packet without durations",
+    };
+    EXPECT_EQ(test::notesOf(lines), notes);
+}
+
+// Hostile JSON: a key of 1 MB holding 2,000 values, keys of 1 MB nested 14 deep: what is kept
+// of each key is its first 200 bytes, so the notes stay small; a million lines that are no
+// code keep a thousand notes and a count.
+TEST(Broadlink, hostileFilesAreReadInBoundedMemory)
+{
+    const std::string longKey(1 << 20, 'k');
+    std::string wide = R"({"supportedController": "Broadlink", "commands": {")" + longKey + "\": [";
+    for (int i = 0; i < 2000; ++i)
+        wide += i == 0 ? "1" : ",1";
+    wide += "]}}";
+    std::string deep = R"({"supportedController": "Broadlink", "commands": )";
+    for (int i = 0; i < 14; ++i)
+        deep += "{\"" + longKey + "\": ";
+    deep += "1" + std::string(14, '}') + "}";
+    for (const std::string* text : {&wide, &deep}) {
+        const ImportResult result = readBroadlinkJson(*text);
+        ASSERT_FALSE(result.fileError) << *result.fileError;
+        std::size_t bytes = 0;
+        for (const ImportNote& note : result.notes)
+            bytes += note.reason.size();
+        EXPECT_LE(bytes, result.notes.size() * 14 * 201 + 100);
+        const std::string& first = result.notes.front().reason;
+        EXPECT_EQ(first.substr(first.size() - 20), "a number, not a code");
+        EXPECT_EQ(result.notes.size(), text == &wide ? 1001u : 1u);
+    }
+    std::string junk;
+    for (int i = 0; i < 1000000; ++i)
+        junk += "x\n";
+    const ImportResult many = readBroadlink(junk, "junk.txt");
+    ASSERT_EQ(many.notes.size(), 1001u);
+    EXPECT_EQ(many.notes.back().reason, "and 999000 more entries that are no code or were changed");
 }
 
 } // namespace

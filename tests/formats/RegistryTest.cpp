@@ -73,7 +73,8 @@ TEST(FormatRegistry, theContentPicksTheReader)
         {"POWER: sendir,1:1,1,38000,1,1,342,171,21,1500\n", "gc"},
         {"\"POWER\",\"sendir,1:1,1,38000,1,1,342,171,21,1500\",\"0000 006D\",,\n", "gc"},
         {"POWER: JgAEAAoKCgo=\n", "broadlink"},
-        {"{\"supportedController\": \"Broadlink\", \"commands\": {}}", "broadlink"},
+        {"{\"supportedController\": \"Broadlink\", \"commands\": {}}", "smartir"},
+        {"# a comment: JgAEAAoKCgo=\nPOWER: JgAE AAoKCgo=\n", "pronto"}, // neither a code
         {"Filetype: IR signals file\nVersion: 1\n", "flipper"},
     };
     for (const Case& c : cases) {
@@ -97,10 +98,10 @@ TEST(FormatRegistry, realFilesAreClaimedByTheirFormatOnly)
         {"mode2/crowpi-play-pause.txt", "mode2"},
         {"mode2/ir-ctl-sony-tail.txt", "mode2"},
         {"gc/onkyo-zone2.txt", "gc"},
-        {"broadlink/smartir-philips-1000.json", "broadlink"},
-        {"broadlink/smartir-panasonic-1020-excerpt.json", "broadlink"},
-        {"broadlink/smartir-kaze-fan-1000-excerpt.json", "broadlink"},
-        {"broadlink/ha-broadlink-store-excerpt.json", "broadlink"},
+        {"broadlink/smartir-philips-1000.json", "smartir"},
+        {"broadlink/smartir-panasonic-1020-excerpt.json", "smartir"},
+        {"broadlink/smartir-kaze-fan-1000-excerpt.json", "smartir"},
+        {"broadlink/ha-broadlink-store-excerpt.json", "smartir"},
         {"flipper/Universal_POWER_OFF.ir", "flipper"},
         {"flipper/Universal_POWER_OFF_2.ir", "flipper"},
         {"flipper/Sony_RM-YD028-excerpt.ir", "flipper"},

@@ -254,7 +254,7 @@ TEST_F(Editing, saveAsOffersTheLibrarysNameAndExportItsOwnWithItsExtensions)
               "Export Codes: Name of the LIRC remote: [living-room]");
     trigger("exportCodes");
     EXPECT_EQ(services.dialogNames.mid(3), (QStringList{"", "codes.conf"}));
-    EXPECT_EQ(services.dialogSuffixes.last(), "txt;conf;ir;txt;txt;txt");
+    EXPECT_EQ(services.dialogSuffixes.last(), "txt;conf;ir;txt;json;txt;txt");
     EXPECT_EQ(services.dialogSuffixes.first(), ""); // a library's name stays as typed
     EXPECT_EQ(services.dialogFolders.last(), QString::fromStdString(dir.path().string()));
 }

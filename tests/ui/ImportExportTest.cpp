@@ -39,11 +39,12 @@ TEST_F(ImportExport, importFillsRowsFromTheCurrentOneAndSaysWhatHappened)
     trigger("importCodes");
 
     EXPECT_EQ(services.dialogTitles.last(), "Import Codes");
-    EXPECT_EQ(services.dialogFilters.last(),
-              "Pronto list (*.txt);;LIRC remote (*.conf);;Flipper Zero IR file (*.ir);;"
-              "Broadlink codes (*.txt *.json);;Global Cache sendir list (*.txt);;"
-              "mode2 pulse and space text (*.txt *.mode2);;"
-              "IRDB codes (*.csv);;All files (*)");
+    EXPECT_EQ(
+        services.dialogFilters.last(),
+        "Pronto list (*.txt);;LIRC remote (*.conf);;Flipper Zero IR file (*.ir);;"
+        "Broadlink codes (*.txt);;SmartIR code file (*.json);;Global Cache sendir list (*.txt);;"
+        "mode2 pulse and space text (*.txt *.mode2);;"
+        "IRDB codes (*.csv);;All files (*)");
     EXPECT_EQ(cell(editGrid(), 1022), "Power");
     EXPECT_EQ(cell(editGrid(), 1023), QString::fromUtf8("Café"));
     EXPECT_EQ(mainWindow->editLibrary().records[1023][1], 0xC1);
@@ -92,10 +93,11 @@ TEST_F(ImportExport, exportWritesTheFormatTheFilterPicks_withTheNamesAsTheGridSh
 
     services.fileAnswers.push_back(path("out.txt"));
     trigger("exportCodes");
-    EXPECT_EQ(services.dialogFilters.last(),
-              "Pronto list (*.txt);;LIRC remote (*.conf);;Flipper Zero IR file (*.ir);;"
-              "Broadlink codes (*.txt *.json);;Global Cache sendir list (*.txt);;"
-              "mode2 pulse and space text (*.txt *.mode2)");
+    EXPECT_EQ(
+        services.dialogFilters.last(),
+        "Pronto list (*.txt);;LIRC remote (*.conf);;Flipper Zero IR file (*.ir);;"
+        "Broadlink codes (*.txt);;SmartIR code file (*.json);;Global Cache sendir list (*.txt);;"
+        "mode2 pulse and space text (*.txt *.mode2)");
     const std::string pronto = readText("out.txt");
     ASSERT_EQ(pronto.rfind("TV on: 0000 ", 0), 0u) << pronto;
     EXPECT_EQ(convertPronto(pronto.substr(7)), convertPronto(kExample));

@@ -2,6 +2,7 @@
 // the data area as a Convert would, undoably, and a cancelled dialog changes nothing.
 #include "GuiFixture.h"
 #include "TestCodes.h"
+#include "formats/Runs.h"
 #include "signal/BlockText.h"
 #include "signal/Durations.h"
 #include "signal/ProntoConverter.h"
@@ -124,6 +125,18 @@ TEST_F(NewCode, copyAsPutsTheCodeInEachFormatsTextOnTheClipboard)
     EXPECT_TRUE(services.clipboard->startsWith("name: code\ntype: raw\nfrequency: 38082\n"))
         << services.clipboard->toStdString();
     EXPECT_TRUE(services.messages.isEmpty()) << services.messages.join('\n').toStdString();
+
+    // A packet names no carrier: for a code at 36 kHz the note bar says so, and no box asks
+    // for a click.
+    const std::vector<std::uint32_t> rc5 = {889, 889, 1778, 90000};
+    dataArea()->showBytes(
+        encodeBlock(heldCarrier(36000).byte, burstPairs(rc5), Destination::DataArea).block);
+    trigger("copyAsBroadlink");
+    EXPECT_TRUE(services.clipboard->startsWith("Jg")) << services.clipboard->toStdString();
+    EXPECT_TRUE(services.messages.isEmpty()) << services.messages.join('\n').toStdString();
+    const QString note = captionBar("noteBar")->text();
+    EXPECT_TRUE(note.startsWith("Copied as Broadlink (the code: its carrier of "))
+        << note.toStdString();
 
     dataArea()->showCells(CellTexts{});
     services.clipboard = QStringLiteral("kept");
