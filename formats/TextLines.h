@@ -13,10 +13,20 @@ namespace tavrel {
 inline std::string_view takeLine(std::string_view& text)
 {
     // The first LF, then a CR before it (two fast scans: find_first_of would look each byte
-    // up in its set).
-    std::size_t end = std::min(text.find('\n'), text.size());
-    if (const std::size_t cr = text.substr(0, end).find('\r'); cr != std::string_view::npos)
-        end = cr;
+    // up in its set), searched for in pieces that double in size: a line costs at most a few
+    // times its own length however far away the next LF is, as in a text of CR line ends,
+    // which would otherwise be searched to its end for each of its lines.
+    std::size_t end = text.size();
+    for (std::size_t from = 0, piece = 64; from < text.size(); from += piece, piece *= 2) {
+        const std::string_view part = text.substr(from, piece);
+        std::size_t at = part.find('\n');
+        if (const std::size_t cr = part.substr(0, at).find('\r'); cr != std::string_view::npos)
+            at = cr;
+        if (at != std::string_view::npos) {
+            end = from + at;
+            break;
+        }
+    }
     const std::string_view line = text.substr(0, end);
     if (end == text.size())
         text = {};

@@ -39,6 +39,32 @@ TEST(TextLines, everyLineEndEndsALine_andTheLineReaderAgreesWithTakeLine)
     }
 }
 
+// Lines of every length up to a few hundred bytes, with every line end, come out as written,
+// however far the next LF is.
+TEST(TextLines, linesOfAnyLengthEndWhereTheirLineEndIs)
+{
+    const std::vector<std::string_view> ends = {"\n", "\r\n", "\r"};
+    for (const std::string_view end : ends) {
+        std::string text;
+        std::vector<std::string> lines;
+        for (std::size_t length = 0; length < 600; length += 7) {
+            lines.push_back(std::string(length, static_cast<char>('a' + length % 26)));
+            text += lines.back();
+            text += length % 3 == 0 ? end : ends[length % ends.size()];
+        }
+        text += std::string(300, 'z'); // a last line without a line end
+        lines.push_back(std::string(300, 'z'));
+        std::vector<std::string> taken;
+        for (std::string_view rest = text; !rest.empty();)
+            taken.emplace_back(takeLine(rest));
+        EXPECT_EQ(taken, lines) << ::testing::PrintToString(end);
+        std::vector<std::string> read;
+        for (LineReader reader(text); !reader.done();)
+            read.emplace_back(reader.next());
+        EXPECT_EQ(read, lines) << ::testing::PrintToString(end);
+    }
+}
+
 TEST(TextLines, lastOfFindsTheLastOccurrence)
 {
     EXPECT_EQ(lastOf("a:b:c", ':'), 3u);
