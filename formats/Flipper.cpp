@@ -6,6 +6,7 @@
 #include "protocols/Decode.h"
 #include "protocols/Render.h"
 #include "signal/Durations.h"
+#include "signal/IrSignal.h"
 #include "signal/Windows1252.h"
 
 #include <algorithm>
@@ -29,25 +30,38 @@ enum Key : std::size_t { Type, Protocol, Address, Command, Frequency, DutyCycle,
 constexpr std::array<std::string_view, KeyCount> kKeys = {
     "type", "protocol", "address", "command", "frequency", "duty_cycle", "data"};
 
-// One entry as read: its name, the line of its "name:", and its keys' values.
+// What a reader notes one by one; past that, skipped entries are counted in one last note, so
+// that a file of a million entries that are no code takes no more memory than one of a
+// thousand.
+constexpr std::size_t kMaxNotes = 1000;
+
+// One entry as read: its name, the line of its "name:", and its keys' values, all of them
+// views of the text.
 struct Entry {
-    std::string name;
+    std::string_view name;
     std::size_t line = 0;
     std::array<std::optional<std::string_view>, KeyCount> values;
     std::string why; // set when a line of the entry already made it unreadable
 };
 
-bool isDigits(std::string_view text)
-{
-    return !text.empty() && text.size() <= 9 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::uint32_t numberOf(std::string_view digits)
+// The number that decimal digits and nothing else write, where it is at most 2^32 - 1.
+std::optional<std::uint32_t> numberOf(std::string_view digits)
 {
     std::uint32_t value = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || digits.front() < '0' || digits.front() > '9')
+        return std::nullopt; // from_chars would take a '-'
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
     return value;
+}
+
+// Notes name an entry by the first 40 bytes of its name (whole UTF-8 characters), as a name
+// may be as long as a line.
+std::string noteName(std::string_view name)
+{
+    const std::string quoted = quotedText(name);
+    return quoted.substr(1, quoted.rfind('"') - 1) + (quoted.back() == '"' ? "" : "...");
 }
 
 // "04 00 00 00": four bytes in hex, the first the lowest.
@@ -69,36 +83,46 @@ std::optional<std::uint32_t> littleEndian(std::string_view text)
     return trimmed(text.substr(at)).empty() ? std::optional(value) : std::nullopt;
 }
 
-std::optional<std::vector<std::uint32_t>> dataOf(std::string_view text, std::string& why)
+// The data's durations, zero-length ones joined with their neighbours, as a transmitter
+// sends them (signal/IrSignal.h): a 0 us space between two marks makes them one mark.
+std::optional<Durations> dataOf(std::string_view text, std::string& why)
 {
     std::vector<std::uint32_t> micros;
-    micros.reserve(text.size() / 3);
     while (true) {
         const auto start = text.find_first_not_of(' ');
         if (start == std::string_view::npos)
             break;
         text.remove_prefix(start);
         const std::string_view word = text.substr(0, text.find(' '));
-        if (!isDigits(word)) {
-            why = "data word " + std::to_string(micros.size() + 1) + " is not a duration in us";
+        const std::optional<std::uint32_t> number = numberOf(word);
+        if (!number) {
+            why =
+                "data word " + std::to_string(micros.size() + 1) + " " + quotedText(word) +
+                (std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; })
+                     ? " is more than 4294967295 us"
+                     : " is not a duration in us");
             return std::nullopt;
         }
-        micros.push_back(numberOf(word));
+        micros.push_back(*number);
         text.remove_prefix(word.size());
     }
     if (micros.empty()) {
         why = "no data";
         return std::nullopt;
     }
-    return micros;
+    Durations joined = joinedDurations(micros);
+    if (joined.empty()) {
+        why = "no pulse: every mark of its data is 0 us";
+        return std::nullopt;
+    }
+    return joined;
 }
 
 std::optional<IrSignal> rawCode(const Entry& entry, std::string& why)
 {
-    const std::string_view frequency = *entry.values[Frequency];
-    if (!isDigits(frequency) || numberOf(frequency) < kLowestHz ||
-        numberOf(frequency) > kHighestHz) {
-        why = "frequency \"" + std::string(frequency.substr(0, 12)) + "\" is not " +
+    const std::optional<std::uint32_t> hz = numberOf(*entry.values[Frequency]);
+    if (!hz || *hz < kLowestHz || *hz > kHighestHz) {
+        why = "frequency " + quotedText(*entry.values[Frequency]) + " is not " +
               std::to_string(kLowestHz) + " to " + std::to_string(kHighestHz) + " Hz";
         return std::nullopt;
     }
@@ -107,16 +131,16 @@ std::optional<IrSignal> rawCode(const Entry& entry, std::string& why)
     const auto [end, error] = std::from_chars(duty.data(), duty.data() + duty.size(), dutyCycle);
     if (error != std::errc() || end != duty.data() + duty.size() || !(dutyCycle > 0) ||
         dutyCycle > 1) {
-        why = "duty_cycle \"" + std::string(duty.substr(0, 12)) + "\" is not above 0 and at most 1";
+        why = "duty_cycle " + quotedText(duty) + " is not above 0 and at most 1";
         return std::nullopt;
     }
-    const auto micros = dataOf(*entry.values[Data], why);
+    auto micros = dataOf(*entry.values[Data], why);
     if (!micros)
         return std::nullopt;
     IrSignal signal;
-    signal.carrierHz = static_cast<std::uint32_t>(numberOf(frequency));
+    signal.carrierHz = *hz;
     signal.dutyPercent = static_cast<std::uint8_t>(std::lround(dutyCycle * 100));
-    signal.intro = joinedDurations(*micros);
+    signal.intro = std::move(*micros);
     return signal;
 }
 
@@ -125,7 +149,8 @@ std::optional<IrSignal> parsedCode(const Entry& entry, std::string& why)
     const auto address = littleEndian(*entry.values[Address]);
     const auto command = littleEndian(*entry.values[Command]);
     if (!address || !command) {
-        why = std::string(address ? "command" : "address") +
+        why = std::string(address ? "command " : "address ") +
+              quotedText(*entry.values[address ? Command : Address]) +
               " is not four hex bytes (\"04 00 00 00\")";
         return std::nullopt;
     }
@@ -143,13 +168,42 @@ std::optional<IrSignal> parsedCode(const Entry& entry, std::string& why)
     return rendered.code->signal();
 }
 
+// The notes of a reading: the first kMaxNotes kept, the rest counted.
+class Notes {
+public:
+    explicit Notes(ImportResult& result)
+        : result_(result)
+    {
+    }
+    void add(std::size_t line, std::string reason)
+    {
+        if (result_.notes.size() < kMaxNotes) {
+            result_.notes.push_back({line, std::move(reason)});
+            return;
+        }
+        ++more_;
+        lastLine_ = line;
+    }
+    // The last note, where some were not noted one by one.
+    void finish()
+    {
+        if (more_ != 0)
+            result_.notes.push_back({lastLine_, "and " + std::to_string(more_) +
+                                                    " more lines left out or changed, not "
+                                                    "noted one by one"});
+    }
+
+private:
+    ImportResult& result_;
+    std::size_t more_ = 0;
+    std::size_t lastLine_ = 0;
+};
+
 // The code of a finished entry, or a note on why it has none.
-void finishEntry(const Entry& entry, ImportResult& result, const CodeSink* sink)
+void finishEntry(const Entry& entry, ImportResult& result, Notes& notes, const CodeSink* sink)
 {
-    const std::string label = entry.name + ": ";
-    auto skip = [&](const std::string& why) {
-        result.notes.push_back({entry.line, label + why + "; left out"});
-    };
+    const std::string label = noteName(entry.name) + ": ";
+    auto skip = [&](const std::string& why) { notes.add(entry.line, label + why + "; left out"); };
     if (!entry.why.empty())
         return skip(entry.why);
     if (!entry.values[Type])
@@ -157,7 +211,7 @@ void finishEntry(const Entry& entry, ImportResult& result, const CodeSink* sink)
     const std::string_view type = *entry.values[Type];
     const bool raw = type == "raw";
     if (!raw && type != "parsed")
-        return skip("type \"" + std::string(type.substr(0, 20)) + "\" is neither parsed nor raw");
+        return skip("type " + quotedText(type) + " is neither parsed nor raw");
     for (const Key key :
          raw ? std::array{Frequency, DutyCycle, Data} : std::array{Protocol, Address, Command})
         if (!entry.values[key])
@@ -166,7 +220,9 @@ void finishEntry(const Entry& entry, ImportResult& result, const CodeSink* sink)
     auto code = raw ? rawCode(entry, why) : parsedCode(entry, why);
     if (!code)
         return skip(why);
-    result.add({recordNameOf(ansiFromUtf8(entry.name)), std::move(*code), entry.line}, sink);
+    result.add({recordNameOf(ansiFromUtf8(std::string(entry.name.substr(0, 4 * kNameMaxChars)))),
+                std::move(*code), entry.line},
+               sink);
 }
 
 // The next line of a text that is neither blank nor a comment: Flipper reads a '#' line as a
@@ -202,11 +258,11 @@ ImportResult readFlipper(std::string_view text, const std::string&, const CodeSi
                                     std::string(kSignalsFile) + "\"");
     const std::string_view version = headerLine(text, lineNumber);
     if (version != "Version: 1")
-        return ImportResult::failed("a Flipper IR file of another version (\"" +
-                                    std::string(version.substr(0, 20)) +
-                                    "\"); Tavrel reads version 1");
+        return ImportResult::failed("a Flipper IR file of another version (" + quotedText(version) +
+                                    "); Tavrel reads version 1");
 
     ImportResult result;
+    Notes notes(result);
     std::optional<Entry> entry;
     while (!text.empty()) {
         const std::string_view line = trimmed(takeLine(text));
@@ -219,19 +275,20 @@ ImportResult readFlipper(std::string_view text, const std::string&, const CodeSi
             colon == std::string_view::npos ? "" : trimmed(line.substr(colon + 1));
         if (key == "name") {
             if (entry)
-                finishEntry(*entry, result, sink);
-            entry = Entry{std::string(value), lineNumber, {}, {}};
+                finishEntry(*entry, result, notes, sink);
+            entry = Entry{value, lineNumber, {}, {}};
             continue;
         }
         const auto known = std::find(kKeys.begin(), kKeys.end(), key);
         if (!entry) {
-            result.notes.push_back({lineNumber, "not part of an entry (no \"name:\" before it)"});
+            notes.add(lineNumber, "not part of an entry (no \"name:\" before it)");
             continue;
         }
         if (known == kKeys.end()) {
             if (entry->why.empty())
-                entry->why = "line " + std::to_string(lineNumber) + " is not a key Flipper " +
-                             "entries hold";
+                entry->why = "line " + std::to_string(lineNumber) + ": " +
+                             quotedText(colon == std::string_view::npos ? line : key) +
+                             " is not a key Flipper entries hold";
             continue;
         }
         auto& slot = entry->values[static_cast<std::size_t>(known - kKeys.begin())];
@@ -240,13 +297,12 @@ ImportResult readFlipper(std::string_view text, const std::string&, const CodeSi
         slot = value;
     }
     if (entry)
-        finishEntry(*entry, result, sink);
-    if (result.codeCount == 0) {
-        std::string reason = "no Flipper IR entries that Tavrel reads";
-        if (!result.notes.empty())
-            reason += ": " + result.notes.front().reason;
-        return ImportResult::failed(reason);
-    }
+        finishEntry(*entry, result, notes, sink);
+    notes.finish();
+    // Where entries were no codes, the notes say why, each of them; where there were none, the
+    // file says so.
+    if (result.codeCount == 0 && result.notes.empty())
+        return ImportResult::failed("no Flipper IR entries that Tavrel reads");
     return result;
 }
 

@@ -70,8 +70,7 @@ FlipperCode tavrelCodeOf(const FlipperMessage& m)
     const auto widths = std::find_if(kWidths.begin(), kWidths.end(),
                                      [&](const Widths& w) { return w.protocol == m.protocol; });
     if (widths == kWidths.end())
-        return {
-            {}, {}, "protocol \"" + m.protocol.substr(0, 20) + "\" is not one Flipper files use"};
+        return {{}, {}, "protocol " + quotedText(m.protocol) + " is not one Flipper files use"};
     const auto fits = [](std::uint32_t value, unsigned bits) {
         return bits >= 32 || value < (std::uint32_t{1} << bits);
     };
@@ -171,6 +170,30 @@ std::optional<FlipperMessage> flipperMessageOf(const Decode& decode, std::string
     if (p == "RCA-38" || p == "RCA")
         return FlipperMessage{"RCA", d, f};
     return std::nullopt;
+}
+
+std::string quotedText(std::string_view text)
+{
+    constexpr std::size_t kMostBytes = 40;
+    std::size_t end = std::min(text.size(), kMostBytes);
+    while (end < text.size() && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end; // not into a character's continuation bytes
+    std::string out = "\"";
+    for (const char c : text.substr(0, end)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+    if (end < text.size())
+        out += "...";
+    return out;
 }
 
 std::uint32_t flipperCarrierHz(std::string_view protocol)

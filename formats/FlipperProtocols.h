@@ -38,6 +38,10 @@ FlipperCode tavrelCodeOf(const FlipperMessage& message);
 // says (a toggle bit Flipper sets itself).
 std::optional<FlipperMessage> flipperMessageOf(const Decode& decode, std::string& note);
 
+// A value of an entry as a note quotes it: in double quotes, its first 40 bytes (whole UTF-8
+// characters), control characters as \xNN, "..." after a longer one.
+std::string quotedText(std::string_view text);
+
 // The carrier Flipper sends a protocol's parsed entries at ("RC5": 36000 Hz); 0 for a name
 // that is no Flipper protocol.
 std::uint32_t flipperCarrierHz(std::string_view protocol);

@@ -249,9 +249,9 @@ TEST(Flipper, entriesThatAreNoCodesAreNotedAtTheirNameLine)
          "X: no type; left out"},
         {"name: X\ntype: learned\n", "X: type \"learned\" is neither parsed nor raw; left out"},
         {"name: X\ntype: parsed\nprotocol: NEC\naddress: 04 00 00\ncommand: 08 00 00 00\n",
-         "X: address is not four hex bytes (\"04 00 00 00\"); left out"},
+         "X: address \"04 00 00\" is not four hex bytes (\"04 00 00 00\"); left out"},
         {"name: X\ntype: parsed\nprotocol: NEC\naddress: 04 00 00 00\ncommand: 0x8 0 0 0\n",
-         "X: command is not four hex bytes (\"04 00 00 00\"); left out"},
+         "X: command \"0x8 0 0 0\" is not four hex bytes (\"04 00 00 00\"); left out"},
         {"name: X\ntype: parsed\nprotocol: NEC\naddress: 04 01 00 00\ncommand: 08 00 00 00\n",
          "X: address 0x104 is wider than NEC's 8 bits; left out"},
         {"name: X\ntype: parsed\nprotocol: NEC42\naddress: 04 00 00 00\ncommand: 08 00 00 00\n",
@@ -261,17 +261,29 @@ TEST(Flipper, entriesThatAreNoCodesAreNotedAtTheirNameLine)
         {"name: X\ntype: raw\nfrequency: 38000\nduty_cycle: 1.5\ndata: 1 2\n",
          "X: duty_cycle \"1.5\" is not above 0 and at most 1; left out"},
         {"name: X\ntype: raw\nfrequency: 38000\nduty_cycle: 0.33\ndata: 1 -2\n",
-         "X: data word 2 is not a duration in us; left out"},
+         "X: data word 2 \"-2\" is not a duration in us; left out"},
+        {"name: X\ntype: raw\nfrequency: 38000\nduty_cycle: 0.33\ndata: 4294967296 1\n",
+         "X: data word 1 \"4294967296\" is more than 4294967295 us; left out"},
+        {"name: X\ntype: raw\nfrequency: 38000\nduty_cycle: 0.33\ndata: 0 4470 0 552\n",
+         "X: no pulse: every mark of its data is 0 us; left out"},
+        {"name: X\ntype: \x1B[2J\n", "X: type \"\\x1B[2J\" is neither parsed nor raw; left out"},
+        {"name: X\ntype: raw\nfrequency: " + std::string(60, '9') + "\nduty_cycle: 0.33\ndata: 1\n",
+         "X: frequency \"" + std::string(40, '9') + "\"... is not 10000 to 56000 Hz; left out"},
         {"name: X\ntype: raw\nfrequency: 38000\nduty_cycle: 0.33\ndata:\n", "X: no data; left out"},
         {"name: X\ntype: raw\ntype: raw\nfrequency: 38000\nduty_cycle: 0.33\ndata: 1\n",
          "X: type given twice; left out"},
         {"name: X\ntype: raw\nlabel: y\nfrequency: 38000\nduty_cycle: 0.33\ndata: 1\n",
-         "X: line 6 is not a key Flipper entries hold; left out"},
+         "X: line 6: \"label\" is not a key Flipper entries hold; left out"},
+        {"name: X\ntype: raw\nnothing\nfrequency: 38000\nduty_cycle: 0.33\ndata: 1\n",
+         "X: line 6: \"nothing\" is not a key Flipper entries hold; left out"},
+        {"name: " + std::string(38, 'n') + "\xC3\xA9\xC3\xA9\ntype: learned\n",
+         std::string(38, 'n') + "\xC3\xA9...: type \"learned\" is neither parsed nor raw; "
+                                "left out"},
     };
     for (const Case& c : cases) {
         const ImportResult result = readFlipper(head + "#\n" + c.entry + "#\n" + good, "x");
         ASSERT_FALSE(result.fileError) << c.entry;
-        ASSERT_EQ(result.codes.size(), 1u) << c.entry;
+        ASSERT_EQ(result.codes.size(), 1u) << c.entry << test::notesOf(result).size();
         EXPECT_EQ(result.codes[0].name, "Good");
         EXPECT_EQ(result.codes[0].recordBlock(), test::recordBlock(38000, {900, 450, 560}));
         const std::vector<std::string> notes = {"line 4: " + c.note};
@@ -299,8 +311,6 @@ TEST(Flipper, otherFilesReadAsNothing_andTheSniffKnowsFlipperOnly)
         {"Filetype: IR signals file\nVersion: 2\n",
          "a Flipper IR file of another version (\"Version: 2\"); Tavrel reads version 1"},
         {"Filetype: IR signals file\nVersion: 1\n", "no Flipper IR entries that Tavrel reads"},
-        {"Filetype: IR signals file\nVersion: 1\nname: X\ntype: parsed\n",
-         "no Flipper IR entries that Tavrel reads: X: no protocol; left out"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(looksLikeFlipper(c.text), c.text.starts_with("Filetype: IR")) << c.text;
@@ -309,6 +319,107 @@ TEST(Flipper, otherFilesReadAsNothing_andTheSniffKnowsFlipperOnly)
         EXPECT_EQ(*result.fileError, c.error);
     }
     EXPECT_TRUE(looksLikeFlipper("\xEF\xBB\xBF\r\n  Filetype: IR library file\r\n"));
+}
+
+// Where no entry is a code, there is no file error: the notes say why each entry is none,
+// as the command line shows them before it says nothing was read. The notes stop at a
+// thousand, the rest counted, whatever the file's size.
+TEST(Flipper, whereNoEntryIsACodeEachOnesReasonIsNoted)
+{
+    const std::string eiki = test::dataFile("flipper/EIKI_LC-360.ir");
+    const ImportResult read = readFlipper(eiki, "x");
+    EXPECT_FALSE(read.fileError);
+    EXPECT_EQ(read.codeCount, 0u);
+    EXPECT_EQ(test::notesOf(read),
+              (std::vector<std::string>{
+                  "line 7: Unknown: no pulse: every mark of its data is 0 us; left out"}));
+
+    const std::string head = "Filetype: IR signals file\nVersion: 1\n";
+    const ImportResult two = readFlipper(
+        head + "name: X\ntype: parsed\nname: Y\ntype: raw\nfrequency: 1\nduty_cycle: 1\ndata: 1\n",
+        "x");
+    EXPECT_FALSE(two.fileError);
+    EXPECT_EQ(test::notesOf(two),
+              (std::vector<std::string>{
+                  "line 3: X: no protocol; left out",
+                  "line 5: Y: frequency \"1\" is not 10000 to 56000 Hz; left out"}));
+
+    std::string many = head;
+    for (std::size_t i = 0; i < 1500; ++i)
+        many += "name: " + std::string(1000, 'n') + "\ntype: parsed\n";
+    const ImportResult capped = readFlipper(many, "x");
+    ASSERT_EQ(capped.notes.size(), 1001u);
+    EXPECT_EQ(capped.notes[0].reason, std::string(40, 'n') + "...: no protocol; left out");
+    EXPECT_EQ(capped.notes.back().line, 3u + 2 * 1499);
+    EXPECT_EQ(capped.notes.back().reason,
+              "and 500 more lines left out or changed, not noted one by one");
+}
+
+// A pulse of a thousand seconds is a duration Flipper's format holds: read and written again
+// whole, not cut to what a library record holds.
+TEST(Flipper, aLongDurationIsReadAndWrittenWhole)
+{
+    const ImportResult read = readFlipper("Filetype: IR signals file\nVersion: 1\nname: X\n"
+                                          "type: raw\nfrequency: 38000\nduty_cycle: 0.33\n"
+                                          "data: 999999999 500 4294967295\n",
+                                          "x");
+    ASSERT_EQ(read.codes.size(), 1u);
+    EXPECT_EQ(read.codes[0].signal.intro, (Durations{999999999, 500, 4294967295u, 0}));
+    const ExportCode code{read.codes[0].signal, "X", 1, "x: code 1"};
+    const ExportResult out = writeFlipper(std::span(&code, 1));
+    EXPECT_NE(out.text.find("\ndata: 999999999 500 4294967295\n"), std::string::npos) << out.text;
+}
+
+// Real entries without a pulse ("0 3943 0 990 ..."): left out with their reason, so what is
+// written of the file reads back whole, as many codes as were read.
+TEST(Flipper, anEntryWithoutAPulseIsLeftOut_soWhatIsWrittenReadsBack)
+{
+    const std::string text = test::dataFile("flipper/HarmanKardon_AVR-excerpt.ir");
+    const ImportResult read = readFlipper(text, "x");
+    ASSERT_EQ(read.codes.size(), 1u);
+    EXPECT_EQ(read.codes[0].name, "INPUT NETWORK");
+    EXPECT_EQ(test::notesOf(read),
+              (std::vector<std::string>{
+                  "line 13: INPUT SAT: no pulse: every mark of its data is 0 us; left out",
+                  "line 19: INPUT 6 CHANNEL: no pulse: every mark of its data is 0 us; left out"}));
+    const ExportCode code{read.codes[0].signal, read.codes[0].name, 1, "x: code 1"};
+    const ExportResult out = writeFlipper(std::span(&code, 1));
+    EXPECT_TRUE(out.notes.empty());
+    const ImportResult back = readFlipper(out.text, "x");
+    ASSERT_EQ(back.codes.size(), 1u);
+    EXPECT_EQ(decodeSignal(back.codes[0].signal), decodeSignal(read.codes[0].signal)); // NEC1
+}
+
+// A real raw entry with marks of 0 us inside its data ("2362 74 0 566 1181 ..."): the spaces
+// on either side of such a mark are one space, as a transmitter sends them, so the code is
+// the same when it is written and read again.
+TEST(Flipper, zeroLengthDurationsJoinTheirNeighbours)
+{
+    const std::string text = test::dataFile("flipper/Sony_RDR-VX530-excerpt.ir");
+    // Its zeros are marks between two spaces: the space after one adds to the space before.
+    const std::vector<std::uint32_t> words = dataOf(text, "marker");
+    std::vector<std::uint32_t> joined;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        if (words[k] != 0) {
+            joined.push_back(words[k]);
+            continue;
+        }
+        ASSERT_EQ(k % 2, 0u) << k;
+        ASSERT_LT(k + 1, words.size());
+        joined.back() += words[++k];
+    }
+    ASSERT_EQ(std::count(joined.begin(), joined.end(), 0u), 0);
+    ASSERT_EQ(words.size() % 2, 0u); // it ends with a space
+    const ImportResult read = readFlipper(text, "x");
+    ASSERT_EQ(read.codes.size(), 1u);
+    EXPECT_EQ(read.codes[0].signal.intro, joined);
+    EXPECT_EQ(read.codes[0].signal.carrierHz, 40639u);
+    EXPECT_EQ(read.codes[0].recordBlock(), test::recordBlock(40639, joined));
+    const ExportCode code{read.codes[0].signal, "marker", 1, "x: code 1"};
+    const ImportResult back = readFlipper(writeFlipper(std::span(&code, 1)).text, "x");
+    ASSERT_EQ(back.codes.size(), 1u);
+    EXPECT_EQ(back.codes[0].signal.intro, joined);
+    EXPECT_EQ(back.codes[0].recordBlock(), read.codes[0].recordBlock());
 }
 
 TEST(Flipper, exportWritesDecodableCodesParsedAndTheRestRaw_andReadsBack)

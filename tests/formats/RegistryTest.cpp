@@ -110,6 +110,9 @@ TEST(FormatRegistry, realFilesAreClaimedByTheirFormatOnly)
         {"flipper/Edifier_Speakers_RC31A.ir", "flipper"},
         {"flipper/Daikin_ARC480A41-excerpt.ir", "flipper"},
         {"flipper/GE_DISCREET_CODES.ir", "flipper"},
+        {"flipper/EIKI_LC-360.ir", "flipper"},
+        {"flipper/HarmanKardon_AVR-excerpt.ir", "flipper"},
+        {"flipper/Sony_RDR-VX530-excerpt.ir", "flipper"},
         {"lirc/sharp-GA840WJSA.lircd.conf", "lirc"},
     };
     for (const auto& [file, id] : files) {

@@ -83,6 +83,24 @@ end remote
     EXPECT_TRUE(services.messages[0].contains("No such file or directory"));
 }
 
+// A file in which no entry is a code changes nothing (no undo step, nothing to save) and says
+// why each entry is none.
+TEST_F(ImportExport, importOfAFileWithoutACodeChangesNothing_andSaysWhy)
+{
+    const std::string flipper =
+        writeText("none.ir", "Filetype: IR signals file\nVersion: 1\nname: Blank\ntype: raw\n"
+                             "frequency: 38000\nduty_cycle: 0.33\ndata: 0 4470 0 552\n");
+    services.fileAnswers.push_back(QString::fromStdString(flipper));
+    trigger("importCodes");
+    ASSERT_EQ(services.messages.size(), 1);
+    EXPECT_EQ(services.messages[0].toStdString(),
+              "No codes were imported.\n"
+              "line 3: Blank: no pulse: every mark of its data is 0 us; left out");
+    EXPECT_EQ(cell(editGrid(), 0), "");
+    EXPECT_FALSE(action("undo")->isEnabled());
+    EXPECT_FALSE(mainWindow->hasUnsavedChanges());
+}
+
 TEST_F(ImportExport, exportWritesTheFormatTheFilterPicks_withTheNamesAsTheGridShowsThem)
 {
     dataArea()->showBytes(*convertPronto(kExample));
