@@ -162,7 +162,7 @@ int exported(const Invocation& run, const Format& format, KeptCodes& kept,
 }
 
 // The most of a list of codes to render that is read: some 65,000 lines, whose codes and
-// the text of any format they are written in stay within a few tens of MiB.
+// the text of any format they are written in stay under some 150 MiB.
 constexpr std::size_t kMaxRenderListBytes = kMaxInputBytes;
 constexpr std::string_view kListTooLong = "more than 1 MiB, longer than a list of codes to render";
 
