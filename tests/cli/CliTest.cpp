@@ -851,6 +851,13 @@ TEST_F(Cli, renderOfAList_givesEveryCodeInOneOutput)
     writeFile("again.txt", again.out);
     EXPECT_EQ(run({"decode", "again.txt"}).out, slurp(dir.file("decoded.txt")));
 
+    // A name alone is no code; a quoted name loses its quotes, a doubled one stands for one.
+    writeFile("odd.txt", ":\n  \t\n \"q\"\"x\" : NEC1 D=1 F=1 \r\n");
+    const Outcome odd = run({"render", "-i", "odd.txt"});
+    EXPECT_EQ(odd.status, 1);
+    EXPECT_EQ(odd.err, "tavrel-cli: render: odd.txt: line 1: no protocol after the name\n");
+    EXPECT_EQ(odd.out.rfind("q\"x: 0000 006C ", 0), 0u) << odd.out;
+
     // A list in which no line is a code writes nothing.
     writeFile("none.txt", "# nothing\n\nbad: NEC1 F=1\n");
     const Outcome none = run({"render", "-i", "none.txt", "--to", "lirc", "-o", "none.conf"});
