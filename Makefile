@@ -15,7 +15,7 @@ INSTALLED_TARGETS = tavrel tavrel-cli tavrel_docs
 PROGRAMS_ONLY = -DTAVREL_BUILD_TESTS=OFF -DTAVREL_BUILD_BENCH=OFF
 WITH_TESTS = -DTAVREL_BUILD_TESTS=ON -DTAVREL_BUILD_BENCH=ON
 
-.PHONY: deps build run install package-check test screenshots sanitize fuzz fuzz-long bench format format-check \
+.PHONY: deps build run install package-check test screenshots sanitize fuzz fuzz-long fuzz-open bench format format-check \
 	tidy clean
 
 deps:
@@ -71,15 +71,30 @@ sanitize: deps
 	@cd $(SAN_BUILD) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
 		UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-# Each fuzz target briefly from its seeds (FUZZ_SECONDS each); fuzz-long for the long runs.
-FUZZ_SECONDS ?= 20
+# The fuzz targets (tools/run-fuzzers.sh, which finds them as fuzz/CMakeLists.txt does). `fuzz`
+# is CI's: each target's seeds and regression seeds run once, then FUZZ_RUNS inputs mutated
+# from them from the fixed FUZZ_SEED, so a commit always gives the same result. `fuzz-long`
+# fuzzes open-ended, FUZZ_SECONDS a target from a seed of the clock, keeping what it grows in
+# $(SAN_BUILD)/fuzz/corpus; `fuzz-open` runs the findings not mended yet. JOBS targets run at
+# once; FUZZ_TARGETS="flipper mode2" picks some.
+FUZZ_RUNS ?= 3000
+FUZZ_SEED ?= 1
+FUZZ_SECONDS ?= 600
+FUZZ_TARGETS ?=
+RUN_FUZZERS = FUZZ_JOBS=$(JOBS) FUZZ_RUNS=$(FUZZ_RUNS) FUZZ_SEED=$(FUZZ_SEED) \
+	FUZZ_TARGETS="$(FUZZ_TARGETS)" bash tools/run-fuzzers.sh
+BUILD_FUZZERS = $(SAN_CONFIGURE) && cmake --build $(SAN_BUILD) -j $(JOBS) --target fuzz_targets
 fuzz: deps
-	@$(SAN_CONFIGURE)
-	@cmake --build $(SAN_BUILD) -j $(JOBS) --target fuzz_targets
-	@bash tools/run-fuzzers.sh $(SAN_BUILD)/fuzz $(FUZZ_SECONDS)
+	@$(BUILD_FUZZERS)
+	@$(RUN_FUZZERS) check $(SAN_BUILD)/fuzz
 
-fuzz-long:
-	@$(MAKE) fuzz FUZZ_SECONDS=600
+fuzz-long: deps
+	@$(BUILD_FUZZERS)
+	@$(RUN_FUZZERS) long $(SAN_BUILD)/fuzz $(FUZZ_SECONDS)
+
+fuzz-open: deps
+	@$(BUILD_FUZZERS)
+	@$(RUN_FUZZERS) open $(SAN_BUILD)/fuzz
 
 bench: deps
 	@$(MAKE) --no-print-directory build

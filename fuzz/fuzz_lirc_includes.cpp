@@ -19,8 +19,18 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace {
+
+const std::string& folder();
+
+// Removes the folder when the process ends: every run would otherwise leave one behind.
+void removeFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(folder(), ignored);
+}
 
 const std::string& folder()
 {
@@ -41,6 +51,7 @@ const std::string& folder()
         std::filesystem::create_symlink("/dev/zero", pattern + "/zero.conf");
         return pattern;
     }();
+    [[maybe_unused]] static const int removal = std::atexit(removeFolder);
     return path;
 }
 
