@@ -492,8 +492,9 @@ std::vector<std::string> compactRemotes(std::span<const CompactCode> codes, cons
         remote.pre = preValue;
         remote.post = postValue;
         remote.bits = static_cast<int>(codeEnd - pre);
+        // lircd sends a first press with the toggle bit set (LIRC's 1, an RC6 0 sent).
         const bool toggled = protocol->toggleBit >= 0 &&
-                             bits[static_cast<std::size_t>(protocol->toggleBit)] != inverted;
+                             bits[static_cast<std::size_t>(protocol->toggleBit)] == inverted;
         remote.codes.push_back({code.name, numberOf(bits, pre, codeEnd, inverted), toggled});
         dittoBit = param(decode, "D").value_or(0) & 1u;
     }

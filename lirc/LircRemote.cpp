@@ -102,17 +102,19 @@ std::string refusedSignals(const ir_ncode& code)
 
 // LIRC's rendering of one press of a key, as lircd sends it: the code, then its min_repeat
 // repeats (the remote's `repeat` frame where it has one), each followed by its gap. The toggle
-// state goes back to its start first, so that a toggle_mask remote renders every code the
-// same way. A multi-value XMP code is rendered by its first value: LIRC would go round its
-// values without end where they would be strung together, and fails there anyway. Rendering
-// stops once a record could not hold more; `offered` is then what the whole press would
-// have, the repeats not rendered counted like the last one. False when LIRC cannot render
-// the code.
+// states are those of a first press (toggle_mask's back at its start, toggle_bit_mask's bits
+// set), so that every code is rendered as lircd first sends it. A multi-value XMP code is rendered
+// by its first value: LIRC would go round its values without end where they would be strung
+// together, and fails there anyway. Rendering stops once a record could not hold more; `offered` is
+// then what the whole press would have, the repeats not rendered counted like the last one. False
+// when LIRC cannot render the code.
 bool renderPress(const LircLibrary& lirc, ir_remote& remote, ir_ncode& code,
                  std::vector<BurstPair>& pairs, std::size_t& offered, std::size_t maxPairs)
 {
     remote.toggle_mask_state = 0;
-    *lirc.repeat_remote = nullptr; // a first press; LIRC counts down min_repeat from here
+    // lircd flips a remote's toggle bits before each press: its first press has them set.
+    remote.toggle_bit_mask_state = remote.toggle_bit_mask;
+    *lirc.repeat_remote = nullptr; // a first press
     const bool xmpValues = (remote.flags & IR_PROTOCOL_MASK) == XMP && code.next != nullptr;
     ir_code_node* const values = code.next;
     if (xmpValues)
@@ -122,10 +124,14 @@ bool renderPress(const LircLibrary& lirc, ir_remote& remote, ir_ncode& code,
     const lirc_t repeatPulse = remote.prepeat;
     if (is_raw(&remote))
         remote.prepeat = 0;
+    // Each frame is rendered on its own, the repeats counted here: LIRC strings repeats with
+    // short gaps onto the code in one buffer, which a long code and its repeats overflow.
+    const int repeats = std::max(remote.min_repeat, 0);
+    remote.min_repeat = 0;
     bool rendered = true;
     // Repeats go on from the buffer the code was rendered into, as in lircd.
     lirc.send_buffer_init();
-    while (true) {
+    for (int frame = 0;; ++frame) {
         rendered = lirc.send_buffer_put(&remote, &code) != 0 &&
                    !(xmpValues && remote.min_remaining_gap < kLircJoinedGap);
         if (!rendered)
@@ -134,20 +140,18 @@ bool renderPress(const LircLibrary& lirc, ir_remote& remote, ir_ncode& code,
         const std::size_t before = pairs.size();
         addRendered(pairs, lirc.send_buffer_data(), lirc.send_buffer_length(), gap);
         offered = pairs.size();
-        // LIRC strings repeats with short gaps onto the code itself; lircd sends the others
-        // one by one, as a repeat of the code.
-        if (remote.repeat_countdown <= 0)
+        if (frame == repeats)
             break;
         if (pairs.size() > maxPairs) {
-            offered += static_cast<std::size_t>(remote.repeat_countdown) * (pairs.size() - before);
+            offered += static_cast<std::size_t>(repeats - frame) * (pairs.size() - before);
             break;
         }
-        --remote.repeat_countdown;
         *lirc.repeat_remote = &remote;
         *lirc.repeat_code = &code;
     }
     *lirc.repeat_remote = nullptr;
     *lirc.repeat_code = nullptr;
+    remote.min_repeat = repeats;
     remote.prepeat = repeatPulse;
     code.next = values;
     return rendered;

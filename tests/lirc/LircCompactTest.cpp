@@ -145,9 +145,6 @@ struct Case {
     Blocks made;
     int presses;                    // the code and its repeats, in each block
     std::vector<std::string> lines; // what the export writes, blanks squeezed
-    // What irsimsend's first press is, where it is not the first code: irsimsend, as lircd,
-    // flips a remote's toggle bit before each press, the first one included.
-    Blocks firstSent = {};
 };
 
 TEST(LircCompact, eachProtocolIsWrittenAsItsRemote_andLircSendsItBackAsTheBlocksHoldIt)
@@ -200,12 +197,17 @@ TEST(LircCompact, eachProtocolIsWrittenAsItsRemote_andLircSendsItBackAsTheBlocks
               {number({{3, 8, true}, {23, 8, true}}), number({{3, 8, true}, {24, 8, true}})}),
          2,
          {"|NO_HEAD_REP", "pre_data_bits 8\n", "pre_data 0xC0\n", "KEY_0 0xE8\n"}},
-        {"RC5, every T 0: LIRC toggles it",
-         sent(kRc5, 13, 36000, 1, {rc5(0, 12, 0), rc5(0, 1, 0), rc5(0, 80, 0)}),
+        // lircd flips the toggle bit before each press, the first one included: codes that
+        // all have T 1 are each what it sends first, and it may toggle them.
+        {"RC5, every T 1: LIRC toggles it",
+         sent(kRc5, 13, 36000, 1, {rc5(0, 12, 1), rc5(0, 1, 1), rc5(0, 80, 1)}),
          1,
-         {"flags RC5", "bits 13\n", "plead ", "toggle_bit_mask 0x800\n", "KEY_0 0x100C\n",
-          "KEY_1 0x1001\n", "KEY_2 0x0010\n"},
-         sent(kRc5, 13, 36000, 1, {rc5(0, 12, 1)})},
+         {"flags RC5", "bits 13\n", "plead ", "toggle_bit_mask 0x800\n", "KEY_0 0x180C\n",
+          "KEY_1 0x1801\n", "KEY_2 0x0810\n"}},
+        {"RC5, every T 0: each keeps its T",
+         sent(kRc5, 13, 36000, 1, {rc5(0, 12, 0), rc5(0, 1, 0)}),
+         1,
+         {"toggle_bit_mask 0x0\n", "KEY_0 0x100C\n", "KEY_1 0x1001\n"}},
         {"RC5 with T 1 in a code: each keeps its T",
          sent(kRc5, 13, 36000, 2, {rc5(0, 12, 1), rc5(0, 1, 0)}),
          2,
@@ -251,8 +253,7 @@ TEST(LircCompact, eachProtocolIsWrittenAsItsRemote_andLircSendsItBackAsTheBlocks
         for (int k = 0; k < c.presses; ++k)
             for (const std::uint32_t micros : frames[static_cast<std::size_t>(k)])
                 press.push_back({press.size() % 2 == 0, micros});
-        const Blocks& first = c.firstSent.blocks.empty() ? c.made : c.firstSent;
-        expectWithinAUnit(press, durations(first.blocks[0]), c.what + ", sent by irsimsend");
+        expectWithinAUnit(press, durations(c.made.blocks[0]), c.what + ", sent by irsimsend");
     }
 }
 

@@ -19,11 +19,11 @@
 
 namespace tavrel::test {
 
-// Code by code, alike runs in a row merged; a space of `gapMicros` or more ends a code and
-// is its last duration. With `count` above 1 each key is sent that many times, as a key held
-// that long: the first frame, then the remote's repeat.
-inline std::vector<std::vector<std::uint32_t>>
-irsimsend(const TempDir& dir, const std::string& conf, std::uint32_t gapMicros, int count = 1)
+// Everything irsimsend sends for `conf`, pulse first, alike runs in a row merged. With
+// `count` above 1 each key is sent that many times, as a key held that long: the first frame,
+// then the remote's repeats.
+inline std::vector<std::uint32_t> irsimsendAll(const TempDir& dir, const std::string& conf,
+                                               int count = 1)
 {
     const std::string file = dir.file("remote.conf");
     std::ofstream(file) << conf;
@@ -44,22 +44,33 @@ irsimsend(const TempDir& dir, const std::string& conf, std::uint32_t gapMicros, 
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "irsimsend failed";
 
-    std::vector<std::vector<std::uint32_t>> codes(1);
+    std::vector<std::uint32_t> all;
     std::ifstream out(dir.file("simsend.out"));
     std::string kind;
     std::uint32_t micros = 0;
     bool lastPulse = false;
     while (out >> kind >> micros) {
         const bool pulse = kind == "pulse";
-        if (!codes.back().empty() && pulse == lastPulse)
-            codes.back().back() += micros;
-        else
-            codes.back().push_back(micros);
+        if (!all.empty() && pulse == lastPulse)
+            all.back() += micros;
+        else if (!all.empty() || pulse)
+            all.push_back(micros);
         lastPulse = pulse;
-        if (!pulse && micros >= gapMicros) {
+    }
+    return all;
+}
+
+// Code by code, as irsimsendAll sends them; a space of `gapMicros` or more ends a code and
+// is its last duration.
+inline std::vector<std::vector<std::uint32_t>>
+irsimsend(const TempDir& dir, const std::string& conf, std::uint32_t gapMicros, int count = 1)
+{
+    std::vector<std::vector<std::uint32_t>> codes(1);
+    const std::vector<std::uint32_t> all = irsimsendAll(dir, conf, count);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        codes.back().push_back(all[i]);
+        if (i % 2 == 1 && all[i] >= gapMicros)
             codes.emplace_back();
-            lastPulse = false;
-        }
     }
     codes.pop_back();
     return codes;
