@@ -89,6 +89,27 @@ std::string refusedTimings(const ir_remote& remote)
     return {};
 }
 
+// LIRC's largest duration, which its tools write as the gap of a remote that has none.
+constexpr lirc_t kLircNoGap = PULSE_MASK;
+
+// A remote without a gap (`gap 16777215`) as one whose codes end with their last pulse: no
+// gap, so no constant length to keep, and no repeats (they would run into the code). The
+// note, when its repeats are left out; else empty.
+std::string withoutGap(ir_remote& remote)
+{
+    if (remote.gap != kLircNoGap)
+        return {};
+    remote.gap = 0;
+    remote.gap2 = 0;
+    remote.flags &= ~CONST_LENGTH;
+    if (remote.min_repeat <= 0)
+        return {};
+    const int repeats = remote.min_repeat;
+    remote.min_repeat = 0;
+    return "gap " + std::to_string(kLircNoGap) + " (no gap): its min_repeat " +
+           std::to_string(repeats) + " repeats are left out";
+}
+
 // Why LIRC must not render a raw code: a duration no block can hold. Empty when it may.
 std::string refusedSignals(const ir_ncode& code)
 {
@@ -191,6 +212,8 @@ std::optional<std::string> renderLircRemotes(std::string_view text, const std::s
     std::vector<BurstPair> pairs;
     for (ir_remote* remote = remotes.get(); remote != nullptr; remote = remote->next) {
         const std::string_view remoteName = remote->name != nullptr ? remote->name : "";
+        if (const std::string note = withoutGap(*remote); !note.empty())
+            out.note({0, "remote " + std::string(remoteName) + ": " + note});
         if (const std::string refused = refusedTimings(*remote); !refused.empty()) {
             out.note({0, "remote " + std::string(remoteName) + ": " + refused + "; left out"});
             continue;

@@ -100,6 +100,7 @@ TEST(LircRealRemotes, eachCodeIsWhatIrsimsendSendsForItsFirstPress)
         // 48 bits and two repeats, several with gaps under 10 ms, which LIRC strings onto the
         // code in a buffer that such a press overflows.
         {"denon-RC-1163-excerpt.lircd.conf", 8},
+        {"streamzap-PC_Remote-excerpt.lircd.conf", 5, true},
     };
     for (const RealRemote& c : cases) {
         const std::string text = dataFile(c.file);
