@@ -31,8 +31,10 @@ int runList(const Invocation& run)
         for (const Stretch& stretch : blockRuns(signal))
             micros += stretch.micros;
         const std::string name = shown(utf8FromAnsi(recordName(*library, row)));
-        std::printf("%4zu  %-31s  %5.1f kHz  %3zu elements  %7.1f ms  %s\n", row, name.c_str(),
-                    carrierKhz(record[0]), elements, micros / 1000, decodeText(signal).c_str());
+        std::printf("%4zu  %-31s  %5.1f kHz  %3zu elements  %7.1f ms  %s%s\n", row, name.c_str(),
+                    carrierKhz(record[0]), elements, micros / 1000, decodeText(signal).c_str(),
+                    fillsRecord(record) ? ("  (" + std::string(kFillsRecordNote) + ")").c_str()
+                                        : "");
     }
     return kExitOk;
 }
@@ -47,7 +49,8 @@ constinit const Command listCommand{
     .summary = "the records of a library that hold a code",
     .description =
         "One line for each record that holds a code: row, name, carrier in kHz, number of\n"
-        "element bytes, the approximate duration, and the protocol with its numbers.",
+        "element bytes, the approximate duration, and the protocol with its numbers; a code\n"
+        "that runs to the record's last byte is marked, as an import cuts a longer code there.",
     .options = {},
     .run = runList,
 };

@@ -64,6 +64,11 @@ bool holdsCode(const LibraryRecord& record)
                        [](std::uint8_t b) { return b != 0; });
 }
 
+bool fillsRecord(const LibraryRecord& record)
+{
+    return record[kNameOffset - 1] != 0;
+}
+
 std::vector<ExportCode> libraryCodes(const CodeLibrary& library, const NameList& names)
 {
     std::vector<ExportCode> codes;

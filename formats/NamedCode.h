@@ -182,6 +182,12 @@ std::string importSummary(const ImportResult& result, const PlacedRows& placed);
 
 // A record holds a code when any of its signal bytes after the carrier is not zero.
 bool holdsCode(const LibraryRecord& record);
+// A record's code runs to its last signal byte (223): a code cut to fit the record, which an
+// import fills to the end, or one that fits it exactly. The record alone cannot tell which.
+bool fillsRecord(const LibraryRecord& record);
+// What the window and `list` say of such a record.
+inline constexpr std::string_view kFillsRecordNote =
+    "fills its record to the last byte: it may have been cut to fit";
 
 // The name an export gives a record: IR_<row> for an empty one; with `oneWord`, white space
 // is made underscores (LIRC names are single words), else control characters become blanks.

@@ -712,6 +712,28 @@ TEST_F(Cli, decodeOfFiles_givesALineForEachCodeWithItsName)
 
 // A file of 10,000 codes decodes in one process, from its name and from standard input, where
 // a list goes on past the 1 MiB that bounds one code.
+// A code an import cut to fit a library record runs to the record's last byte, and `list`
+// marks it; a code that fits is not marked. The SmartIR air conditioner's packets hold 220
+// pairs, a record 111 of them.
+TEST_F(Cli, listMarksACodeThatFillsItsRecord)
+{
+    const std::string climate =
+        copyOfData("broadlink/smartir-panasonic-1020-excerpt.json", dir.path());
+    writeFile("list.txt", std::string("POWER: ") + kExample + "\n");
+    const Outcome imported = run({"import", "codes.lir", climate, "list.txt"});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_NE(imported.out.find("off: too long for a library record (223 bytes)"),
+              std::string::npos)
+        << imported.out;
+    const std::vector<std::string> lines = linesOf(run({"list", "codes.lir"}).out);
+    ASSERT_EQ(lines.size(), 4u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_NE(lines[i].find("(fills its record to the last byte: it may have been cut to fit)"),
+                  std::string::npos)
+            << lines[i];
+    EXPECT_EQ(lines[3].find("fills its record"), std::string::npos) << lines[3];
+}
+
 TEST_F(Cli, decodeOfTenThousandCodes_isOneProcess)
 {
     const std::string flipper = copyOfData("flipper/Universal_POWER_OFF_2.ir", dir.path());
