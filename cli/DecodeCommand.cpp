@@ -160,6 +160,8 @@ bool onlyProntoWords(std::string_view text)
     });
 }
 
+constexpr std::size_t kListHeadBytes = std::size_t{64} * 1024;
+
 // True when the whole lines of the start of standard input read as a list of codes: a format
 // other than the Pronto list, which reads any text, claims them, or they hold a code.
 bool beginsAList(std::string_view text)
@@ -173,8 +175,14 @@ bool beginsAList(std::string_view text)
         return false;
     if (format->sniff != nullptr)
         return true;
+    // The list's first lines tell: a list of codes holds one well within its first 64 KiB,
+    // and a megabyte of lines that are none takes long to read through.
+    const std::string_view head = lines.substr(0, kListHeadBytes);
+    const std::size_t headEnd = lastOf(head, '\n');
+    if (headEnd == std::string_view::npos)
+        return false;
     const CodeSink counted = [](NamedSignal&&) {};
-    return format->read(lines, "standard input", &counted).codeCount > 0;
+    return format->read(head.substr(0, headEnd + 1), "standard input", &counted).codeCount > 0;
 }
 
 class Decoder {
