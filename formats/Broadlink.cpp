@@ -110,10 +110,13 @@ ExportResult writeBroadlink(std::span<const ExportCode> codes, const ExportOptio
             out.notes.push_back(rowText + "a duration beyond 65535 ticks is written as 65535");
         if (!options.bare) {
             std::string name = exportName(record.code->name, record.code->number, false);
-            if (name.starts_with('#')) { // a line that begins with '#' is a comment
-                out.notes.push_back(rowText + "its name " + quotedValue(utf8FromAnsi(name)) +
-                                    " would begin a comment: written as \"_" + utf8FromAnsi(name) +
-                                    "\"");
+            // A line that begins with '#' is a comment, a text that begins with '{' is JSON.
+            const std::string_view lead = trimmed(name);
+            if (lead.starts_with('#') || lead.starts_with('{')) {
+                out.notes.push_back(
+                    rowText + "its name " + quotedValue(utf8FromAnsi(name)) +
+                    (lead.front() == '#' ? " would begin a comment" : " would begin JSON") +
+                    ": written as \"_" + utf8FromAnsi(name) + "\"");
                 name.insert(name.begin(), '_');
             }
             out.text += utf8FromAnsi(name) + ": ";

@@ -27,8 +27,8 @@ bool looksLikeBroadlink(std::string_view text);
 
 // Each record with a pulse as "NAME: BASE64" in UTF-8: one infrared packet, sent once, each
 // duration the fewest ticks that give the block's units back, so a code at 38 kHz reads back
-// byte for byte; the packet ends as real ones do (infraredPacket). A name that begins with '#'
-// gets a '_' before it, as the line would be a comment. A packet holds no carrier: one note
+// byte for byte; the packet ends as real ones do (infraredPacket). A name that begins with '#' or
+// '{' gets a '_' before it, as the line would be a comment or the text JSON. A packet holds no carrier: one note
 // for the whole export names the records of other carriers.
 ExportResult writeBroadlink(std::span<const ExportCode> codes, const ExportOptions& options = {});
 

@@ -346,6 +346,21 @@ TEST(Broadlink, exportReadsBackByteForByteAt38kHz_andNotesAnotherCarrier)
     EXPECT_EQ(manyBack.codes[0].recordBlock(), many);
 }
 
+// A name that would make its line a comment, or the text JSON, gets a '_' before it: every
+// code comes back (the fuzz target found a name beginning with '{' turning a file into JSON).
+TEST(Broadlink, namesThatWouldMakeALineSomethingElseGetAnUnderscore)
+{
+    const SignalBlock code = test::recordBlock(38000, {329, 329, 329, 329});
+    const test::TestLibrary lib =
+        test::libraryOf({{"{ \"power\"", code}, {"#2", code}, {" # 3", code}, {"ok", code}});
+    const ExportResult out = writeBroadlink(lib.codes());
+    ASSERT_EQ(out.notes.size(), 3u);
+    EXPECT_EQ(out.notes[0], "row 0: its name \"{ \"power\"\" would begin JSON: written as "
+                            "\"_{ \"power\"\"");
+    const ImportResult back = readBroadlink(out.text, "x");
+    EXPECT_EQ(namesOf(back), (std::vector<std::string>{"_{ \"power\"", "_#2", "_# 3", "ok"}));
+}
+
 // SmartIR's climate file 2080 has a blank before the padding of its "off" code, which Python's
 // base64 decoding (SmartIR's and Home Assistant's) passes over.
 TEST(Broadlink, aBlankInBase64IsPassedOverAsPythonPassesItOver)
