@@ -25,11 +25,12 @@ ImportResult readBroadlink(std::string_view text, const std::string& fileName,
 // after a name, and no comment. (The JSON files are SmartIR's format: looksLikeBroadlinkJson.)
 bool looksLikeBroadlink(std::string_view text);
 
-// Each record with a pulse as "NAME: BASE64" in UTF-8: one infrared packet, sent once, each
-// duration the fewest ticks that give the block's units back, so a code at 38 kHz reads back
-// byte for byte; the packet ends as real ones do (infraredPacket). A name that begins with '#' or
-// '{' gets a '_' before it, as the line would be a comment or the text JSON. A packet holds no carrier: one note
-// for the whole export names the records of other carriers.
+// Each code with a pulse as "NAME: BASE64" in UTF-8: one infrared packet, sent once, each
+// duration the nearest count of ticks, so a packet read from a file comes back tick for tick,
+// or for a library record's code the fewest ticks that give its units back, so a code at 38 kHz
+// reads back byte for byte; the packet ends as real ones do (infraredPacket). A name that
+// begins with '#' or '{' gets a '_' before it, as the line would be a comment or the text
+// JSON. A packet holds no carrier: one note for the whole export names the codes of others.
 ExportResult writeBroadlink(std::span<const ExportCode> codes, const ExportOptions& options = {});
 
 } // namespace tavrel
