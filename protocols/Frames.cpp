@@ -92,11 +92,17 @@ std::optional<std::uint64_t> Reader::pulseDistance(int bits, std::uint32_t pulse
     return valueOf(flags, lsbFirst);
 }
 
-std::optional<std::vector<bool>> halfBits(const Frame& frame, std::size_t at, std::uint32_t unit,
-                                          int maxUnits)
+namespace {
+
+// The frame from `at` as half bits, pulses of `pulseUnit` and spaces of `spaceUnit`, each
+// duration within its slack of a whole number of them from 1 to `maxUnits`.
+std::optional<std::vector<bool>> halfBitsOf(const Frame& frame, std::size_t at,
+                                            std::uint32_t pulseUnit, std::uint32_t spaceUnit,
+                                            int maxUnits)
 {
     std::vector<bool> halves;
     for (std::size_t i = at; i < frame.size(); ++i) {
+        const std::uint32_t unit = i % 2 == 0 ? pulseUnit : spaceUnit;
         const std::uint32_t units = (frame[i] + unit / 2) / unit;
         if (units == 0 || units > static_cast<std::uint32_t>(maxUnits))
             return std::nullopt;
@@ -107,6 +113,45 @@ std::optional<std::vector<bool>> halfBits(const Frame& frame, std::size_t at, st
         halves.insert(halves.end(), units, i % 2 == 0);
     }
     return halves;
+}
+
+} // namespace
+
+std::optional<std::vector<bool>> halfBits(const Frame& frame, std::size_t at, std::uint32_t unit,
+                                          int maxUnits)
+{
+    if (auto halves = halfBitsOf(frame, at, unit, unit, maxUnits))
+        return halves;
+    // A receiver that lengthens pulses and shortens spaces (and LIRC, which sends a remote's
+    // measured half bits, 496 and 401 us say, several times over for a longer run) makes
+    // half bits of two lengths: each is measured from the frame, the pulses' and the spaces'
+    // time over the half bits they hold, and the frame read with them, each within a third
+    // of the unit and the two on average within a tenth.
+    const auto near = [unit](std::uint64_t micros, std::uint64_t part) {
+        return micros * part >= unit * (part - 1) && micros * part <= unit * (part + 1);
+    };
+    std::uint32_t pulseUnit = unit;
+    std::uint32_t spaceUnit = unit;
+    for (int round = 0; round < 3; ++round) {
+        std::uint64_t micros[2] = {0, 0};
+        std::uint64_t units[2] = {0, 0};
+        for (std::size_t i = at; i < frame.size(); ++i) {
+            const std::uint32_t u = i % 2 == 0 ? pulseUnit : spaceUnit;
+            const std::uint32_t n = std::clamp<std::uint32_t>((frame[i] + u / 2) / u, 1,
+                                                              static_cast<std::uint32_t>(maxUnits));
+            micros[i % 2] += frame[i];
+            units[i % 2] += n;
+        }
+        if (units[0] == 0 || units[1] == 0)
+            return std::nullopt;
+        pulseUnit = static_cast<std::uint32_t>((micros[0] + units[0] / 2) / units[0]);
+        spaceUnit = static_cast<std::uint32_t>((micros[1] + units[1] / 2) / units[1]);
+        if (!near(pulseUnit, 3) || !near(spaceUnit, 3))
+            return std::nullopt;
+    }
+    if (!near((pulseUnit + spaceUnit + 1) / 2, 10))
+        return std::nullopt;
+    return halfBitsOf(frame, at, pulseUnit, spaceUnit, maxUnits);
 }
 
 std::vector<Decode>

@@ -139,5 +139,38 @@ TEST(LircRealRemotes, eachCodeIsWhatIrsimsendSendsForItsFirstPress)
     }
 }
 
+// An MCE remote as LIRC's RC6 (a real one, its pulses 496 us and its spaces 401 us, as a
+// receiver lengthens one and shortens the other, and LIRC sends them several times over for a
+// longer run): each code decodes to what its number is by the protocol's definition, MCE
+// being RC6-6-32 with OEM 128, its 16 bits T:1, D:7, F:8. LIRC's RC6 bits are the sent bits
+// inverted: pre_data 0x37FF0 (21 bits) is the start bit 1, mode 6, the trailer 0, OEM 128 and
+// S 15. lircd sets the toggle bit (toggle_bit_mask 0x8000) of a first press: T 0 sent.
+TEST(LircRealRemotes, mceCodesOfAnRc6RemoteDecodeToTheirNumbers)
+{
+    const std::string text = dataFile("fujitsu_siemens-RC811-excerpt.lircd.conf");
+    const ImportResult result = readLircRemote(text, "RC811.conf");
+    ASSERT_FALSE(result.fileError);
+    const std::vector<Remote> remotes = remotesOf(text);
+    ASSERT_EQ(remotes.size(), 1u);
+    ASSERT_EQ(result.codes.size(), remotes[0].codeLines.size());
+    ASSERT_EQ(result.codes.size(), 6u);
+    for (std::size_t k = 0; k < result.codes.size(); ++k) {
+        std::istringstream line(remotes[0].lines[remotes[0].codeLines[k]]);
+        std::string name;
+        std::string number;
+        line >> name >> number;
+        const std::uint32_t sent = ~static_cast<std::uint32_t>(std::stoul(number, nullptr, 16));
+        const Decode want{"MCE",
+                          {{"D", (sent >> 8) & 0x7Fu}, {"S", 15}, {"F", sent & 0xFFu}, {"T", 0}}};
+        EXPECT_EQ(result.codes[k].name, name);
+        // As read, and as a library record holds it (each duration rounded up to 40 us).
+        for (const std::vector<Decode>& got :
+             {decodeSignal(result.codes[k].signal), decodeBlock(result.codes[k].recordBlock())}) {
+            ASSERT_EQ(got.size(), 1u) << name;
+            EXPECT_EQ(got[0], want) << name << ": " << got[0].text();
+        }
+    }
+}
+
 } // namespace
 } // namespace tavrel

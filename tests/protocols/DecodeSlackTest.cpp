@@ -4,6 +4,7 @@
 #include "TestCodes.h"
 #include "protocols/Decode.h"
 #include "protocols/Registry.h"
+#include "protocols/Render.h"
 #include "signal/ProntoConverter.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +227,42 @@ TEST(DecodeSlack, ofTheFamiliesThatAcceptAFrameTheClosestTimingWins)
         EXPECT_EQ(winner == nullptr ? std::string_view("none") : winner->name,
                   c.wins == nullptr ? std::string_view("none") : std::string_view(c.wins))
             << c.what;
+    }
+}
+
+// Biphase half bits of two lengths: a receiver lengthens pulses and shortens spaces, and
+// LIRC sends a remote's measured half bits (496 and 401 us for a real MCE remote) several
+// times over for a run of two or three. Each length is measured from the frame; a frame whose
+// pulses or spaces are off by more than a third, or both by more than a tenth, is no code.
+TEST(DecodeSlack, biphaseHalfBitsOfTwoLengths)
+{
+    const auto frame = [](const char* protocol, std::vector<RenderParam> params, double pulses,
+                          double spaces) {
+        const RenderResult rendered = renderCode(protocol, params);
+        DurationList out = rendered.code->once;
+        for (std::size_t i = 0; i + 1 < out.size(); ++i)
+            out[i] = static_cast<std::uint32_t>(out[i] * (i % 2 == 0 ? pulses : spaces));
+        return out;
+    };
+    const std::vector<RenderParam> mce = {{"D", 4}, {"S", 15}, {"F", 12}};
+    const std::vector<RenderParam> rc5 = {{"D", 20}, {"F", 2}};
+    struct Case {
+        const char* what;
+        DurationList durations;
+        std::string decode;
+    };
+    const std::vector<Case> cases = {
+        // 496/401 us as a library record holds them: 520/440, 1000/840, 1520.
+        {"MCE, pulses 17 % long", frame("MCE", mce, 520.0 / 444, 420.0 / 444),
+         "MCE  D=4  S=15  F=12  T=0"},
+        {"MCE, spaces 17 % long", frame("MCE", mce, 0.95, 1.17), "MCE  D=4  S=15  F=12  T=0"},
+        {"RC5, pulses 12 % long", frame("RC5", rc5, 1.12, 0.92), "RC5  D=20  F=2  T=0"},
+        {"MCE, pulses 40 % long", frame("MCE", mce, 1.4, 0.9), ""},
+        {"MCE, both 25 % long", frame("MCE", mce, 1.25, 1.25), ""},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Decode> decodes = decodeDurations(c.durations);
+        EXPECT_EQ(decodes.empty() ? std::string() : decodes[0].text(), c.decode) << c.what;
     }
 }
 
