@@ -139,7 +139,8 @@ std::optional<IrSignal> rawCode(const Entry& entry, std::string& why)
         return std::nullopt;
     IrSignal signal;
     signal.carrierHz = *hz;
-    signal.dutyPercent = static_cast<std::uint8_t>(std::lround(dutyCycle * 100));
+    // In whole percent, at least 1: a duty cycle above 0 is never none.
+    signal.dutyPercent = static_cast<std::uint8_t>(std::max(1L, std::lround(dutyCycle * 100)));
     signal.intro = std::move(*micros);
     return signal;
 }
@@ -354,7 +355,12 @@ ExportResult writeFlipper(std::span<const ExportCode> codes, const ExportOptions
                                 " Hz, within what Flipper sends");
             hz = held;
         }
-        out.text += "type: raw\nfrequency: " + std::to_string(hz) + "\nduty_cycle: 0.330000\ndata:";
+        // The duty cycle as Flipper writes it ("0.330000"), the signal's own where it has one.
+        const unsigned duty = signal.dutyPercent.value_or(33);
+        char dutyText[16];
+        std::snprintf(dutyText, sizeof dutyText, "%u.%02u0000", duty / 100, duty % 100);
+        out.text +=
+            "type: raw\nfrequency: " + std::to_string(hz) + "\nduty_cycle: " + dutyText + "\ndata:";
         for (const Stretch& run : record.runs)
             out.text += " " + std::to_string(run.micros);
         out.text += '\n';

@@ -150,7 +150,8 @@ std::optional<FlipperMessage> flipperMessageOf(const Decode& decode, std::string
     if (p == "RC6")
         return FlipperMessage{"RC6", d, f};
     if (p == "RC5")
-        return FlipperMessage{f < 64 ? "RC5" : "RC5X", d, f};
+        // RC5X as Flipper's files hold it: the command's low six bits, the seventh implied.
+        return f < 64 ? FlipperMessage{"RC5", d, f} : FlipperMessage{"RC5X", d, f & 63};
     if (p == "Sony12")
         return FlipperMessage{"SIRC", d, f};
     if (p == "Sony15")

@@ -1,6 +1,7 @@
 // Any text as a Flipper Zero IR file: well-formed blocks and notes on its lines, the sniff
 // taking every file the reader reads; what the writer makes of the codes reads back as as
-// many codes, the very same blocks for those it writes raw.
+// many codes, the very same blocks for those it writes raw; and written straight from the
+// signals read, as a conversion writes them, a raw entry comes back the very same signal.
 #include "FuzzCodes.h"
 #include "formats/Flipper.h"
 #include "formats/FlipperProtocols.h"
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -23,5 +25,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Written parsed, rendered anew, or raw, the very block again.
         return !flipperEntryOf(decodeBlock(block), carrierHzOfByte(block[0]), note);
     });
+    if (result.codes.empty() || result.codes.size() > 64)
+        return 0;
+    std::vector<ExportCode> codes;
+    for (std::size_t i = 0; i < result.codes.size(); ++i)
+        codes.push_back({result.codes[i].signal, result.codes[i].name, i + 1, "fuzz"});
+    const ImportResult back = readFlipper(writeFlipper(codes).text, "fuzz");
+    FUZZ_CHECK(back.codes.size() == codes.size());
+    for (std::size_t i = 0; i < codes.size() && i < back.codes.size(); ++i) {
+        const IrSignal& signal = codes[i].signal;
+        std::string note;
+        if (!flipperEntryOf(decodeSignal(signal), signal.carrierOr(kUnstatedCarrierHz), note))
+            FUZZ_CHECK(back.codes[i].signal == signal); // raw: its numbers as read
+    }
     return 0;
 }

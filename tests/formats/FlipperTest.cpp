@@ -215,16 +215,22 @@ TEST(Flipper, eachProtocolMapsAsFlippersEncoderSendsIt)
         EXPECT_EQ(code.why, c.why) << c.message.protocol;
         if (code.protocol.empty())
             continue;
-        // The way back: the decode of what the renderer makes is the same message (RC5X and
-        // legacy forms aside, which come back in their one form).
+        // The way back: the decode of what the renderer makes is the same message.
         const auto decodes = decodeBlock(rendered(code.protocol, code.params));
         ASSERT_FALSE(decodes.empty()) << c.message.protocol;
         std::string note;
         const auto back = flipperMessageOf(decodes.front(), note);
         ASSERT_TRUE(back) << decodes.front().text();
         EXPECT_EQ(tavrelCodeOf(*back).params, code.params) << c.message.protocol;
-        if (c.message.protocol != "RC5X" && c.message.protocol != "RCA") {
+        if (c.message.protocol != "RCA") { // RCA-38 and RCA are both Flipper's RCA
             EXPECT_EQ(back->protocol, c.message.protocol);
+        }
+        // And the same numbers, but for the RC5X command whose seventh bit, implied, is given.
+        if (c.message.protocol != "RC5X" || c.message.command < 64) {
+            EXPECT_EQ(back->address, c.message.address) << c.message.protocol;
+            EXPECT_EQ(back->command, c.message.command) << c.message.protocol;
+        } else {
+            EXPECT_EQ(back->command, c.message.command & 63);
         }
         // The carrier Tavrel renders the protocol at is near enough the one Flipper sends it
         // at that a code read from a parsed entry is written parsed again.
@@ -420,6 +426,85 @@ TEST(Flipper, zeroLengthDurationsJoinTheirNeighbours)
     ASSERT_EQ(back.codes.size(), 1u);
     EXPECT_EQ(back.codes[0].signal.intro, joined);
     EXPECT_EQ(back.codes[0].recordBlock(), read.codes[0].recordBlock());
+}
+
+// The entries of a file, from their "name:" line to the next, each as lines.
+std::vector<std::vector<std::string>> entriesOf(const std::string& text)
+{
+    std::vector<std::vector<std::string>> entries;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.starts_with("name: "))
+            entries.emplace_back();
+        if (!entries.empty() && !line.empty() && line.front() != '#')
+            entries.back().push_back(line);
+    }
+    return entries;
+}
+
+// Converted to Flipper as a conversion writes it, with no library between, a real file gives
+// each entry back as its text has it: an air conditioner's raw entries (319 durations, frames
+// parted by 25 ms) with the very numbers, frequency and duty cycle of the file; parsed entries
+// with their protocol, address and command (RC5X's command in the six bits Flipper's files
+// give it); a raw code Flipper has a protocol for parsed.
+TEST(Flipper, aConversionToFlipperGivesEachEntryBackAsTheFileHasIt)
+{
+    struct Case {
+        std::string file;
+        std::vector<std::string> parsedNow; // raw entries written parsed, by name
+        std::vector<std::string> notes = {};
+    };
+    const std::vector<Case> cases = {
+        {"Daikin_ARC480A41-excerpt.ir", {}},
+        {"Edifier_Speakers_RC31A.ir", {}},
+        {"Universal_POWER_OFF_2.ir", {}},
+        {"Sony_RM-YD028-excerpt.ir", {}},
+        {"Panasonic_TX_42AS650E-excerpt.ir", {}},
+        // RC6 learned at 38 kHz, within a tenth of Flipper's 36.
+        {"Philips_TV_Universal-excerpt.ir",
+         {"name: Stop", "name: Info"},
+         {"Philips_TV_Universal-excerpt.ir: code 2: toggle bit T=1 is not written; Flipper sets "
+          "it itself"}},
+        {"GE_DISCREET_CODES.ir", {}},
+        {"Lutron_Maestro_Fan.ir", {}}, // at 40 kHz, a duty cycle of 0.4
+        {"Q_Acoustics_M40.ir", {}},    // RC5 and RC5X
+    };
+    for (const Case& c : cases) {
+        const std::string text = test::dataFile("flipper/" + c.file);
+        const ImportResult read = readFlipper(text, c.file);
+        std::vector<ExportCode> codes;
+        for (std::size_t i = 0; i < read.codes.size(); ++i)
+            codes.push_back({read.codes[i].signal, read.codes[i].name, i + 1,
+                             c.file + ": code " + std::to_string(i + 1)});
+        const ExportResult out = writeFlipper(codes);
+        EXPECT_EQ(out.notes, c.notes) << c.file;
+        const auto written = entriesOf(out.text);
+        const auto given = entriesOf(text);
+        ASSERT_EQ(written.size(), given.size()) << c.file;
+        for (std::size_t i = 0; i < given.size(); ++i) {
+            std::vector<std::string> expected = given[i];
+            // Flipper's own files write a duty cycle of a third as 0.330000.
+            for (std::string& line : expected)
+                if (line == "duty_cycle: 0.33")
+                    line = "duty_cycle: 0.330000";
+            if (std::find(c.parsedNow.begin(), c.parsedNow.end(), given[i].front()) !=
+                c.parsedNow.end())
+                EXPECT_EQ(written[i].at(1), "type: parsed") << c.file << ": " << given[i].front();
+            else
+                EXPECT_EQ(written[i], expected) << c.file << ": " << given[i].front();
+        }
+    }
+    // Worked out from the file: its first entry's data line, word for word.
+    const std::string daikin = test::dataFile("flipper/Daikin_ARC480A41-excerpt.ir");
+    const ImportResult read = readFlipper(daikin, "x");
+    ASSERT_EQ(read.codes.size(), 2u);
+    std::vector<std::uint32_t> micros = dataOf(daikin, "OFF");
+    ASSERT_EQ(micros.size(), 319u);
+    EXPECT_EQ(micros[11], 24982u);
+    micros.push_back(0); // it ends with a pulse: no gap after it
+    EXPECT_EQ(read.codes[0].signal.intro, micros);
 }
 
 TEST(Flipper, exportWritesDecodableCodesParsedAndTheRestRaw_andReadsBack)

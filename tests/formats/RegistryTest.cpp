@@ -113,6 +113,8 @@ TEST(FormatRegistry, realFilesAreClaimedByTheirFormatOnly)
         {"flipper/EIKI_LC-360.ir", "flipper"},
         {"flipper/HarmanKardon_AVR-excerpt.ir", "flipper"},
         {"flipper/Sony_RDR-VX530-excerpt.ir", "flipper"},
+        {"flipper/Lutron_Maestro_Fan.ir", "flipper"},
+        {"flipper/Q_Acoustics_M40.ir", "flipper"},
         {"lirc/sharp-GA840WJSA.lircd.conf", "lirc"},
     };
     for (const auto& [file, id] : files) {
