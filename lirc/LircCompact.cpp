@@ -24,7 +24,8 @@ namespace {
 constexpr std::uint32_t kFrameGapMicros = 6000;
 
 // The timings of a remote: each a pulse or a space LIRC sends. Biphase codes send every half
-// bit (LIRC's one, zero and plead) with the one value kHalfBit.
+// bit as a pulse of kHalfPulse or a space of kHalfSpace (LIRC's one and zero, each a pulse
+// and a space: a receiver lengthens one and shortens the other), RC5's first as its plead.
 enum Timing : std::uint8_t {
     kHeadPulse,
     kHeadSpace,
@@ -35,7 +36,9 @@ enum Timing : std::uint8_t {
     kTrail,
     kRepeatPulse,
     kRepeatSpace,
-    kHalfBit,
+    kHalfPulse,
+    kHalfSpace,
+    kLead,
     kTimings
 };
 
@@ -59,13 +62,13 @@ struct Protocol {
     int toggleBit;    // which sent bit is T; -1 for none
 };
 
-//                                  head   one   zero  trail repeat half
-constexpr std::array<std::uint8_t, kTimings> kNecUnits{16, 8, 1, 3, 1, 1, 1, 16, 4, 0};
-constexpr std::array<std::uint8_t, kTimings> kNecxUnits{8, 8, 1, 3, 1, 1, 1, 1, 3, 0};
-constexpr std::array<std::uint8_t, kTimings> kSonyUnits{4, 1, 2, 1, 1, 1, 0, 0, 0, 0};
-constexpr std::array<std::uint8_t, kTimings> kJvcUnits{16, 8, 1, 3, 1, 1, 1, 0, 0, 0};
-constexpr std::array<std::uint8_t, kTimings> kRc5Units{0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-constexpr std::array<std::uint8_t, kTimings> kRc6Units{6, 2, 0, 0, 0, 0, 0, 0, 0, 1};
+//                                  head   one   zero  trail repeat half  lead
+constexpr std::array<std::uint8_t, kTimings> kNecUnits{16, 8, 1, 3, 1, 1, 1, 16, 4, 0, 0, 0};
+constexpr std::array<std::uint8_t, kTimings> kNecxUnits{8, 8, 1, 3, 1, 1, 1, 1, 3, 0, 0, 0};
+constexpr std::array<std::uint8_t, kTimings> kSonyUnits{4, 1, 2, 1, 1, 1, 0, 0, 0, 0, 0, 0};
+constexpr std::array<std::uint8_t, kTimings> kJvcUnits{16, 8, 1, 3, 1, 1, 1, 0, 0, 0, 0, 0};
+constexpr std::array<std::uint8_t, kTimings> kRc5Units{0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1};
+constexpr std::array<std::uint8_t, kTimings> kRc6Units{6, 2, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0};
 
 constexpr Coding kPd = Coding::PulseDistance;
 
@@ -165,10 +168,12 @@ std::vector<std::pair<std::string, std::uint32_t>> deviceOf(const Decode& decode
     return params;
 }
 
-// One duration LIRC sends: `count` times a timing (a run of half bits is several).
+// One duration LIRC sends: `count` times a timing (a run of half bits is several), after
+// RC5's plead where `lead` (its first pulse, which the half bits after the plead lengthen).
 struct Term {
     Timing timing;
     std::uint32_t count = 1;
+    bool lead = false;
 };
 using Model = std::vector<Term>;
 
@@ -213,11 +218,16 @@ Model biphaseFrame(const Protocol& protocol, const std::vector<bool>& bits)
         ++at;
     while (end > at && !levels[end - 1])
         --end; // the last half bit's space runs into the gap
-    while (at < end) {
+    const bool plead = protocol.coding == Coding::Rc5;
+    for (bool first = true; at < end; first = false) {
         std::size_t next = at;
         while (next < end && levels[next] == levels[at])
             ++next;
-        model.push_back({kHalfBit, static_cast<std::uint32_t>(next - at)});
+        const auto count = static_cast<std::uint32_t>(next - at);
+        if (first && plead)
+            model.push_back({kHalfPulse, count - 1, true});
+        else
+            model.push_back({levels[at] ? kHalfPulse : kHalfSpace, count});
         at = next;
     }
     return model;
@@ -281,8 +291,8 @@ std::optional<std::vector<Frame>> framesOf(const IrSignal& signal)
 using Seen = std::vector<std::pair<std::uint32_t, std::uint32_t>>; // count, microseconds
 
 // The value LIRC is to send for a timing: the largest v with d - 40 < count * v <= d for
-// every duration d it made, so that each encodes back to exactly d; where no value does,
-// the mean.
+// every duration d it made, so that each encodes back to exactly d; where no value does, the
+// middle of those within 40 us of every d (count * v); where none is, the mean.
 std::uint32_t fitted(const Seen& seen, std::uint32_t nominal)
 {
     if (seen.empty())
@@ -300,6 +310,15 @@ std::uint32_t fitted(const Seen& seen, std::uint32_t nominal)
     }
     if (low <= high)
         return static_cast<std::uint32_t>(high);
+    std::uint64_t nearHigh = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t nearLow = 1;
+    for (const auto& [count, d] : seen) {
+        nearHigh = std::min<std::uint64_t>(nearHigh, (std::uint64_t{d} + kUnitMicros) / count);
+        if (d > kUnitMicros)
+            nearLow = std::max<std::uint64_t>(nearLow, (d - kUnitMicros + count - 1) / count);
+    }
+    if (nearLow <= nearHigh)
+        return static_cast<std::uint32_t>((nearLow + nearHigh) / 2);
     return static_cast<std::uint32_t>((micros + counts / 2) / counts);
 }
 
@@ -394,13 +413,13 @@ std::string remoteText(const Remote& remote, const std::string& name, std::uint3
         text += line("one", v[kOnePulse], v[kOneSpace]);
         text += line("zero", v[kZeroPulse], v[kZeroSpace]);
     } else {
-        text += line("one", v[kHalfBit], v[kHalfBit]);
-        text += line("zero", v[kHalfBit], v[kHalfBit]);
+        text += line("one", v[kHalfPulse], v[kHalfSpace]);
+        text += line("zero", v[kHalfPulse], v[kHalfSpace]);
     }
     if (protocol.trail)
         text += line("ptrail", v[kTrail]);
     if (protocol.coding == Coding::Rc5)
-        text += line("plead", v[kHalfBit]);
+        text += line("plead", v[kLead]);
     if (protocol.repeat == Repeat::NecDitto || protocol.repeat == Repeat::NecxDitto)
         text += line("repeat", v[kRepeatPulse], v[kRepeatSpace]);
     if (protocol.preBits > 0) {
@@ -441,6 +460,7 @@ std::vector<std::string> compactRemotes(std::span<const CompactCode> codes, cons
     Remote remote;
     std::optional<std::vector<std::pair<std::string, std::uint32_t>>> device;
     std::array<Seen, kTimings> seen;
+    Seen leads;                // RC5's first pulses: the plead and the half bits after it
     std::vector<Model> models; // kept for the gaps; SentFrame points into them
     models.reserve(2 * codes.size());
     std::vector<SentFrame> sent;
@@ -476,7 +496,8 @@ std::vector<std::string> compactRemotes(std::span<const CompactCode> codes, cons
             if (frame.durations.size() != model.size())
                 return {};
             for (std::size_t i = 0; i < model.size(); ++i)
-                seen[model[i].timing].emplace_back(model[i].count, frame.durations[i]);
+                (model[i].lead ? leads : seen[model[i].timing])
+                    .emplace_back(model[i].count, frame.durations[i]);
             const bool ditto = k > 0 && (protocol->repeat == Repeat::NecDitto ||
                                          protocol->repeat == Repeat::NecxDitto);
             sent.push_back({&model, frame.gap, ditto});
@@ -502,6 +523,13 @@ std::vector<std::string> compactRemotes(std::span<const CompactCode> codes, cons
     const Protocol& protocol = *remote.protocol;
     for (std::size_t t = 0; t < kTimings; ++t)
         remote.value[t] = fitted(seen[t], protocol.units[t] * protocol.unit);
+    // The plead: each first pulse without the half bits that follow it.
+    for (auto& [count, micros] : leads) {
+        const std::uint32_t halves = count * remote.value[kHalfPulse];
+        micros = micros > halves ? micros - halves : 0;
+        count = 1;
+    }
+    remote.value[kLead] = fitted(leads, remote.value[kHalfPulse]);
     // A ditto no block shows is the protocol's own: NEC1's from its lead-in, NECx1's bit D:1.
     if (seen[kRepeatPulse].empty() && protocol.repeat == Repeat::NecDitto) {
         remote.value[kRepeatPulse] = remote.value[kHeadPulse];
@@ -523,7 +551,8 @@ std::vector<std::string> compactRemotes(std::span<const CompactCode> codes, cons
     for (const SentFrame& frame : sent) {
         std::uint32_t length = 0;
         for (const Term& term : *frame.model)
-            length += term.count * remote.value[term.timing];
+            length +=
+                term.count * remote.value[term.timing] + (term.lead ? remote.value[kLead] : 0);
         totals.emplace_back(1, length + frame.gap);
         (frame.short_ ? dittoGaps : gaps).emplace_back(1, frame.gap);
     }

@@ -139,6 +139,53 @@ TEST(LircRealRemotes, eachCodeIsWhatIrsimsendSendsForItsFirstPress)
     }
 }
 
+// A real RC5 remote (plead 1039 us, half bits of 877 us pulses and 901 us spaces) written
+// back as a protocol remote with its own plead and half bits: each code, as read and as a
+// library record holds it, is sent by irsimsend within 40 us of every duration, its first
+// pulse (the plead) included.
+TEST(LircRealRemotes, anRc5RemoteIsWrittenWithItsPlead_everyDurationWithin40us)
+{
+    test::TempDir dir;
+    const ImportResult read =
+        readLircRemote(dataFile("apple-CD-excerpt.lircd.conf"), "apple-CD.lircd.conf");
+    ASSERT_EQ(read.codes.size(), 5u);
+    std::vector<SignalBlock> records;
+    for (const NamedSignal& code : read.codes)
+        records.push_back(code.recordBlock());
+    for (const bool fromRecords : {false, true}) {
+        const std::string what = fromRecords ? "from a library" : "as read";
+        std::vector<ExportCode> codes;
+        for (std::size_t k = 0; k < read.codes.size(); ++k) {
+            const std::span<const std::uint8_t> record = std::span(records[k]).first(kNameOffset);
+            codes.push_back({fromRecords ? blockSignal(record) : read.codes[k].signal,
+                             read.codes[k].name, k, "code " + std::to_string(k),
+                             fromRecords ? record : std::span<const std::uint8_t>()});
+        }
+        const ExportResult exported = writeLircRemote(codes);
+        EXPECT_NE(exported.text.find("flags RC5"), std::string::npos) << what << exported.text;
+        const std::vector<Remote> remotes = remotesOf(exported.text);
+        ASSERT_EQ(remotes.size(), 1u) << what << exported.text;
+        ASSERT_EQ(remotes[0].codeLines.size(), codes.size()) << what;
+        std::uint32_t plead = 0;
+        for (const std::string& line : remotes[0].lines) {
+            std::istringstream words(line);
+            std::string key;
+            words >> key;
+            if (key == "plead")
+                words >> plead;
+        }
+        EXPECT_NEAR(plead, 1039, 40) << what;
+        for (std::size_t k = 0; k < codes.size(); ++k) {
+            const Durations want = sentDurations(codes[k].signal);
+            const std::vector<std::uint32_t> sent = test::irsimsendAll(dir, remotes[0].alone(k));
+            ASSERT_EQ(sent.size(), want.size()) << what << ", " << codes[k].name;
+            for (std::size_t i = 0; i + 1 < sent.size(); ++i) // the gap is the remote's
+                EXPECT_NEAR(sent[i], want[i], kUnitMicros)
+                    << what << ", " << codes[k].name << ", duration " << i;
+        }
+    }
+}
+
 // An MCE remote as LIRC's RC6 (a real one, its pulses 496 us and its spaces 401 us, as a
 // receiver lengthens one and shortens the other, and LIRC sends them several times over for a
 // longer run): each code decodes to what its number is by the protocol's definition, MCE

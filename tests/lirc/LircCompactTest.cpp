@@ -259,7 +259,7 @@ TEST(LircCompact, eachProtocolIsWrittenAsItsRemote_andLircSendsItBackAsTheBlocks
 
 // Codes a protocol remote cannot stand for are written as raw codes, exactly as the blocks
 // hold them: two protocols under one carrier, two devices of one protocol, a learned code
-// whose durations no one timing reproduces within a unit; and every remote with --raw.
+// whose durations no one timing sends within 40 us each; and every remote with --raw.
 TEST(LircCompact, codesOfTwoProtocolsOrDevicesOrUnevenTimings_areRawCodes)
 {
     test::TempDir dir;
@@ -274,7 +274,8 @@ TEST(LircCompact, codesOfTwoProtocolsOrDevicesOrUnevenTimings_areRawCodes)
     Blocks uneven = sentBlocks(dir, remote(kRc5, 13, 36000, {rc5(0, 12, 0)}), 36000, 1);
     ASSERT_EQ(uneven.blocks.size(), 1u);
     ASSERT_FALSE(isMark(uneven.blocks[0][2]));
-    uneven.blocks[0][2] = static_cast<std::uint8_t>(uneven.blocks[0][2] - 2); // 80 us shorter
+    // 120 us shorter: no half bit sends both it and the others within 40 us.
+    uneven.blocks[0][2] = static_cast<std::uint8_t>(uneven.blocks[0][2] - 3);
     // One of a hundred keys uneven, among the last that LIRC is given to check.
     std::vector<std::uint64_t> hundredKeys;
     for (std::uint32_t f = 0; f < 100; ++f)
@@ -287,7 +288,7 @@ TEST(LircCompact, codesOfTwoProtocolsOrDevicesOrUnevenTimings_areRawCodes)
            !(isMark(late[bitSpace - 1]) && !isMark(late[bitSpace]) && isMark(late[bitSpace + 1])))
         ++bitSpace;
     ASSERT_LT(bitSpace + 1, late.size());
-    late[bitSpace] = static_cast<std::uint8_t>(late[bitSpace] - 2); // 80 us shorter
+    late[bitSpace] = static_cast<std::uint8_t>(late[bitSpace] - 3); // 120 us shorter
 
     struct Raw {
         std::string what;
