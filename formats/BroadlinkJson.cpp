@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -201,7 +202,9 @@ std::optional<std::vector<std::uint8_t>> hexBytes(std::string_view text)
 }
 
 // One value as a code, or why it is none.
-std::optional<IrSignal> codeOf(const FoundValue& value, Encoding encoding, std::string& why)
+// A Pronto code's `block` is the converter's, as a library keeps a Pronto code.
+std::optional<IrSignal> codeOf(const FoundValue& value, Encoding encoding, std::string& why,
+                               std::shared_ptr<const EncodedBlock>& block)
 {
     if (value.text == nullptr) {
         why = std::string(value.kind) + ", not a code";
@@ -211,10 +214,12 @@ std::optional<IrSignal> codeOf(const FoundValue& value, Encoding encoding, std::
     if (encoding == Encoding::Pronto) {
         NotLearned notLearned{};
         auto converted = prontoSignal(text, notLearned);
-        if (!converted || converted->signal.empty()) {
+        const auto record = convertProntoCode(text, Destination::Record);
+        if (!converted || !record || record->block[1] == 0) {
             why = quotedValue(*value.text) + " is not a learned Pronto code";
             return std::nullopt;
         }
+        block = std::make_shared<const EncodedBlock>(*record);
         return std::move(converted->signal);
     }
     const auto bytes = encoding == Encoding::Hex ? hexBytes(text) : base64Bytes(text);
@@ -273,12 +278,15 @@ ImportResult readBroadlinkJson(std::string_view text, const CodeSink* sink)
     NoteList notes;
     Walk read(found, store ? "data" : "commands", [&](const FoundValue& value) {
         std::string why;
-        auto code = codeOf(value, encoding, why);
+        std::shared_ptr<const EncodedBlock> block;
+        auto code = codeOf(value, encoding, why, block);
         if (!code) {
             notes.add(result, 0, value.name + ": " + why);
             return;
         }
-        result.add({recordNameOf(ansiFromUtf8(value.name)), std::move(*code), 0}, sink);
+        NamedSignal named{recordNameOf(ansiFromUtf8(value.name)), std::move(*code), 0};
+        named.block = std::move(block);
+        result.add(std::move(named), sink);
     });
     Json::sax_parse(text.begin(), text.end(), &read);
     if (result.codeCount == 0 && result.notes.empty())

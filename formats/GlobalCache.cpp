@@ -231,8 +231,13 @@ ExportResult writeGlobalCache(std::span<const ExportCode> codes, const ExportOpt
         }
         std::string counts;
         bool capped = false;
+        // A library's code as counts that give its record's bytes back; a code read from a
+        // file as the nearest count of periods to each duration.
+        const bool nearest = record.code->record.empty();
         for (const Stretch& run : record.runs) {
-            const std::uint64_t count = periodsForMicros(run.micros, {1000000, hz});
+            const std::uint64_t count = nearest
+                                            ? (std::uint64_t{run.micros} * hz + 500000) / 1000000
+                                            : periodsForMicros(run.micros, {1000000, hz});
             capped = capped || count > kLargestCount;
             counts += "," + std::to_string(std::min<std::uint64_t>(count, kLargestCount));
         }

@@ -12,7 +12,8 @@ constexpr std::size_t kNotesShown = 10;
 
 SignalBlock placedRecord(const NamedSignal& code, std::vector<ImportNote>& notes)
 {
-    EncodedBlock encoded = encodeSignal(code.signal, Destination::Record);
+    EncodedBlock encoded =
+        code.block ? *code.block : encodeSignal(code.signal, Destination::Record);
     for (std::string& note : encoded.notes) {
         // A carrier a block cannot hold is the same for every code of it: said once.
         if (note.starts_with("carrier ") &&
@@ -21,7 +22,7 @@ SignalBlock placedRecord(const NamedSignal& code, std::vector<ImportNote>& notes
             continue;
         notes.push_back({code.line, joined({code.name, ": ", note})});
     }
-    return code.block ? *code.block : encoded.block;
+    return encoded.block;
 }
 
 std::string importSummary(const ImportResult& result, const PlacedRows& placed)

@@ -22,6 +22,14 @@ namespace tavrel {
 
 // A code as a reader gives it: its name, its signal as read, and the line it began on (0
 // where the reader knows no line).
+// A block kept as it is: nothing was cut or changed.
+inline EncodedBlock blockAsItIs(const SignalBlock& block)
+{
+    EncodedBlock out;
+    out.block = block;
+    return out;
+}
+
 struct NamedSignal {
     NamedSignal() = default;
     NamedSignal(std::string codeName, IrSignal codeSignal, std::size_t firstLine)
@@ -35,20 +43,21 @@ struct NamedSignal {
     NamedSignal(std::string codeName, const SignalBlock& codeBlock)
         : name(std::move(codeName))
         , signal(blockSignal(codeBlock))
-        , block(std::make_shared<const SignalBlock>(codeBlock))
+        , block(std::make_shared<const EncodedBlock>(blockAsItIs(codeBlock)))
     {
     }
 
     std::string name; // 8-bit (Windows-1252), at most 31 characters
     IrSignal signal;
     std::size_t line = 0;
-    // Where the code came as a block: those bytes.
-    std::shared_ptr<const SignalBlock> block;
+    // Where the code came as a block (a record's bytes, the converter's block of a Pronto
+    // code): those bytes, and the notes on what they could not hold.
+    std::shared_ptr<const EncodedBlock> block;
     // The bytes a library record holds of it (its block, or the codec's for a record): what
     // an import stores.
     SignalBlock recordBlock() const
     {
-        return block ? *block : encodeSignal(signal, Destination::Record).block;
+        return block ? block->block : encodeSignal(signal, Destination::Record).block;
     }
 };
 

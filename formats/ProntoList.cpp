@@ -324,9 +324,15 @@ ImportResult readProntoList(std::string_view text, const CodeSink* sink)
         auto signal = prontoSignal(lineWords.values, wordsRead, notLearned);
         for (const std::string& note : signal->notes)
             skip(note);
-        // A library keeps the converter's own bytes of the code, as Convert gives them.
+        // A library keeps the converter's own bytes of the code, as Convert gives them, with
+        // its notes on what a record could not hold (the header's note is the reader's).
         NamedSignal named{recordNameOf(ansiFromUtf8(name)), std::move(signal->signal), lineNumber};
-        named.block = std::make_shared<const SignalBlock>(converted->block);
+        EncodedBlock record = *converted;
+        std::erase_if(record.notes, [&](const std::string& note) {
+            return std::find(signal->notes.begin(), signal->notes.end(), note) !=
+                   signal->notes.end();
+        });
+        named.block = std::make_shared<const EncodedBlock>(std::move(record));
         result.add(std::move(named), sink);
     }
     if (result.codeCount == 0)
@@ -401,38 +407,13 @@ std::string prontoText(std::uint32_t carrierHz, std::span<const std::uint32_t> o
 
 namespace {
 
-// A signal as a learned code. Where its carrier is one a carrier word gives by the converter's
-// rule and every duration a whole number of that carrier's periods (a code the Pronto reader
-// made), the words are those durations over the period, the reader's own rule undone, so a
-// code comes back as its words were; else each duration as its nearest number of periods.
+// A signal as a learned code: its carrier as the nearest carrier word, each duration as its
+// nearest number of that word's periods (what the Pronto reader reads gives its words back).
 std::string prontoTextOfSignal(const IrSignal& signal)
 {
-    const std::uint32_t hz = signal.carrierOr(kUnstatedCarrierHz);
-    const auto word = std::clamp<std::uint32_t>(
-        static_cast<std::uint32_t>(std::lround(kProntoClockHz / static_cast<double>(hz))), 1,
-        kMaxWord);
-    const std::uint32_t freq = kProntoClockHz / word;
-    const std::uint32_t period = freq > 0 ? 1000000u / freq : 0;
     Durations once = signal.intro;
     once.insert(once.end(), signal.ending.begin(), signal.ending.end());
-    const bool exact =
-        freq == hz && period > 0 && signal.ending.empty() &&
-        std::all_of(once.begin(), once.end(),
-                    [&](std::uint32_t d) { return d % period == 0 && d / period <= kMaxWord; }) &&
-        std::all_of(signal.repeat.begin(), signal.repeat.end(),
-                    [&](std::uint32_t d) { return d % period == 0 && d / period <= kMaxWord; });
-    if (!exact)
-        return prontoText(hz, once, signal.repeat);
-    std::string text = "0000";
-    text.reserve(5 * (4 + once.size() + signal.repeat.size()));
-    appendWord(text, word);
-    appendWord(text, static_cast<std::uint32_t>(once.size() / 2));
-    appendWord(text, static_cast<std::uint32_t>(signal.repeat.size() / 2));
-    const std::array<const Durations*, 2> parts = {&once, &signal.repeat};
-    for (const Durations* part : parts)
-        for (const std::uint32_t micros : *part)
-            appendWord(text, micros / period);
-    return text;
+    return prontoText(signal.carrierOr(kUnstatedCarrierHz), once, signal.repeat);
 }
 
 } // namespace

@@ -198,17 +198,18 @@ std::optional<ProntoSignal> prontoSignal(const WordArray& words, std::size_t wor
                               : NotLearned::CarrierWordZero;
         return std::nullopt;
     }
-    const std::uint32_t freq = kProntoClockHz / words[1];
-    const std::uint32_t period = 1000000u / freq;
+    const std::uint64_t w1 = words[1];
     ProntoSignal out;
-    out.signal.carrierHz = freq;
+    out.signal.carrierHz = static_cast<std::uint32_t>((kProntoClockHz + w1 / 2) / w1);
     const std::size_t pairsInArray = (words.size() - kFirstPairWord) / 2;
     const std::size_t once = std::min<std::size_t>(words[2], pairsInArray);
     const std::size_t again = std::min<std::size_t>(words[3], pairsInArray - once);
     auto part = [&](std::size_t first, std::size_t count) {
         Durations durations(2 * count);
         for (std::size_t k = 0; k < 2 * count; ++k)
-            durations[k] = words[kFirstPairWord + 2 * first + k] * period;
+            durations[k] = static_cast<std::uint32_t>(
+                (words[kFirstPairWord + 2 * first + k] * w1 * 1000000 + kProntoClockHz / 2) /
+                kProntoClockHz);
         return joinedDurations(durations);
     };
     out.signal.intro = part(0, once);

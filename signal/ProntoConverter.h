@@ -88,9 +88,10 @@ ProntoConversion convertProntoCode(std::string_view text,
 ProntoConversion convertProntoWords(const WordArray& words, std::size_t wordCount,
                                     Destination destination = Destination::DataArea);
 // A learned code as a signal, or why it is none: the carrier 4145146 / w1 Hz and each word
-// times the converter's period (1000000 / that carrier, both rounded down), so that a library
-// record holds the bytes the converter gives; the once pairs are the intro, the repeat pairs
-// the repeat. `notes` says where the header's pair counts are not the words that follow.
+// as that many periods of the Pronto clock's w1 ticks (w1 x 0.241246 us), both rounded to
+// the nearest whole number; the once pairs are the intro, the repeat pairs the repeat.
+// `notes` says where the header's pair counts are not the words that follow. (The data
+// area's and a library's bytes of a Pronto code are the converter's, convertProntoWords.)
 struct ProntoSignal {
     IrSignal signal;
     std::vector<std::string> notes;

@@ -251,8 +251,8 @@ TEST_F(DeviceCommands, sendWritesTheCodeThroughTheTransmitter)
     ASSERT_EQ(pronto.status, 0) << pronto.err;
     EXPECT_EQ(pronto.out, "Sent the code 2 times.\n");
     // A Pronto code is sent as its words give it, with no block between: 0060 0020 0010 0100
-    // periods of 26 us at 0x6D's 38028 Hz.
-    const std::string words = "pulse 2496\nspace 832\npulse 416\nspace 6656\n";
+    // periods of the Pronto clock's 0x6D ticks (109 x 0.241246 us), to the nearest us.
+    const std::string words = "pulse 2524\nspace 841\npulse 421\nspace 6732\n";
     EXPECT_EQ(test::fileDriverLines(out), words + words);
     // A row is sent as its block stands for it: 78 C1 13 8D 7E 27, marks of 65 - 2 and 13 - 2
     // units, spaces of 19 + 2 and 126 + 39 + 2 units.
