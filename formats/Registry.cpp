@@ -8,12 +8,19 @@
 #include "formats/Lirc.h"
 #include "formats/Mode2.h"
 #include "formats/ProntoList.h"
+#include "formats/TextLines.h"
+
+#include <algorithm>
 
 namespace tavrel {
 
 namespace {
 
-// One entry a format. Sniffing tries them in this order, the last resort after all others.
+// The most of a text that sniffing reads: its first lines, far more than any format needs
+// before its first code, so that a large file is told as fast as a small one.
+constexpr std::size_t kSniffedBytes = std::size_t{64} * 1024;
+
+// One entry a format, in the order dialogs and help list them (sniffFormat has its own).
 const std::vector<Format>& table()
 {
     static const std::vector<Format> kFormats = {
@@ -146,8 +153,26 @@ FormatChoice findFormat(std::string_view id, FormatUse use)
 
 const Format* sniffFormat(std::string_view text)
 {
+    text = firstLines(text, kSniffedBytes);
+    // The formats told by a fixed line, keyword or shape first, then mode2 (its lines are a
+    // keyword and a number; a comment in it may look like a code of another format), the line
+    // formats last: a Broadlink line is any name and base64, which the fewest texts fail to be.
+    static constexpr std::string_view kSniffOrder[] = {"lirc",  "flipper", "irdb",     "smartir",
+                                                       "mode2", "gc",      "broadlink"};
+    static const std::vector<const Format*> kOrder = [] {
+        std::vector<const Format*> order;
+        const std::vector<const Format*> readable = formatsFor(FormatUse::Import);
+        for (const std::string_view id : kSniffOrder)
+            for (const Format* format : readable)
+                if (format->id == id)
+                    order.push_back(format);
+        for (const Format* format : readable) // any other, in table order
+            if (std::find(order.begin(), order.end(), format) == order.end())
+                order.push_back(format);
+        return order;
+    }();
     const Format* lastResort = nullptr;
-    for (const Format* format : formatsFor(FormatUse::Import)) {
+    for (const Format* format : kOrder) {
         if (format->sniff == nullptr)
             lastResort = format;
         else if (format->sniff(text))

@@ -56,8 +56,9 @@ struct FormatChoice {
 };
 FormatChoice findFormat(std::string_view id, FormatUse use);
 
-// The format that reads `text`: the first whose sniff accepts it, else the last resort;
-// nullptr when there is none.
+// The format that reads `text`, told by its first lines (its first 64 KiB, up to a line end):
+// the first whose sniff accepts them, in the order LIRC, Flipper, IRDB, SmartIR, mode2,
+// Global Cache, Broadlink lines, else the last resort; nullptr when there is none.
 const Format* sniffFormat(std::string_view text);
 
 // One code's bare text in a format that has a copyAs name, its notes beside it; the code is

@@ -60,6 +60,18 @@ private:
     bool mayHoldCr_;
 };
 
+// The first lines of `text` within its first `most` bytes: up to and with the last line end
+// there, or all of those bytes where no line ends within them; the whole text when it is no
+// longer. What a format is told by, so a file's kind is known without reading all of it.
+inline std::string_view firstLines(std::string_view text, std::size_t most)
+{
+    if (text.size() <= most)
+        return text;
+    const std::string_view head = text.substr(0, most);
+    const std::size_t end = head.find_last_of("\r\n");
+    return end == std::string_view::npos ? head : head.substr(0, end + 1);
+}
+
 // Where the last `c` in `text` is, npos when there is none. The C library searches a word at a
 // time, where rfind goes byte by byte: a line of a code is long and its name short.
 inline std::size_t lastOf(std::string_view text, char c)
@@ -86,6 +98,16 @@ inline std::string_view trimmed(std::string_view text)
     if (first == std::string_view::npos)
         return {};
     return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
+}
+
+// The same, at once for a line that begins and ends with a character other than a blank or a
+// control character, as most lines of a file do.
+inline std::string_view quicklyTrimmed(std::string_view text)
+{
+    if (!text.empty() && static_cast<unsigned char>(text.front()) > ' ' &&
+        static_cast<unsigned char>(text.back()) > ' ')
+        return text;
+    return trimmed(text);
 }
 
 } // namespace tavrel

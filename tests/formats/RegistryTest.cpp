@@ -76,6 +76,9 @@ TEST(FormatRegistry, theContentPicksTheReader)
         {"{\"supportedController\": \"Broadlink\", \"commands\": {}}", "smartir"},
         {"# a comment: JgAEAAoKCgo=\nPOWER: JgAE AAoKCgo=\n", "pronto"}, // neither a code
         {"Filetype: IR signals file\nVersion: 1\n", "flipper"},
+        // A name comment that a Broadlink line would take for a name and base64.
+        {"# name: sources/EXT1\npulse 960\nspace 960\npulse 1960\ntimeout 0\n", "mode2"},
+        {"# name: POWER\npulse 9000\n# name: sendir,1:1,1,38000,1,1,2,2\npulse 5\n", "mode2"},
     };
     for (const Case& c : cases) {
         const Format* format = sniffFormat(c.text);
@@ -129,6 +132,35 @@ TEST(FormatRegistry, realFilesAreClaimedByTheirFormatOnly)
         ASSERT_NE(sniffed, nullptr);
         EXPECT_EQ(sniffed->id, id) << file;
     }
+}
+
+// A file is told by its first lines: a mode2 file whose names look like other formats' codes
+// (a SmartIR file's nested keys), written by Tavrel, is mode2; and what follows the first
+// 64 KiB does not change what they say.
+TEST(FormatRegistry, aFileIsToldByItsFirstLines)
+{
+    const ImportResult smartIr = readCodes(test::dataFile("broadlink/smartir-philips-1000.json"),
+                                           "smartir-philips-1000.json");
+    ASSERT_FALSE(smartIr.fileError);
+    std::vector<ExportCode> codes;
+    for (const NamedSignal& code : smartIr.codes)
+        codes.push_back({code.signal, code.name, codes.size() + 1, "code"});
+    const std::string mode2 = findFormat("mode2", FormatUse::Export).format->write(codes, {}).text;
+    ASSERT_NE(mode2.find("# name: sources/EXT1\n"), std::string::npos);
+    ASSERT_NE(sniffFormat(mode2), nullptr);
+    EXPECT_EQ(sniffFormat(mode2)->id, "mode2");
+    const ImportResult back = readCodes(mode2, "philips.mode2");
+    ASSERT_FALSE(back.fileError) << *back.fileError;
+    EXPECT_EQ(back.codes.size(), smartIr.codes.size());
+
+    std::string longFile;
+    while (longFile.size() < 64 * 1024)
+        longFile += "pulse 560\nspace 560\n";
+    for (int i = 0; i < 20000; ++i)
+        longFile += "not a mode2 line\n";
+    ASSERT_NE(sniffFormat(longFile), nullptr);
+    EXPECT_EQ(sniffFormat(longFile)->id, "mode2");
+    EXPECT_FALSE(findFormat("mode2", FormatUse::Import).format->sniff(longFile)) << "the whole";
 }
 
 TEST(FormatRegistry, aNameFindsItsFormat_anyOtherIsAnErrorNamingTheChoices)

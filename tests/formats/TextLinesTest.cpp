@@ -65,6 +65,17 @@ TEST(TextLines, linesOfAnyLengthEndWhereTheirLineEndIs)
     }
 }
 
+TEST(TextLines, firstLinesEndAtALineEndWithinTheBytesGiven)
+{
+    EXPECT_EQ(firstLines("", 4), "");
+    EXPECT_EQ(firstLines("ab\ncd", 5), "ab\ncd");
+    EXPECT_EQ(firstLines("ab\ncd\nef", 6), "ab\ncd\n");
+    EXPECT_EQ(firstLines("ab\ncd\nef", 5), "ab\n");
+    EXPECT_EQ(firstLines("ab\rcd\ref", 7), "ab\rcd\r");
+    EXPECT_EQ(firstLines("ab\r\ncd", 3), "ab\r");
+    EXPECT_EQ(firstLines("abcdefgh", 3), "abc"); // no line end within: the bytes themselves
+}
+
 TEST(TextLines, lastOfFindsTheLastOccurrence)
 {
     EXPECT_EQ(lastOf("a:b:c", ':'), 3u);
