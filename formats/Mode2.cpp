@@ -1,6 +1,7 @@
 #include "formats/Mode2.h"
 
 #include "formats/Runs.h"
+#include "formats/SkippedLines.h"
 #include "formats/TextLines.h"
 #include "signal/Durations.h"
 #include "signal/Windows1252.h"
@@ -29,12 +30,6 @@ struct Mode2Line {
 // any other line.
 std::optional<Mode2Line> mode2Line(std::string_view line, std::string& why)
 {
-    static constexpr std::pair<std::string_view, Kind> kKeywords[] = {
-        {"pulse", Kind::Pulse},
-        {"space", Kind::Space},
-        {"timeout", Kind::Timeout},
-        {"carrier", Kind::Carrier},
-    };
     std::size_t gap = 0;
     while (gap < line.size() && line[gap] != ' ' && line[gap] != '\t')
         ++gap;
@@ -43,11 +38,19 @@ std::optional<Mode2Line> mode2Line(std::string_view line, std::string& why)
     while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
         ++start;
     const std::string_view number = line.substr(start); // the line ends trimmed
-    const auto known = std::find_if(std::begin(kKeywords), std::end(kKeywords),
-                                    [&](const auto& k) { return k.first == keyword; });
+    // The keyword by its length, then its letters: no search through a table for every line.
+    std::optional<Kind> known;
+    if (keyword.size() == 5)
+        known = keyword == "pulse"   ? std::optional(Kind::Pulse)
+                : keyword == "space" ? std::optional(Kind::Space)
+                                     : std::nullopt;
+    else if (keyword.size() == 7)
+        known = keyword == "timeout"   ? std::optional(Kind::Timeout)
+                : keyword == "carrier" ? std::optional(Kind::Carrier)
+                                       : std::nullopt;
     std::uint64_t value = 0;
     // The keyword and the number's length first: a long line of another format is told at once.
-    bool digits = known != std::end(kKeywords) && !number.empty() && number.size() <= 12;
+    bool digits = known && !number.empty() && number.size() <= 12;
     for (std::size_t i = 0; digits && i < number.size(); ++i) {
         digits = number[i] >= '0' && number[i] <= '9';
         value = value * 10 + static_cast<std::uint64_t>(number[i] - '0');
@@ -56,13 +59,17 @@ std::optional<Mode2Line> mode2Line(std::string_view line, std::string& why)
         why = "not a mode2 line (pulse, space, timeout or carrier and a number)";
         return std::nullopt;
     }
-    if (known->second != Kind::Carrier && value > kLargestValue) {
+    if (*known != Kind::Carrier && value > kLargestValue) {
         why = joined({keyword, " ", number, " is beyond mode2's largest, ",
                       std::to_string(kLargestValue), " us"});
         return std::nullopt;
     }
-    return Mode2Line{known->second,
-                     static_cast<std::uint32_t>(std::min<std::uint64_t>(value, UINT32_MAX))};
+    if (value > UINT32_MAX) { // said as written, never as the number it would be held at
+        why = joined({keyword, " ", number, " Hz is beyond the highest carrier a signal holds, ",
+                      std::to_string(UINT32_MAX), " Hz"});
+        return std::nullopt;
+    }
+    return Mode2Line{*known, static_cast<std::uint32_t>(value)};
 }
 
 // "pulse 560" and a line end, without a string for each number.
@@ -91,11 +98,30 @@ struct Capture {
     }
 };
 
+// True when a line of the text is a "timeout" line: then those lines end the codes, and a
+// space of any length lies inside one.
+bool holdsTimeoutLine(std::string_view text)
+{
+    constexpr std::string_view kTimeout = "timeout";
+    for (std::size_t at = text.find(kTimeout); at != std::string_view::npos;
+         at = text.find(kTimeout, at + 1)) {
+        std::size_t start = at;
+        while (start > 0 && (text[start - 1] == ' ' || text[start - 1] == '\t'))
+            --start;
+        const std::size_t after = at + kTimeout.size();
+        if ((start == 0 || text[start - 1] == '\n' || text[start - 1] == '\r') &&
+            after < text.size() && (text[after] == ' ' || text[after] == '\t'))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 ImportResult readMode2(std::string_view text, const std::string&, const CodeSink* sink)
 {
     ImportResult result;
+    SkippedLines skipped(result);
     std::optional<std::uint32_t> carrier; // mode2 prints one only where the receiver measures it
     Capture capture;
     std::string pendingName;
@@ -117,11 +143,14 @@ ImportResult readMode2(std::string_view text, const std::string&, const CodeSink
     };
 
     text = withoutBom(text);
+    const bool timeoutsEnd = holdsTimeoutLine(text);
     std::size_t lineNumber = 0;
-    while (!text.empty()) {
-        const std::string_view line = trimmed(takeLine(text));
+    LineReader lines(text);
+    while (!lines.done()) {
+        const std::string_view line = quicklyTrimmed(lines.next());
         ++lineNumber;
-        if (line.starts_with(kNameComment)) {
+        if (!line.empty() && line.front() == '#' && line.starts_with(kNameComment)) {
+            finish(); // a name begins the next code
             pendingName = std::string(trimmed(line.substr(kNameComment.size())));
             continue;
         }
@@ -130,7 +159,7 @@ ImportResult readMode2(std::string_view text, const std::string&, const CodeSink
         std::string why;
         const auto parsed = mode2Line(line, why);
         if (!parsed) {
-            result.notes.push_back({lineNumber, why});
+            skipped.skip(lineNumber, why);
             continue;
         }
         Kind kind = parsed->kind;
@@ -156,7 +185,7 @@ ImportResult readMode2(std::string_view text, const std::string&, const CodeSink
             if (!capture.open() || parsed->value == 0)
                 break;
             capture.add(false, parsed->value);
-            if (capture.durations.back() >= kEndingSpaceMicros)
+            if (!timeoutsEnd && capture.durations.back() >= kEndingSpaceMicros)
                 finish();
             break;
         case Kind::Timeout:
@@ -168,9 +197,7 @@ ImportResult readMode2(std::string_view text, const std::string&, const CodeSink
         }
     }
     finish();
-    if (result.codeCount == 0)
-        return ImportResult::failed("no pulses found: nothing in the file is a mode2 capture");
-    return result;
+    return skipped.finish("no pulses found: nothing in the file is a mode2 capture");
 }
 
 bool looksLikeMode2(std::string_view text)
@@ -181,7 +208,7 @@ bool looksLikeMode2(std::string_view text)
     LineReader lines(withoutBom(text));
     std::string why; // unused; kept out of the loop so that no line allocates it again
     while (!lines.done()) {
-        const std::string_view line = trimmed(lines.next());
+        const std::string_view line = quicklyTrimmed(lines.next());
         if (line.empty() || line.front() == '#')
             continue;
         const auto parsed = mode2Line(line, why);
@@ -227,9 +254,6 @@ ExportResult writeMode2(std::span<const ExportCode> codes, const ExportOptions& 
                 gap = run.micros;
                 break;
             }
-            if (!run.mark && run.micros >= kEndingSpaceMicros)
-                out.notes.push_back(rowText + "a space of " + std::to_string(run.micros) +
-                                    " us inside it reads back as the end of a code");
             // A pulse line of 120 ms or more reads as a timeout: a longer pulse is written
             // as lines that add up to it.
             std::uint32_t left = run.micros;

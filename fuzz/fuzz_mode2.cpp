@@ -2,6 +2,7 @@
 // writer makes of the codes reads back to the very same blocks.
 #include "FuzzCodes.h"
 #include "formats/Mode2.h"
+#include "formats/SkippedLines.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const ImportResult result = readMode2(text, "fuzz");
     fuzz::checkResult(result, text);
+    // Notes on lines are bounded whatever the text; a code read has at most two of its own.
+    FUZZ_CHECK(result.notes.size() <= kNotedLines + 1 + 2 * result.codeCount);
     fuzz::checkRoundTrip(result, writeMode2, readMode2, [](std::size_t) { return true; });
     return 0;
 }

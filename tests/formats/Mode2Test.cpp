@@ -3,6 +3,7 @@
 // does, and what the export writes reads back to the same blocks and names.
 #include "formats/Mode2.h"
 
+#include "Corpus.h"
 #include "FormatTesting.h"
 #include "Irsimsend.h"
 #include "TempDir.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace tavrel {
@@ -143,6 +145,27 @@ TEST(Mode2, linesAndWhatBecomesOfThem)
          {},
          {"POWER", "LAST"}},
         {"pulse 0\nspace 9\npulse 10\n", {{10}}, 38000, {}},
+        // Where timeout lines end the codes, a long space is inside one; so is a space of 0
+        // after a timeout, which begins none.
+        {"space 3\npulse 560\nspace 200000\npulse 560\ntimeout 125000\nspace 900000\n"
+         "pulse 7\nspace 130000\nspace 1\npulse 8\n",
+         {{560, 200000, 560, 120000}, {7, 130001, 8}},
+         38000,
+         {}},
+        // A name comment begins the next code, an open one ends there.
+        {"pulse 5\nspace 6\npulse 7\n# name: NEXT\npulse 8\ntimeout 9\n",
+         {{5, 6, 7}, {8, 9}},
+         38000,
+         {},
+         {"capture 1", "NEXT"}},
+        {"pulse 1\n  timeout\t3\npulse 2\nspace 130000\npulse 4\n# timeout 5\n",
+         {{1, 3}, {2, 130000, 4}},
+         38000,
+         {}},
+        {"pulse 1\nspace 130000\npulse 2\ntimeouts 5\n",
+         {{1, 120000}, {2}},
+         38000,
+         {"line 4: not a mode2 line (pulse, space, timeout or carrier and a number)"}},
         // A space of 0 us parts nothing: the pulses on either side are one, as written back.
         {"pulse 1200\nspace 0\npulse 1200\nspace 600\npulse 600\n", {{2400, 600, 600}}, 38000, {}},
         {"pulse 16777215\npulse 10\npulse 16777216\npulse -5\npulse 0x10\npulse 12 34\n"
@@ -171,6 +194,40 @@ TEST(Mode2, linesAndWhatBecomesOfThem)
         }
         EXPECT_EQ(test::notesOf(result), c.notes) << c.text;
     }
+}
+
+// What an attacker might write: a carrier beyond any a signal holds is refused as written,
+// never held at a number it does not say; where no line is a code, each line's reason is
+// noted; notes on skipped lines stay bounded.
+TEST(Mode2, hostileLinesAreSaidAsWritten_andTheNotesStayBounded)
+{
+    const ImportResult carrier =
+        readMode2("carrier 99999999999\npulse 10\ncarrier 4294967295\npulse 7\n", "x");
+    ASSERT_EQ(carrier.codes.size(), 1u);
+    EXPECT_EQ(carrier.codes[0].signal.carrierHz, std::optional<std::uint32_t>(4294967295u));
+    EXPECT_EQ(carrier.codes[0].signal.intro, (Durations{17, 0})) << "pulses in a row add up";
+    EXPECT_EQ(test::notesOf(carrier),
+              std::vector<std::string>{"line 1: carrier 99999999999 Hz is beyond the highest "
+                                       "carrier a signal holds, 4294967295 Hz"});
+
+    const ImportResult none = readMode2("space 5\ncarrier 99999999999\njunk\n", "x");
+    ASSERT_FALSE(none.fileError) << "the notes say why, the caller that no code was found";
+    EXPECT_EQ(none.codeCount, 0u);
+    EXPECT_EQ(test::notesOf(none),
+              (std::vector<std::string>{"line 2: carrier 99999999999 Hz is beyond the highest "
+                                        "carrier a signal holds, 4294967295 Hz",
+                                        "line 3: not a mode2 line (pulse, space, timeout or "
+                                        "carrier and a number)"}));
+
+    std::string junk = "pulse 5\n";
+    for (int i = 0; i < 2500; ++i)
+        junk += "x\n";
+    const ImportResult bounded = readMode2(junk, "x");
+    ASSERT_EQ(bounded.codes.size(), 1u);
+    ASSERT_EQ(bounded.notes.size(), 1001u);
+    EXPECT_EQ(bounded.notes[999].line, 1001u);
+    EXPECT_EQ(bounded.notes.back().line, 2501u);
+    EXPECT_EQ(bounded.notes.back().reason, "and 1500 more lines skipped, not noted one by one");
 }
 
 TEST(Mode2, aCodeLongerThanARecordIsCutAndSaysSoAtItsFirstPulse)
@@ -248,11 +305,52 @@ TEST(Mode2, exportNotesWhatReadsBackOtherwise)
     const ExportResult out = writeMode2(lib.codes());
     const std::vector<std::string> notes = {
         "row 0: its gap of 200000 us reads back as 120000 us",
-        "row 1: a space of 130000 us inside it reads back as the end of a code",
         "row 2: no pulse to send; left out",
     };
     EXPECT_EQ(out.notes, notes);
-    EXPECT_EQ(readMode2(out.text, "x").codes.size(), 3u); // B became two
+    const ImportResult back = readMode2(out.text, "x");
+    ASSERT_EQ(back.codes.size(), 2u); // the timeout lines end the codes, not B's long space
+    EXPECT_EQ(back.codes[1].name, "B");
+    EXPECT_EQ(back.codes[1].recordBlock(), longInside);
+}
+
+// Real codes of many protocols, some with spaces of 120 ms and more inside them (air
+// conditioners, codes sent twice): as many codes read back as were written, each the same
+// block wherever the writer noted nothing about it and it begins with a pulse.
+TEST(Mode2, theCorpusWrittenReadsBackAsTheSameCodes)
+{
+    std::vector<std::pair<std::string, SignalBlock>> blocks;
+    for (const test::CorpusCode& code : test::readCorpus())
+        if (const auto block = convertPronto(code.pronto))
+            blocks.emplace_back("code " + std::to_string(blocks.size()), *block);
+    const test::TestLibrary lib = test::libraryOf(blocks);
+    const std::vector<ExportCode> codes = lib.codes();
+    const ExportResult out = writeMode2(codes);
+    ASSERT_NE(out.text.find("space 198640\n"), std::string::npos) << "a long space inside";
+    auto notedOn = [&](const ExportCode& code) {
+        return std::count_if(out.notes.begin(), out.notes.end(), [&](const std::string& note) {
+            return note.starts_with(code.label + ":");
+        });
+    };
+    std::vector<std::size_t> written; // the codes not left out
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        if (!std::any_of(out.notes.begin(), out.notes.end(), [&](const std::string& note) {
+                return note.starts_with(codes[i].label + ":") && note.ends_with("left out");
+            }))
+            written.push_back(i);
+    EXPECT_EQ(written.size(), codes.size() - 1) << "one corpus code holds no pulse";
+    const ImportResult back = readMode2(out.text, "x");
+    ASSERT_EQ(back.codes.size(), written.size());
+    for (std::size_t k = 0; k < written.size(); ++k) {
+        const std::size_t i = written[k];
+        EXPECT_EQ(back.codes[k].name, codes[i].name);
+        // (a writer leaves out the silence before a code's first pulse)
+        if (notedOn(codes[i]) == 0 && isMark(codes[i].record[1])) {
+            SignalBlock sent{};
+            std::copy(codes[i].record.begin(), codes[i].record.end(), sent.begin());
+            EXPECT_EQ(back.codes[k].recordBlock(), sent) << codes[i].name;
+        }
+    }
 }
 
 } // namespace
