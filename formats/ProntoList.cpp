@@ -1,5 +1,6 @@
 #include "formats/ProntoList.h"
 
+#include "formats/SkippedLines.h"
 #include "formats/TextLines.h"
 #include "signal/Durations.h"
 #include "signal/ProntoConverter.h"
@@ -152,50 +153,64 @@ std::string unquotedName(std::string_view name)
     return plain;
 }
 
-// For each carrier byte, the carrier word the export writes and the byte it converts back to.
-// A word whose period comes to 0 us (above 1 MHz) would turn every duration into 0, and one
-// below 18 kHz wraps round to a high carrier byte; neither is used. Of the words that convert
-// back to a byte, the one whose frequency lies nearest the byte's own is taken; a byte that no
-// word reaches gets the word of the nearest byte that one does.
-const std::array<ProntoCarrier, 256>& carrierTable()
+constexpr std::uint32_t blockHzOf(std::size_t carrier)
 {
-    static const std::array<ProntoCarrier, 256> table = [] {
-        std::array<ProntoCarrier, 256> exact{};
-        std::array<double, 256> error{};
-        error.fill(1e18);
-        for (std::uint32_t word = 1; word <= kMaxWord; ++word) {
-            const std::uint32_t freq = kProntoClockHz / word;
-            const std::uint32_t divisor = kBlockClockHz / freq;
-            if (1000000u / freq == 0 || divisor > 256)
-                continue;
-            const std::size_t carrier = divisor - 1;
-            const double off =
-                std::abs(static_cast<double>(freq) -
-                         static_cast<double>(carrierHzOfByte(static_cast<std::uint8_t>(carrier))));
-            if (off < error[carrier]) {
-                error[carrier] = off;
-                exact[carrier] = {static_cast<std::uint16_t>(word),
-                                  static_cast<std::uint8_t>(carrier)};
-            }
-        }
-        std::array<ProntoCarrier, 256> nearest{};
-        for (std::size_t carrier = 0; carrier < nearest.size(); ++carrier) {
-            const auto hz =
-                static_cast<double>(carrierHzOfByte(static_cast<std::uint8_t>(carrier)));
-            double best = 1e18;
-            for (const ProntoCarrier& reached : exact) {
-                const double off =
-                    std::abs(static_cast<double>(carrierHzOfByte(reached.byte)) - hz);
-                if (reached.word != 0 && off < best) {
-                    best = off;
-                    nearest[carrier] = reached;
-                }
-            }
-        }
-        return nearest;
-    }();
-    return table;
+    return kBlockClockHz / (static_cast<std::uint32_t>(carrier) + 1);
 }
+
+constexpr std::uint32_t distance(std::uint32_t a, std::uint32_t b)
+{
+    return a > b ? a - b : b - a;
+}
+
+// For each carrier byte, the carrier word the export writes and the byte it converts back to,
+// worked out at compile time. A word whose period comes to 0 us (above 1 MHz: words up to 4)
+// would turn every duration into 0, and one below 18 kHz wraps round to a high carrier byte
+// (every word beyond 300 is below 13.9 kHz); neither is used. Of the words that convert back
+// to a byte, the one whose frequency lies nearest the byte's own is taken (the first of
+// equals); a byte that no word reaches gets the word of the byte nearest it in hertz that one
+// does (the lower byte of two as near). A byte's hertz fall as the byte rises, so that byte
+// is the nearest reached one below it or above it.
+constexpr std::array<ProntoCarrier, 256> kCarrierTable = [] {
+    constexpr std::uint32_t kLastWord = 300;
+    std::array<ProntoCarrier, 256> exact{};
+    std::array<std::uint32_t, 256> error{};
+    error.fill(UINT32_MAX);
+    for (std::uint32_t word = 1; word <= kLastWord; ++word) {
+        const std::uint32_t freq = kProntoClockHz / word;
+        const std::uint32_t divisor = kBlockClockHz / freq;
+        if (1000000u / freq == 0 || divisor > 256)
+            continue;
+        const std::size_t carrier = divisor - 1;
+        if (const std::uint32_t off = distance(freq, blockHzOf(carrier)); off < error[carrier]) {
+            error[carrier] = off;
+            exact[carrier] = {static_cast<std::uint16_t>(word), static_cast<std::uint8_t>(carrier)};
+        }
+    }
+    std::array<ProntoCarrier, 256> nearest{};
+    for (std::size_t carrier = 0; carrier < nearest.size(); ++carrier) {
+        std::size_t below = exact.size(); // none
+        for (std::size_t r = carrier + 1; r-- > 0;)
+            if (exact[r].word != 0) {
+                below = r;
+                break;
+            }
+        std::size_t above = exact.size();
+        for (std::size_t r = carrier; r < exact.size(); ++r)
+            if (exact[r].word != 0) {
+                above = r;
+                break;
+            }
+        const std::uint32_t hz = blockHzOf(carrier);
+        const bool takeBelow = above == exact.size() ||
+                               (below != exact.size() &&
+                                distance(blockHzOf(below), hz) <= distance(blockHzOf(above), hz));
+        nearest[carrier] = exact[takeBelow ? below : above];
+    }
+    return nearest;
+}();
+static_assert(kCarrierTable[0].word == 5 && kCarrierTable[0].byte == 4);
+static_assert(kCarrierTable[120].word == 109 && kCarrierTable[255].word == 231);
 
 // One element as the encoder writes it: long-run bytes and a remainder, of one kind.
 struct Element {
@@ -261,13 +276,67 @@ void splitToFit(Element rest, std::uint32_t period, std::vector<Element>& out)
 
 } // namespace
 
+namespace {
+
+// One line of a list read: its name, and its code (the converter's bytes of it for a record
+// and its signal with the notes on it) or why it holds none.
+struct ListLine {
+    std::string name;
+    std::optional<EncodedBlock> block;
+    std::optional<ProntoSignal> signal;
+    std::string why; // when there is no code
+};
+
+ListLine readListLine(std::string_view line, LineWords& lineWords)
+{
+    std::string_view nameText;
+    std::string_view code = line;
+    if (const std::size_t colon = lastOf(line, ':'); colon != std::string_view::npos) {
+        nameText = trimmed(line.substr(0, colon));
+        code = line.substr(colon + 1);
+    } else if (const std::size_t tab = line.find('\t');
+               tab != std::string_view::npos && !isHexWord(line.substr(0, tab))) {
+        nameText = trimmed(line.substr(0, tab));
+        code = line.substr(tab + 1);
+    }
+    ListLine out{unquotedName(nameText), std::nullopt, std::nullopt, {}};
+    if (std::string why = notAllWords(code, lineWords); !why.empty()) {
+        out.why = "not a learned Pronto code (" + why + ")";
+        return out;
+    }
+    const std::size_t words = lineWords.count;
+    if (words == 0) {
+        out.why = "no code after the name";
+        return out;
+    }
+    const std::size_t wordsRead = std::min(words, kMaxWords);
+    const auto converted = convertProntoWords(lineWords.values, wordsRead, Destination::Record);
+    NotLearned notLearned{};
+    if (!converted)
+        out.why =
+            "not a learned Pronto code (" + std::string(notLearnedText(converted.why())) + ")";
+    else if (words < kHeaderWords)
+        out.why = "not a learned Pronto code (its header of four words is cut short)";
+    else if (converted->block[1] == 0)
+        out.why = words == kHeaderWords ? "no signal: it holds no burst pairs"
+                                        : "no signal: its durations are all 0";
+    else if (out.signal = prontoSignal(lineWords.values, wordsRead, notLearned); !out.signal)
+        out.why = "not a learned Pronto code (" + std::string(notLearnedText(notLearned)) + ")";
+    else
+        out.block = *converted;
+    return out;
+}
+
+} // namespace
+
 ImportResult readProntoList(std::string_view text, const CodeSink* sink)
 {
     ImportResult result;
+    SkippedLines skipped(result);
     text = withoutBom(text);
-    if (sink == nullptr || !*sink) { // room for a code a line
+    if (sink == nullptr || !*sink) { // room for a code a line, up to a library's worth
         std::size_t lines = 1;
-        for (std::size_t at = text.find('\n'); at != std::string_view::npos;
+        for (std::size_t at = text.find('\n'); at != std::string_view::npos && lines < kRecordCount;
              at = text.find('\n', at + 1))
             ++lines;
         result.codes.reserve(lines);
@@ -278,71 +347,48 @@ ImportResult readProntoList(std::string_view text, const CodeSink* sink)
     while (!reader.done()) {
         const std::string_view line = trimmed(reader.next());
         ++lineNumber;
-        if (line.empty() || line.front() == '#')
+        if (line.empty())
             continue;
-
-        std::string_view nameText;
-        std::string_view code = line;
-        if (const std::size_t colon = lastOf(line, ':'); colon != std::string_view::npos) {
-            nameText = trimmed(line.substr(0, colon));
-            code = line.substr(colon + 1);
-        } else if (const std::size_t tab = line.find('\t');
-                   tab != std::string_view::npos && !isHexWord(line.substr(0, tab))) {
-            nameText = trimmed(line.substr(0, tab));
-            code = line.substr(tab + 1);
+        if (line.front() == '#') {
+            // A comment, also where it holds a code: said, as the code may be meant (a name
+            // that begins with '#' goes in double quotes).
+            if (ListLine commented = readListLine(line.substr(1), lineWords); commented.block)
+                skipped.skip(lineNumber, "a comment that holds a whole code: not read (a name "
+                                         "that begins with # is read in double quotes)");
+            continue;
         }
-        const std::string name = unquotedName(nameText);
-        auto skip = [&](const std::string& reason) {
-            result.notes.push_back({lineNumber, name.empty() ? reason : name + ": " + reason});
+        ListLine read = readListLine(line, lineWords);
+        auto labelled = [&](const std::string& reason) {
+            return read.name.empty() ? reason : joined({read.name, ": ", reason});
         };
-        if (const std::string why = notAllWords(code, lineWords); !why.empty()) {
-            skip("not a learned Pronto code (" + why + ")");
+        if (!read.block) {
+            skipped.skip(lineNumber, labelled(read.why));
             continue;
         }
-        const std::size_t words = lineWords.count;
-        if (words == 0) {
-            skip("no code after the name");
-            continue;
-        }
-        const std::size_t wordsRead = std::min(words, kMaxWords);
-        const auto converted = convertProntoWords(lineWords.values, wordsRead, Destination::Record);
-        if (!converted) {
-            skip("not a learned Pronto code (" + std::string(notLearnedText(converted.why())) +
-                 ")");
-            continue;
-        }
-        if (words < kHeaderWords) {
-            skip("not a learned Pronto code (its header of four words is cut short)");
-            continue;
-        }
-        if (converted->block[1] == 0) {
-            skip(words == kHeaderWords ? "no signal: it holds no burst pairs"
-                                       : "no signal: its durations are all 0");
-            continue;
-        }
-        NotLearned notLearned{};
-        auto signal = prontoSignal(lineWords.values, wordsRead, notLearned);
-        for (const std::string& note : signal->notes)
-            skip(note);
+        for (const std::string& note : read.signal->notes)
+            result.notes.push_back({lineNumber, labelled(note)});
         // A library keeps the converter's own bytes of the code, as Convert gives them, with
         // its notes on what a record could not hold (the header's note is the reader's).
-        NamedSignal named{recordNameOf(ansiFromUtf8(name)), std::move(signal->signal), lineNumber};
-        EncodedBlock record = *converted;
+        NamedSignal named{recordNameOf(ansiFromUtf8(read.name)), std::move(read.signal->signal),
+                          lineNumber};
+        EncodedBlock record = std::move(*read.block);
         std::erase_if(record.notes, [&](const std::string& note) {
-            return std::find(signal->notes.begin(), signal->notes.end(), note) !=
-                   signal->notes.end();
+            return std::find(read.signal->notes.begin(), read.signal->notes.end(), note) !=
+                   read.signal->notes.end();
         });
         named.block = std::make_shared<const EncodedBlock>(std::move(record));
         result.add(std::move(named), sink);
     }
+    // The last resort of every import: a text in which nothing is a code says so in general
+    // terms, as it may be no list at all.
     if (result.codeCount == 0)
         return ImportResult::failed(std::string(kNoCodesFound));
-    return result;
+    return skipped.finish(kNoCodesFound);
 }
 
 ProntoCarrier prontoCarrier(std::uint8_t carrier)
 {
-    return carrierTable()[carrier];
+    return kCarrierTable[carrier];
 }
 
 std::string prontoText(const SignalBlock& block)

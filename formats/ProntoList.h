@@ -12,7 +12,8 @@
 namespace tavrel {
 
 // Lines end at LF, CR LF or CR; a byte order mark at the start is passed over. Blank lines and
-// lines starting with '#' are passed over. A line is a code only when every word of it is one
+// lines starting with '#' are passed over, one that would be a code without its '#' with a
+// note. A line is a code only when every word of it is one
 // to four hex digits and they make a learned code with a signal; any other line is skipped
 // with its reason. Codes convert for a library record: cut at 223 element bytes, the carrier
 // held at the nearest a block stands for, with notes. A name in double quotes is read without

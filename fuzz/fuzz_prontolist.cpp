@@ -4,6 +4,7 @@
 // any code with durations is exported as one with durations.
 #include "FuzzCheck.h"
 #include "formats/ProntoList.h"
+#include "formats/SkippedLines.h"
 #include "signal/Durations.h"
 #include "signal/ProntoConverter.h"
 
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lines +=
             text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
     FUZZ_CHECK(result.codes.size() <= lines);
+    FUZZ_CHECK(result.notes.size() <= kNotedLines + 1 + 3 * result.codes.size());
     for (const ImportNote& note : result.notes)
         FUZZ_CHECK(note.line >= 1 && note.line <= lines);
     for (const NamedSignal& code : result.codes)

@@ -150,6 +150,17 @@ TEST(ProntoList, linesAndWhatBecomesOfThem)
         {"", "", false, ""},
         {"   ", "", false, ""},
         {"# a comment: 0000 006D", "", false, ""},
+        // A comment holding a whole code stays a comment, and says so.
+        {std::string("# POWER: ") + kExampleCode, "", false,
+         "a comment that holds a whole code: not read (a name that begins with # is read in "
+         "double quotes)"},
+        {std::string("#1: ") + kExampleCode, "", false,
+         "a comment that holds a whole code: not read (a name that begins with # is read in "
+         "double quotes)"},
+        {std::string("#") + kExampleCode, "", false,
+         "a comment that holds a whole code: not read (a name that begins with # is read in "
+         "double quotes)"},
+        {"# X: 0000 006D 0000 0000", "", false, ""}, // no signal: no code to miss
         {"MUTE:", "", false, "MUTE: no code after the name"},
         {"MUTE: \"\"", "", false, "MUTE: no code after the name"},
         {"MUTE: 0100 006D 0000 0001 0010 0010", "", false,
@@ -267,6 +278,22 @@ std::string randomCode(std::mt19937& random)
     for (int k = 0; k < 2 * count; ++k)
         append(random() % 8 == 0 ? anyWord(random) : shortWord(random));
     return text;
+}
+
+// However many lines are no code, the notes stay bounded: the first thousand one by one, the
+// rest counted; nothing is held for a line that is no code.
+TEST(ProntoList, notesOnSkippedLinesStayBounded)
+{
+    std::string text = std::string("POWER: ") + kExampleCode + "\n";
+    for (int i = 0; i < 2600; ++i)
+        text += "junk\n";
+    const ImportResult result = readProntoList(text);
+    ASSERT_EQ(result.codes.size(), 1u);
+    ASSERT_EQ(result.notes.size(), 1001u);
+    EXPECT_EQ(result.notes[999].line, 1001u);
+    EXPECT_EQ(result.notes.back().line, 2601u);
+    EXPECT_EQ(result.notes.back().reason, "and 1600 more lines skipped, not noted one by one");
+    EXPECT_LE(result.codes.capacity(), kRecordCount);
 }
 
 TEST(ProntoList, exportThenConvert_givesEveryBlockBackByteForByte)
