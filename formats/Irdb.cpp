@@ -1,5 +1,6 @@
 #include "formats/Irdb.h"
 
+#include "formats/SkippedLines.h"
 #include "formats/TextLines.h"
 #include "protocols/Render.h"
 #include "signal/Windows1252.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr std::array<std::string_view, 5> kHeader = {"functionname", "protocol", "device",
                                                      "subdevice", "function"};
-constexpr std::size_t kMaxNotedRows = 1000;
 
 // The fields of one line, comma-separated. A field whose first character other than a blank
 // is a double quote runs to the next quote that is not doubled, "" inside standing for one;
@@ -67,20 +67,26 @@ std::optional<std::vector<std::string>> csvFields(std::string_view line, std::st
     }
 }
 
+bool sameWord(std::string_view field, std::string_view word)
+{
+    return std::equal(field.begin(), field.end(), word.begin(), word.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
+}
+
+// IRDB's header, in any case; its first field may read "function" (as in some of IRDB's own
+// files), and a tab may part its fields where a comma should.
 bool isHeader(std::string_view line)
 {
+    std::string commas(line.substr(0, 200)); // a header is short
+    std::replace(commas.begin(), commas.end(), '\t', ',');
     std::string why;
-    const auto fields = csvFields(line, why);
-    if (!fields || fields->size() != kHeader.size())
+    const auto fields = csvFields(commas, why);
+    if (line.size() > commas.size() || !fields || fields->size() != kHeader.size())
         return false;
-    for (std::size_t i = 0; i < kHeader.size(); ++i) {
-        const std::string& field = (*fields)[i];
-        const bool same = std::equal(
-            field.begin(), field.end(), kHeader[i].begin(), kHeader[i].end(),
-            [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-        if (!same)
+    for (std::size_t i = 0; i < kHeader.size(); ++i)
+        if (!sameWord((*fields)[i], kHeader[i]) && !(i == 0 && sameWord((*fields)[i], "function")))
             return false;
-    }
     return true;
 }
 
@@ -110,26 +116,14 @@ ImportResult readIrdb(std::string_view text, const std::string&, const CodeSink*
         result.codes.reserve(std::min<std::size_t>(
             kRecordCount,
             static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1));
+    SkippedLines skipped(result, "rows");
     std::size_t lineNumber = 1;
-    std::size_t unnoted = 0;
-    std::size_t lastSkipped = 0;
-    auto note = [&](std::string reason) {
-        if (result.notes.size() < kMaxNotedRows)
-            result.notes.push_back({lineNumber, std::move(reason)});
-        else
-            ++unnoted;
-        lastSkipped = lineNumber;
-    };
+    auto note = [&](std::string reason) { skipped.skip(lineNumber, std::move(reason)); };
     while (!text.empty()) {
         const std::string_view line = takeLine(text);
         ++lineNumber;
         if (trimmed(line).empty())
             continue;
-        if (result.codeCount == kRecordCount) {
-            note("a library holds " + std::to_string(kRecordCount) +
-                 " codes: this row and those after it are not read");
-            break;
-        }
         std::string why;
         const auto fields = csvFields(line, why);
         if (!fields) {
@@ -140,7 +134,7 @@ ImportResult readIrdb(std::string_view text, const std::string&, const CodeSink*
             note(std::to_string(fields->size()) + " fields, not the header's 5");
             continue;
         }
-        const std::string& name = (*fields)[0];
+        const std::string name(trimmed((*fields)[0]));
         const std::string label = name.empty() ? std::string() : name + ": ";
         std::vector<RenderParamText> params = {{"D", (*fields)[2]}};
         if ((*fields)[3] != "-1")
@@ -155,17 +149,7 @@ ImportResult readIrdb(std::string_view text, const std::string&, const CodeSink*
                     rendered.code->signal(), lineNumber},
                    sink);
     }
-    if (unnoted != 0)
-        result.notes.push_back({lastSkipped, "and " + std::to_string(unnoted) +
-                                                 " more rows skipped, not noted one by one"});
-    if (result.codeCount == 0) {
-        std::string reason = "no row of this IRDB file is a code Tavrel renders";
-        if (!result.notes.empty())
-            reason += " (line " + std::to_string(result.notes.front().line) + ": " +
-                      result.notes.front().reason + ")";
-        return ImportResult::failed(reason);
-    }
-    return result;
+    return skipped.finish("no row of this IRDB file is a code Tavrel renders");
 }
 
 } // namespace tavrel

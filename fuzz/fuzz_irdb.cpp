@@ -1,8 +1,9 @@
-// Any text as an IRDB file: notes point at lines of the text, at most a library's worth of
-// codes with names within 31 characters, each one a code the decoder names; and the text's
+// Any text as an IRDB file: notes point at lines of the text, at most a code a row, with
+// names within 31 characters, each one a code the decoder names; and the text's
 // first line taken as a protocol and its numbers renders or says why, never both.
 #include "FuzzCheck.h"
 #include "formats/Irdb.h"
+#include "formats/SkippedLines.h"
 #include "protocols/Render.h"
 
 #include <cstddef>
@@ -19,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < text.size(); ++i)
         lines +=
             text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
-    FUZZ_CHECK(result.codes.size() <= kRecordCount);
+    FUZZ_CHECK(result.codes.size() < lines); // a code a row at most, the header none
+    FUZZ_CHECK(result.notes.size() <= kNotedLines + 1 + result.codes.size());
     FUZZ_CHECK(!result.fileError || (result.codes.empty() && result.notes.empty()));
     for (const ImportNote& note : result.notes)
         FUZZ_CHECK(note.line >= 2 && note.line <= lines);

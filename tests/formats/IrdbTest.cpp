@@ -1,8 +1,9 @@
 // IRDB files: real ones import to the durations their protocol's definition gives, rows that
 // are no code are skipped with their line and reason, quoted fields and odd spacing read as
-// IRDB writes them, and the reader stays within a library's worth of codes.
+// IRDB writes them, every row is read and the notes stay bounded.
 #include "formats/Irdb.h"
 
+#include "FormatTesting.h"
 #include "formats/Import.h"
 #include "formats/Registry.h"
 #include "protocols/Decode.h"
@@ -89,10 +90,39 @@ TEST(Irdb, realFilesImportToTheDurationsOfTheirProtocol)
 
     // Every row of a protocol Tavrel does not render is skipped: no code at all.
     const ImportResult aiwa = readCodes(readData("Aiwa-72,0.csv"), "72,0.csv");
-    ASSERT_TRUE(aiwa.fileError);
-    EXPECT_EQ(*aiwa.fileError, "no row of this IRDB file is a code Tavrel renders (line 2: "
-                               "RADIO: unknown protocol \"Aiwa\")");
+    // No file error: each row's reason, and the caller says no code was found.
+    ASSERT_FALSE(aiwa.fileError) << *aiwa.fileError;
+    EXPECT_EQ(aiwa.codeCount, 0u);
+    ASSERT_EQ(aiwa.notes.size(), 16u);
+    EXPECT_EQ(test::notesOf(aiwa).front(), "line 2: RADIO: unknown protocol \"Aiwa\"");
+    EXPECT_EQ(test::notesOf(aiwa).back(), "line 17: TAPE: unknown protocol \"Aiwa\"");
     EXPECT_TRUE(aiwa.codes.empty());
+
+    // IRDB's own headers of other forms: "function" for the name's column, a tab for a
+    // comma; names indented, read without the blanks.
+    struct OtherHeader {
+        std::string file;
+        std::size_t codes;
+        std::string first, firstCode, last, lastCode;
+    };
+    const std::vector<OtherHeader> others = {
+        {"Ezcoo-HDMI_Matrix_Switch_4x2_ARC-128,-1.csv", 11, "OUT1_IN1", "NEC1  D=128  F=1",
+         "POWER_TOGGLE", "NEC1  D=128  F=3"},
+        {"Monitor_Mobile-camera-134,107.csv", 6, "Left Arrow", "NEC1  D=134  S=107  F=4",
+         "Video select", "NEC1  D=134  S=107  F=27"},
+    };
+    for (const OtherHeader& other : others) {
+        const std::string text = readData(other.file);
+        EXPECT_TRUE(looksLikeIrdb(text)) << other.file;
+        const ImportResult read = readCodes(text, other.file);
+        ASSERT_FALSE(read.fileError) << other.file << ": " << *read.fileError;
+        EXPECT_TRUE(read.notes.empty()) << other.file;
+        ASSERT_EQ(read.codes.size(), other.codes) << other.file;
+        EXPECT_EQ(read.codes.front().name, other.first);
+        EXPECT_EQ(decodeText(read.codes.front().recordBlock()), other.firstCode);
+        EXPECT_EQ(read.codes.back().name, other.last);
+        EXPECT_EQ(decodeText(read.codes.back().recordBlock()), other.lastCode);
+    }
 }
 
 const std::string kHeader = "functionname,protocol,device,subdevice,function\n";
@@ -181,6 +211,11 @@ TEST(Irdb, theHeaderLineSaysItIsAnIrdbFile)
         {"functionname,protocol,device,subdevice,function,extra\n", false},
         {"functionname;protocol;device;subdevice;function\n", false},
         {"\nfunctionname,protocol,device,subdevice,function\n", false},
+        {"Function,Protocol,Device,Subdevice,Function\n", true},
+        {"functionname\tprotocol\tdevice\tsubdevice\tfunction\n", true},
+        {"function,protocol,device,subdevice\n", false},
+        {"functionname,protocol,device,subdevice,functionname\n", false},
+        {"name,protocol,device,subdevice,function\n", false},
         {"POWER,NEC1,4,-1,8\n", false},
         {"POWER: 0000 006D 0000 0001 0020 0020\n", false},
         {"begin remote\n", false},
@@ -198,20 +233,19 @@ TEST(Irdb, theHeaderLineSaysItIsAnIrdbFile)
                                    "\"functionname,protocol,device,subdevice,function\"");
 }
 
-// A library holds 1024 codes: the rows after them are not read; skipped rows are noted one
-// by one up to 1000, the rest counted.
-TEST(Irdb, readingStaysWithinALibrarysWorth)
+// Every row is read, however many (a conversion takes them all; an import into a library
+// places what fits); skipped rows are noted one by one up to 1000, the rest counted.
+TEST(Irdb, everyRowIsRead_skippedRowsAreNotedUpToAThousand)
 {
     std::string many = kHeader;
     for (int i = 0; i < 1100; ++i)
-        many += "K" + std::to_string(i) + ",NEC1,1,-1," + std::to_string(i % 256) + "\n";
+        many += "  K" + std::to_string(i) + " ,NEC1,1,-1," + std::to_string(i % 256) + "\n";
     const ImportResult full = readIrdb(many, "many.csv");
-    ASSERT_EQ(full.codes.size(), 1024u);
-    EXPECT_EQ(full.codes.back().name, "K1023");
-    ASSERT_EQ(full.notes.size(), 1u);
-    EXPECT_EQ(full.notes[0].line, 1026u);
-    EXPECT_EQ(full.notes[0].reason, "a library holds 1024 codes: this row and those after it "
-                                    "are not read");
+    ASSERT_EQ(full.codes.size(), 1100u);
+    EXPECT_EQ(full.codes[1023].name, "K1023");
+    EXPECT_EQ(full.codes.back().name, "K1099");
+    EXPECT_EQ(decodeText(full.codes.back().recordBlock()), "NEC1  D=1  F=75");
+    EXPECT_TRUE(full.notes.empty());
 
     std::string bad = kHeader + "K,NEC1,1,-1,1\n";
     for (int i = 0; i < 1500; ++i)
