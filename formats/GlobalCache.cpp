@@ -1,6 +1,7 @@
 #include "formats/GlobalCache.h"
 
 #include "formats/Runs.h"
+#include "formats/SkippedLines.h"
 #include "formats/TextLines.h"
 #include "signal/Durations.h"
 #include "signal/Windows1252.h"
@@ -103,57 +104,78 @@ struct Sendir {
     std::vector<std::uint32_t> micros;
 };
 
-// The command's frequency and durations, or why it is not a sendir command Tavrel reads.
+// The next comma-separated field of `rest`, which keeps what follows the comma; `more` is
+// false once the last field is taken.
+std::string_view nextField(std::string_view& rest, bool& more)
+{
+    const std::size_t comma = rest.find(',');
+    const std::string_view field = rest.substr(0, comma);
+    more = comma != std::string_view::npos;
+    rest = more ? rest.substr(comma + 1) : std::string_view{};
+    return field;
+}
+
+// The command's frequency and durations, or why it is not a sendir command Tavrel reads. A
+// refused value is quoted as written. The counts are read one after another, no list of them
+// made first.
 std::optional<Sendir> parseSendir(std::string_view command, std::string& why)
 {
-    std::vector<std::string_view> fields;
-    while (true) {
-        const std::size_t comma = command.find(',');
-        fields.push_back(command.substr(0, comma));
-        if (comma == std::string_view::npos)
-            break;
-        command.remove_prefix(comma + 1);
-    }
-    if (fields.size() < kHeaderFields + 2) {
+    std::string_view header[kHeaderFields];
+    bool more = true;
+    for (std::size_t i = 0; i < kHeaderFields && more; ++i)
+        header[i] = nextField(command, more);
+    if (!more) {
         why = "a sendir command holds a connector, an ID, a frequency, a repeat count, an "
               "offset and on/off counts";
         return std::nullopt;
     }
-    if (!isConnector(fields[1]) || !numberOf(fields[2]) || !numberOf(fields[4]) ||
-        !numberOf(fields[5])) {
+    if (!isConnector(header[1]) || !numberOf(header[2]) || !numberOf(header[4]) ||
+        !numberOf(header[5])) {
         why = "its connector, ID, repeat count or offset is not a number";
         return std::nullopt;
     }
-    const auto hz = numberOf(fields[3]);
+    const auto hz = numberOf(header[3]);
     if (!hz || *hz < kLowestHz || *hz > kHighestHz) {
-        why = "its frequency \"" + std::string(trimmed(fields[3]).substr(0, 12)) + "\" is not " +
+        why = "its frequency " + quoted(trimmed(header[3])) + " is not " +
               std::to_string(kLowestHz) + " to " + std::to_string(kHighestHz) + " Hz";
         return std::nullopt;
     }
-    const std::size_t counts = fields.size() - kHeaderFields;
+    // Their number first, so a command refused for it holds no memory for them.
+    const auto total =
+        static_cast<std::size_t>(std::count(command.begin(), command.end(), ',')) + 1;
+    if (total < 2) {
+        why = "a sendir command holds a connector, an ID, a frequency, a repeat count, an "
+              "offset and on/off counts";
+        return std::nullopt;
+    }
+    const auto letter = [](char c) { return c >= 'A' && c <= 'O'; };
+    if (total % 2 != 0 && std::none_of(command.begin(), command.end(), letter)) {
+        why = "an odd number of on/off counts (" + std::to_string(total) + ")";
+        return std::nullopt;
+    }
     Sendir out{*hz, {}};
-    out.micros.reserve(counts);
-    for (std::size_t i = kHeaderFields; i < fields.size(); ++i) {
-        const std::string_view field = trimmed(fields[i]);
-        const auto count = numberOf(field);
-        if (!count) {
-            const bool letters =
-                !field.empty() && std::any_of(field.begin(), field.end(),
-                                              [](char c) { return c >= 'A' && c <= 'O'; });
+    out.micros.reserve(total);
+    std::size_t counts = 0;
+    while (more) {
+        const std::string_view field = trimmed(nextField(command, more));
+        ++counts;
+        const bool digits = !field.empty() && std::all_of(field.begin(), field.end(), [](char c) {
+            return c >= '0' && c <= '9';
+        });
+        if (!digits) {
+            const bool letters = std::any_of(field.begin(), field.end(), letter);
             why = letters ? "a compressed code (letters stand for pairs): not read"
-                          : "count " + std::to_string(i - kHeaderFields + 1) + " is not a number";
+                          : "count " + std::to_string(counts) + " (" + quoted(field) +
+                                ") is not a number";
             return std::nullopt;
         }
-        if (*count == 0 || *count > kLargestCount) {
-            why = "count " + std::to_string(i - kHeaderFields + 1) + " (" + std::to_string(*count) +
-                  ") is not 1 to " + std::to_string(kLargestCount);
+        const auto count = numberOf(field); // none beyond nine digits
+        if (!count || *count == 0 || *count > kLargestCount) {
+            why = "count " + std::to_string(counts) + " (" + asWritten(field) + ") is not 1 to " +
+                  std::to_string(kLargestCount);
             return std::nullopt;
         }
         out.micros.push_back(periodsToMicros(*count, {1000000, *hz}));
-    }
-    if (counts % 2 != 0) {
-        why = "an odd number of on/off counts (" + std::to_string(counts) + ")";
-        return std::nullopt;
     }
     return out;
 }
@@ -168,6 +190,7 @@ bool passedOver(std::string_view line)
 ImportResult readGlobalCache(std::string_view text, const std::string&, const CodeSink* sink)
 {
     ImportResult result;
+    SkippedLines skipped(result);
     text = withoutBom(text);
     std::size_t lineNumber = 0;
     while (!text.empty()) {
@@ -178,13 +201,13 @@ ImportResult readGlobalCache(std::string_view text, const std::string&, const Co
         const SendirLine split = splitLine(line);
         const std::string label = split.name.empty() ? std::string() : split.name + ": ";
         if (split.command.empty()) {
-            result.notes.push_back({lineNumber, label + split.why});
+            skipped.skip(lineNumber, label + split.why);
             continue;
         }
         std::string why;
         const auto sendir = parseSendir(split.command, why);
         if (!sendir) {
-            result.notes.push_back({lineNumber, label + why});
+            skipped.skip(lineNumber, label + why);
             continue;
         }
         NamedSignal code;
@@ -194,9 +217,7 @@ ImportResult readGlobalCache(std::string_view text, const std::string&, const Co
         code.line = lineNumber;
         result.add(std::move(code), sink);
     }
-    if (result.codeCount == 0)
-        return ImportResult::failed("no sendir commands found");
-    return result;
+    return skipped.finish("no sendir commands found");
 }
 
 bool looksLikeGlobalCache(std::string_view text)

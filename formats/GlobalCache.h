@@ -15,9 +15,11 @@ namespace tavrel {
 // module:port connector, an ID, a frequency of 15000 to 500000 Hz, a repeat count and an
 // offset (read but not used: the sequence is taken once) and an even number of counts of
 // 1 to 65535 periods; each count is count * 1000000 / frequency us, rounded to the nearest.
-// Any other line, a compressed code (letters for pairs) among them, is skipped with a note.
+// Any other line, a compressed code (letters for pairs) among them, is skipped with a note
+// that quotes a refused value as written; past 1000 such lines they are counted, not noted.
 // A name is what stands before the last colon ahead of "sendir," (it may hold blanks and
-// colons), or a code set line's first field. A text without a code is a file error.
+// colons), or a code set line's first field. A text without a code is a file error that
+// gives the first ten lines' reasons.
 ImportResult readGlobalCache(std::string_view text, const std::string& fileName,
                              const CodeSink* sink = nullptr);
 

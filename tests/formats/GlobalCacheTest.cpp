@@ -5,6 +5,7 @@
 
 #include "FormatTesting.h"
 #include "TestCodes.h"
+#include "formats/SkippedLines.h"
 #include "protocols/Decode.h"
 #include "signal/BlockMatchers.h"
 #include "signal/ProntoConverter.h"
@@ -115,7 +116,10 @@ TEST(GlobalCache, linesAndWhatBecomesOfThem)
         {"sendir,1:1,1,38000,1,1,342,171,21", "", false, "an odd number of on/off counts (3)"},
         {"sendir,1:1,1,38000,1,1,342,171,21,21,A,B", "", false,
          "a compressed code (letters stand for pairs): not read"},
-        {"sendir,1:1,1,38000,1,1,342,171,21x,21", "", false, "count 3 is not a number"},
+        {"sendir,1:1,1,38000,1,1,342,171,21x,21", "", false, "count 3 (\"21x\") is not a number"},
+        {"sendir,1:1,1,38000,1,1,342,,21,21", "", false, "count 2 (\"\") is not a number"},
+        {"sendir,1:1,1,38000,1,1,342,0099999999999,21,21", "", false,
+         "count 2 (0099999999999) is not 1 to 65535"},
         {"sendir,1:1,1,38000,1,1,342,0,21,21", "", false, "count 2 (0) is not 1 to 65535"},
         {"sendir,1:1,1,38000,1,1,342,65536,21,21", "", false, "count 2 (65536) is not 1 to 65535"},
         {"sendir,1:1,1,14999,1,1,342,171", "", false,
@@ -159,10 +163,70 @@ TEST(GlobalCache, otherFilesReadAsNothing_andTheSniffKnowsSendirOnly)
     for (const std::string& text : others) {
         EXPECT_FALSE(looksLikeGlobalCache(text)) << text;
         const ImportResult result = readGlobalCache(text, "x");
-        ASSERT_TRUE(result.fileError) << text;
-        EXPECT_EQ(*result.fileError, "no sendir commands found");
+        EXPECT_EQ(result.codeCount, 0u) << text;
+        EXPECT_TRUE(result.codes.empty()) << text;
+        if (text.empty()) {
+            ASSERT_TRUE(result.fileError);
+            EXPECT_EQ(*result.fileError, "no sendir commands found");
+        }
     }
     EXPECT_TRUE(looksLikeGlobalCache("# x\n\xEF\xBB\xBFPOWER: sendir,1:1,1,38000,1,1,1,1"));
+}
+
+// Where no entry is a code, each entry's reason is noted, a refused value as it is written,
+// and no file error stands in for them (the caller says that none was a code); the notes stay
+// bounded however many lines are refused.
+TEST(GlobalCache, everyEntrysReasonIsGivenWhenNoneIsACode)
+{
+    struct Case {
+        std::string command; // after "sendir,1:1,1,"
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"0,1,1,342,171", "its frequency \"0\" is not 15000 to 500000 Hz"},
+        {"-1,1,1,342,171", "its frequency \"-1\" is not 15000 to 500000 Hz"},
+        {"100000000000000000000,1,1,342,171",
+         "its frequency \"100000000000000000000\" is not 15000 to 500000 Hz"},
+        {"38000,1,1,0,171", "count 1 (0) is not 1 to 65535"},
+        {"38000,1,1,65536,171", "count 1 (65536) is not 1 to 65535"},
+        {"38000,1,1,342,171,21", "an odd number of on/off counts (3)"},
+        {"38000,1,1,342,171,ABAB", "a compressed code (letters stand for pairs): not read"},
+    };
+    std::string text;
+    std::vector<std::string> all;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string line = "KEY" + std::to_string(i) + ": sendir,1:1,1," + cases[i].command;
+        text += line + "\n";
+        const std::string reason = "KEY" + std::to_string(i) + ": " + cases[i].reason;
+        all.push_back("line " + std::to_string(i + 1) + ": " + reason);
+        const ImportResult one = readGlobalCache(line, "x");
+        ASSERT_FALSE(one.fileError) << cases[i].command;
+        EXPECT_EQ(one.codeCount, 0u);
+        EXPECT_EQ(test::notesOf(one), std::vector<std::string>{"line 1: " + reason});
+    }
+    const ImportResult none = readGlobalCache(text, "x");
+    ASSERT_FALSE(none.fileError);
+    EXPECT_EQ(none.codeCount, 0u);
+    EXPECT_EQ(test::notesOf(none), all);
+
+    const std::string good = "sendir,1:1,1,38000,1,1,342,171,21,1500\n";
+    const ImportResult some = readGlobalCache(text + good, "x");
+    ASSERT_FALSE(some.fileError);
+    EXPECT_EQ(some.codes.size(), 1u);
+    EXPECT_EQ(test::notesOf(some), all);
+
+    std::string many;
+    for (int i = 0; i < 3000; ++i)
+        many += "junk\n";
+    for (const std::string& head : {good, std::string("junk\n")}) {
+        const ImportResult bounded = readGlobalCache(head + many, "x");
+        EXPECT_EQ(bounded.codes.size(), head == good ? 1u : 0u);
+        ASSERT_EQ(bounded.notes.size(), kNotedLines + 1);
+        EXPECT_EQ(bounded.notes.back().line, 3001u);
+        EXPECT_EQ(bounded.notes.back().reason,
+                  head == good ? "and 2000 more lines skipped, not noted one by one"
+                               : "and 2001 more lines skipped, not noted one by one");
+    }
 }
 
 // For carriers of 25 kHz and more a period is at most a unit: some count lands in each unit,
