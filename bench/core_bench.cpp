@@ -305,6 +305,30 @@ void convert_prontoToLirc(benchmark::State& state)
 }
 BENCHMARK(convert_prontoToLirc)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// Importing 1000 real codes of many protocols and carriers (tests/data/pronto_corpus.tsv,
+// over and over) as each format writes them, the format told by the content as an import
+// tells it (target: under 5 us a code). Longer codes than NEC's: air conditioners and codes
+// sent twice among them.
+void import_1000CorpusCodesAsWritten(benchmark::State& state)
+{
+    const Format& format = *formatsFor(FormatUse::Export)[static_cast<std::size_t>(state.range(0))];
+    KeptCodes kept;
+    std::uint32_t place = 0;
+    const CodeSink keep = [&](NamedSignal&& code) { kept.keep(std::move(code), 0, ++place); };
+    readCodes(corpusList(1000), "codes.txt", nullptr, &keep);
+    const std::string origin = "codes.txt";
+    const std::string text = format.write(kept.codes(std::span(&origin, 1)), {}).text;
+    std::size_t codes = 0;
+    for (auto _ : state) {
+        const ImportResult read = readCodes(text, "bench");
+        codes = read.codeCount;
+        benchmark::DoNotOptimize(read);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(codes));
+    state.SetLabel(std::string(format.id) + ", " + std::to_string(codes) + " codes");
+}
+BENCHMARK(import_1000CorpusCodesAsWritten)->Apply(eachWrittenFormat)->Unit(benchmark::kMillisecond);
+
 // Saying what a code is (target: well under 50 us a block).
 void decodeBlock_typicalNec(benchmark::State& state)
 {
