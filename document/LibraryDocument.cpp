@@ -64,14 +64,19 @@ RowRange LibraryDocument::pasteFromMaster(const CodeLibrary& master, std::size_t
 PlacedRows LibraryDocument::placeCodes(std::size_t at, const std::vector<NamedSignal>& codes,
                                        bool emptyRowsOnly)
 {
-    PlacedRows placed{at, 0, 0, {}};
+    PlacedRows placed{at, 0, 0, {}, 0};
     std::size_t row = at;
     for (const NamedSignal& code : codes) {
         while (emptyRowsOnly && row < kRecordCount && !isEmptyRow(row))
             ++row;
         if (row >= kRecordCount)
             break;
-        tavrel::putBlock(library_, row, placedRecord(code, placed.notes));
+        const std::optional<SignalBlock> record = placedRecord(code, placed.notes);
+        if (!record) {
+            ++placed.skipped;
+            continue;
+        }
+        tavrel::putBlock(library_, row, *record);
         names_[row] = utf8FromAnsi(code.name);
         placed.span = ++row - at;
         ++placed.count;

@@ -10,10 +10,16 @@ constexpr std::size_t kNotesShown = 10;
 
 } // namespace
 
-SignalBlock placedRecord(const NamedSignal& code, std::vector<ImportNote>& notes)
+std::optional<SignalBlock> placedRecord(const NamedSignal& code, std::vector<ImportNote>& notes)
 {
     EncodedBlock encoded =
         code.block ? *code.block : encodeSignal(code.signal, Destination::Record);
+    if (!code.block && encoded.pairs > 0 && encoded.pairsKept == 0) {
+        notes.push_back(
+            {code.line, joined({code.name, ": a library record (", std::to_string(kRecordElements),
+                                " bytes) holds nothing of it whole; left out"})});
+        return std::nullopt;
+    }
     for (std::string& note : encoded.notes) {
         // A carrier a block cannot hold is the same for every code of it: said once.
         if (note.starts_with("carrier ") &&
@@ -36,7 +42,8 @@ std::string importSummary(const ImportResult& result, const PlacedRows& placed)
         text = "Imported " + std::to_string(placed.count) + " codes into rows " +
                std::to_string(placed.first) + " to " +
                std::to_string(placed.first + std::max(placed.count, placed.span) - 1) + ".";
-    const std::size_t left = result.codes.size() - std::min(result.codes.size(), placed.count);
+    const std::size_t taken = placed.count + placed.skipped;
+    const std::size_t left = result.codes.size() - std::min(result.codes.size(), taken);
     if (left > 0)
         text += "\n" + std::to_string(left) + " more did not fit below the last row.";
     std::vector<const ImportNote*> notes;

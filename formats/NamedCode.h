@@ -179,11 +179,15 @@ struct PlacedRows {
     // What the library's records could not hold of the codes placed (a code cut, a carrier
     // held at the nearest a block stands for), by the line each code began on.
     std::vector<ImportNote> notes = {};
+    // The codes left out because a record could hold nothing of them.
+    std::size_t skipped = 0;
 };
 
 // The record bytes of `code` for a library, and the codec's notes on it added to `notes`
-// ("NAME: too long for a library record ...", a carrier note once for each carrier).
-SignalBlock placedRecord(const NamedSignal& code, std::vector<ImportNote>& notes);
+// ("NAME: too long for a library record ...", a carrier note once for each carrier); none,
+// with a note, for a code of which a record can hold no pair whole (a first pulse of many
+// seconds): stored, it would be a row that sends something else.
+std::optional<SignalBlock> placedRecord(const NamedSignal& code, std::vector<ImportNote>& notes);
 
 // "Imported 12 codes into rows 5 to 16." and the first ten notes (the reader's and the
 // placement's, by line), then how many more.

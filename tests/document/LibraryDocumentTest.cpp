@@ -239,5 +239,38 @@ TEST_F(LibraryDocumentTest, placingCodes_fillsRowsDownStopsAtTheLastRecordAndSay
     EXPECT_NE(summary.find("line 18: bad\nand 3 more."), std::string::npos) << summary;
 }
 
+// A code is encoded for its record only where it meets the library, and cut there with a note
+// by the line it began on; a code of which a record can hold no pair whole takes no row.
+TEST_F(LibraryDocumentTest, placingSignals_cutsThemForTheRecordAndLeavesOutWhatCannotBeHeld)
+{
+    ImportResult result;
+    IrSignal endless;
+    endless.carrierHz = 38000;
+    endless.intro = {1'000'000'000, 0}; // a pulse of 1000 s: 25 million units, no record holds it
+    result.codes.push_back({"ENDLESS", endless, 3});
+    IrSignal longCode;
+    longCode.carrierHz = 38000;
+    for (int i = 0; i < 150; ++i)
+        longCode.intro.insert(longCode.intro.end(), {560, 560});
+    result.codes.push_back({"LONG", longCode, 5});
+    IrSignal nec;
+    nec.carrierHz = 38000;
+    nec.intro = {9000, 4500, 560, 40000};
+    result.codes.push_back({"SHORT", nec, 8});
+
+    const PlacedRows placed = doc->placeCodes(10, result.codes);
+    EXPECT_EQ(placed.count, 2u);
+    EXPECT_EQ(placed.skipped, 1u);
+    EXPECT_EQ(doc->name(10), "LONG");
+    EXPECT_EQ(doc->record(10)[kNameOffset - 1], 0x90); // filled to its last byte: 14 + 2 units
+    EXPECT_EQ(doc->name(11), "SHORT");
+    EXPECT_EQ(doc->record(11)[1], 0xFE); // 9000 us: 225 units and 2, as a long run
+    EXPECT_TRUE(doc->isEmptyRow(12));
+    EXPECT_EQ(importSummary(result, placed),
+              "Imported 2 codes into rows 10 to 11.\n"
+              "line 3: ENDLESS: a library record (223 bytes) holds nothing of it whole; left out\n"
+              "line 5: LONG: too long for a library record (223 bytes), 111 of its 150 pairs kept");
+}
+
 } // namespace
 } // namespace tavrel
