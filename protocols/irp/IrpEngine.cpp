@@ -1,0 +1,954 @@
+// Rendering and decoding by walking the parsed IRP.
+//
+// A protocol sends three parts. The intro is everything up to the repeating stream (`*`, `+`
+// or `n+`) and that stream's body as often as its count says (0, 1, n); the repeat is the body
+// once; the ending is the body once more where a variation names a third alternative, then
+// what follows the repeating stream. A variation takes its first alternative in the intro, its
+// second in the repeat and its third in the ending. Durations in a part join where a mark
+// follows a mark or a space a space; a part begins with its first mark (a space before it is
+// silence nobody sees), and an extent `^X` is a space that makes the time since the last
+// extent, or since the part's first mark, X.
+//
+// Decoding walks the same parts over the signal's durations to read every bit field (a mark
+// of the signal may hold several marks of the notation, as bi-phase codes join half bits),
+// solving the fields that are a parameter, its complement, its bits shifted or reversed; the
+// values found, with the defaults for what the signal does not carry, are then rendered and
+// compared with the signal, so every check field, definition and extent is held to it.
+#include "protocols/irp/IrpTree.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+namespace tavrel::irp {
+
+namespace {
+
+enum class Pass : std::uint8_t { Intro = 0, Repeat = 1, Ending = 2 };
+
+enum class State : std::uint8_t { Unknown, Given, Assigned };
+
+std::uint64_t lowMask(std::int64_t width)
+{
+    return width >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
+}
+
+std::uint64_t reverseBits(std::uint64_t value, std::int64_t width)
+{
+    std::uint64_t out = 0;
+    for (std::int64_t i = 0; i < width; ++i) {
+        out = out << 1 | (value & 1u);
+        value >>= 1;
+    }
+    return out;
+}
+
+// The values of every slot while a protocol is walked.
+struct Env {
+    explicit Env(const Tree& t)
+        : tree(&t), value(t.slots.size(), 0), state(t.slots.size(), State::Unknown),
+          known(t.slots.size(), 0)
+    {
+    }
+
+    const Tree* tree;
+    std::vector<std::int64_t> value;
+    std::vector<State> state;
+    std::vector<std::uint64_t> known; // decoding: the bits of each parameter read so far
+    std::string error;                // rendering: why a value could not be worked out
+
+    bool fail(std::string why)
+    {
+        if (error.empty())
+            error = std::move(why);
+        return false;
+    }
+
+    bool eval(int index, std::int64_t& out, int depth = 0)
+    {
+        if (depth > 4 * kMaxDepth)
+            return fail("expressions nested too deeply");
+        const Expr& e = tree->exprs[static_cast<std::size_t>(index)];
+        std::int64_t a = 0;
+        std::int64_t b = 0;
+        const auto wrap = [](std::uint64_t v) { return static_cast<std::int64_t>(v); };
+        const auto u = [](std::int64_t v) { return static_cast<std::uint64_t>(v); };
+        switch (e.op) {
+        case Op::Number:
+            out = e.number;
+            return true;
+        case Op::Name: {
+            const auto slot = static_cast<std::size_t>(e.number);
+            if (state[slot] != State::Unknown) {
+                out = value[slot];
+                return true;
+            }
+            const Slot& s = tree->slots[slot];
+            if (s.kind == SlotKind::Definition)
+                return eval(s.definition, out, depth + 1);
+            return fail(s.name + " has no value");
+        }
+        case Op::Choice:
+            if (!eval(e.a, a, depth + 1))
+                return false;
+            return eval(a != 0 ? e.b : e.c, out, depth + 1);
+        case Op::LogicalAnd:
+        case Op::LogicalOr:
+            if (!eval(e.a, a, depth + 1))
+                return false;
+            if ((a != 0) == (e.op == Op::LogicalOr)) {
+                out = a != 0 ? 1 : 0;
+                return true;
+            }
+            if (!eval(e.b, b, depth + 1))
+                return false;
+            out = b != 0 ? 1 : 0;
+            return true;
+        case Op::BitField:
+            return field(e, out, depth);
+        default:
+            break;
+        }
+        if (!eval(e.a, a, depth + 1))
+            return false;
+        switch (e.op) {
+        case Op::Negate:
+            out = wrap(0 - u(a));
+            return true;
+        case Op::Not:
+            out = ~a;
+            return true;
+        case Op::LogicalNot:
+            out = a == 0 ? 1 : 0;
+            return true;
+        case Op::BitCount:
+            out = std::popcount(u(a));
+            return true;
+        default:
+            break;
+        }
+        if (!eval(e.b, b, depth + 1))
+            return false;
+        switch (e.op) {
+        case Op::Power: {
+            if (b < 0) {
+                out = a == 1 ? 1 : a == -1 ? (b % 2 == 0 ? 1 : -1) : 0;
+                return true;
+            }
+            std::uint64_t result = 1;
+            std::uint64_t base = u(a);
+            for (std::uint64_t n = u(b); n != 0; n >>= 1) {
+                if ((n & 1u) != 0)
+                    result *= base;
+                base *= base;
+            }
+            out = wrap(result);
+            return true;
+        }
+        case Op::Times:
+            out = wrap(u(a) * u(b));
+            return true;
+        case Op::Divide:
+        case Op::Modulo:
+            if (b == 0)
+                return fail("division by zero");
+            if (a == std::numeric_limits<std::int64_t>::min() && b == -1)
+                out = e.op == Op::Divide ? a : 0;
+            else
+                out = e.op == Op::Divide ? a / b : a % b;
+            return true;
+        case Op::Plus:
+            out = wrap(u(a) + u(b));
+            return true;
+        case Op::Minus:
+            out = wrap(u(a) - u(b));
+            return true;
+        case Op::ShiftLeft:
+        case Op::ShiftRight: {
+            const bool left = (e.op == Op::ShiftLeft) == (b >= 0);
+            const std::uint64_t n = b >= 0 ? u(b) : 0 - u(b);
+            if (left)
+                out = n >= 64 ? 0 : wrap(u(a) << n);
+            else
+                out = n >= 64 ? (a < 0 ? -1 : 0) : a >> n;
+            return true;
+        }
+        case Op::Less:
+            out = a < b;
+            return true;
+        case Op::LessEqual:
+            out = a <= b;
+            return true;
+        case Op::Greater:
+            out = a > b;
+            return true;
+        case Op::GreaterEqual:
+            out = a >= b;
+            return true;
+        case Op::Equal:
+            out = a == b;
+            return true;
+        case Op::NotEqual:
+            out = a != b;
+            return true;
+        case Op::And:
+            out = a & b;
+            return true;
+        case Op::Xor:
+            out = a ^ b;
+            return true;
+        case Op::Or:
+            out = a | b;
+            return true;
+        default:
+            return fail("unknown operator");
+        }
+    }
+
+    // A bit field's width and shift.
+    bool shape(const Expr& e, std::int64_t& width, std::int64_t& shift, int depth)
+    {
+        width = 64;
+        shift = 0;
+        if (!e.infinite && !eval(e.b, width, depth + 1))
+            return false;
+        if (e.c >= 0 && !eval(e.c, shift, depth + 1))
+            return false;
+        if (width < 0 || width > 64)
+            return fail("a bit field's width of " + std::to_string(width) + " is not 0..64");
+        if (shift < 0)
+            return fail("a bit field's shift of " + std::to_string(shift) + " is negative");
+        return true;
+    }
+
+    bool field(const Expr& e, std::int64_t& out, int depth)
+    {
+        std::int64_t v = 0;
+        std::int64_t width = 0;
+        std::int64_t shift = 0;
+        if (!eval(e.a, v, depth + 1) || !shape(e, width, shift, depth))
+            return false;
+        if (e.complement)
+            v = ~v;
+        if (e.infinite) {
+            out = shift >= 64 ? (v < 0 ? -1 : 0) : v >> shift;
+            return true;
+        }
+        std::uint64_t bits = shift >= 64 ? 0 : static_cast<std::uint64_t>(v) >> shift;
+        bits &= lowMask(width);
+        if (e.reversed)
+            bits = reverseBits(bits, width);
+        out = static_cast<std::int64_t>(bits);
+        return true;
+    }
+};
+
+// One link of the bit specs in force: a bit spec's symbols are written with the one around it.
+struct BitContext {
+    int spec = -1;
+    const BitContext* outer = nullptr;
+};
+
+// The walk both directions share: which items a part holds, copies, variations, assignments.
+template <class Mode>
+class Walker {
+public:
+    Walker(const Tree& tree, Env& env) : tree_(tree), env_(env) {}
+
+    bool part(Pass pass)
+    {
+        pass_ = pass;
+        seenRepeat_ = false;
+        inBody_ = 0;
+        const BitContext top{tree_.bitspec, nullptr};
+        return stream(tree_.root, top);
+    }
+
+protected:
+    const Tree& tree_;
+    Env& env_;
+
+    Mode& mode() { return static_cast<Mode&>(*this); }
+
+    bool active() const
+    {
+        return inBody_ > 0 || (pass_ == Pass::Intro && !seenRepeat_) ||
+               (pass_ == Pass::Ending && seenRepeat_);
+    }
+
+    // A symbol of a bit spec: its items, written with the bit spec around that one.
+    bool symbol(int index, const BitContext& outer)
+    {
+        ++inBody_;
+        const bool ok = items(tree_.streams[static_cast<std::size_t>(index)], outer);
+        --inBody_;
+        return ok;
+    }
+
+    bool duration(const Item& item, double& micros)
+    {
+        double amount = item.literal;
+        if (item.expr >= 0) {
+            std::int64_t v = 0;
+            if (!env_.eval(item.expr, v))
+                return false;
+            amount = static_cast<double>(v);
+        }
+        micros = tree_.micros(amount, item.unit);
+        return true;
+    }
+
+private:
+    bool stream(int index, const BitContext& bits)
+    {
+        const Stream& s = tree_.streams[static_cast<std::size_t>(index)];
+        const BitContext own{s.bitspec, &bits};
+        const BitContext& inner = s.bitspec >= 0 ? own : bits;
+        if (s.repeating) {
+            std::int64_t copies = 0;
+            if (pass_ == Pass::Intro)
+                copies = s.count;
+            else if (pass_ == Pass::Repeat || s.endVariation)
+                copies = 1;
+            seenRepeat_ = true;
+            ++inBody_;
+            for (std::int64_t k = 0; k < copies; ++k)
+                if (!items(s, inner)) {
+                    --inBody_;
+                    return false;
+                }
+            --inBody_;
+            return true;
+        }
+        if (s.holdsRepeat)
+            return items(s, inner);
+        if (!active())
+            return true;
+        for (std::int64_t k = 0; k < s.count; ++k)
+            if (!items(s, inner))
+                return false;
+        return true;
+    }
+
+    bool items(const Stream& s, const BitContext& bits)
+    {
+        for (const Item& item : s.items) {
+            if (item.kind == ItemKind::Stream) {
+                if (!stream(item.stream, bits))
+                    return false;
+                continue;
+            }
+            if (!active())
+                continue;
+            switch (item.kind) {
+            case ItemKind::Flash:
+            case ItemKind::Gap:
+            case ItemKind::Extent: {
+                double micros = 0;
+                if (!duration(item, micros) || !mode().timed(item.kind, micros))
+                    return false;
+                break;
+            }
+            case ItemKind::Field:
+                if (bits.spec < 0)
+                    return env_.fail("a bit field without a bit spec");
+                if (!mode().field(item, bits))
+                    return false;
+                break;
+            case ItemKind::Assign:
+                if (!mode().assign(item))
+                    return false;
+                break;
+            case ItemKind::Variation: {
+                const int alternative = item.alternatives[static_cast<int>(pass_)];
+                if (alternative >= 0) {
+                    ++inBody_;
+                    const bool ok =
+                        items(tree_.streams[static_cast<std::size_t>(alternative)], bits);
+                    --inBody_;
+                    if (!ok)
+                        return false;
+                }
+                break;
+            }
+            case ItemKind::Stream:
+                break;
+            }
+        }
+        return true;
+    }
+
+    Pass pass_ = Pass::Intro;
+    bool seenRepeat_ = false;
+    int inBody_ = 0;
+};
+
+// --- Rendering -----------------------------------------------------------------------------
+
+class Renderer : public Walker<Renderer> {
+public:
+    using Walker::Walker;
+
+    bool render(Pass pass, Durations& out)
+    {
+        parts_.clear();
+        started_ = false;
+        sinceExtent_ = 0;
+        if (!part(pass))
+            return false;
+        std::vector<std::uint32_t> rounded;
+        rounded.reserve(parts_.size() + 1);
+        for (const double micros : parts_)
+            rounded.push_back(static_cast<std::uint32_t>(std::clamp(
+                std::round(micros), 0.0,
+                static_cast<double>(std::numeric_limits<std::uint32_t>::max()))));
+        out = joinedDurations(rounded);
+        return true;
+    }
+
+    bool timed(ItemKind kind, double micros)
+    {
+        if (kind == ItemKind::Extent) {
+            const double gap = micros - sinceExtent_;
+            if (started_ && gap > 0 && !add(false, gap))
+                return false;
+            sinceExtent_ = 0;
+            return true;
+        }
+        return add(kind == ItemKind::Flash, micros);
+    }
+
+    bool field(const Item& item, const BitContext& bits)
+    {
+        const Expr& e = tree_.exprs[static_cast<std::size_t>(item.expr)];
+        std::int64_t width = 0;
+        std::int64_t shift = 0;
+        std::int64_t value = 0;
+        if (!env_.shape(e, width, shift, 0) || !env_.field(e, value, 0))
+            return false;
+        const BitSpec& spec = tree_.bitspecs[static_cast<std::size_t>(bits.spec)];
+        const int k = spec.bitsPerSymbol;
+        if (width % k != 0)
+            return env_.fail("a bit field of " + std::to_string(width) +
+                             " bits for symbols of " + std::to_string(k) + " bits");
+        const auto v = static_cast<std::uint64_t>(value);
+        const std::int64_t chunks = width / k;
+        const std::uint64_t mask = lowMask(k);
+        for (std::int64_t i = 0; i < chunks; ++i) {
+            const std::int64_t chunk = tree_.msbFirst ? chunks - 1 - i : i;
+            const std::uint64_t index = (v >> (chunk * k)) & mask;
+            if (index >= spec.symbols.size())
+                return env_.fail("no symbol " + std::to_string(index) + " in the bit spec");
+            if (!symbol(spec.symbols[index], bits.outer ? *bits.outer : BitContext{}))
+                return false;
+        }
+        return true;
+    }
+
+    bool assign(const Item& item)
+    {
+        std::int64_t v = 0;
+        if (!env_.eval(item.expr, v))
+            return false;
+        const auto slot = static_cast<std::size_t>(item.slot);
+        env_.value[slot] = v;
+        env_.state[slot] = State::Assigned;
+        return true;
+    }
+
+private:
+    bool add(bool flash, double micros)
+    {
+        if (!(micros > 0))
+            return true;
+        if (!started_ && !flash)
+            return true;
+        started_ = true;
+        sinceExtent_ += micros;
+        const bool lastFlash = parts_.size() % 2 == 1;
+        if (!parts_.empty() && lastFlash == flash) {
+            parts_.back() += micros;
+            return true;
+        }
+        if (parts_.size() >= kMaxDurations)
+            return env_.fail("more than " + std::to_string(kMaxDurations) + " durations");
+        parts_.push_back(micros);
+        return true;
+    }
+
+    std::vector<double> parts_;
+    bool started_ = false;
+    double sinceExtent_ = 0;
+};
+
+// --- Decoding: reading the fields ------------------------------------------------------------
+
+struct Cursor {
+    std::size_t index = 0; // the duration being read
+    double used = 0;       // how much of it earlier items took
+    double sinceExtent = 0;
+    bool started = false;
+};
+
+class Reader : public Walker<Reader> {
+public:
+    Reader(const Tree& tree, Env& env, std::span<const std::uint32_t> durations,
+           const Tolerance& tolerance)
+        : Walker(tree, env), in_(durations), tolerance_(tolerance)
+    {
+    }
+
+    Cursor at;
+
+    bool done() const { return at.index >= in_.size(); }
+
+    // One part from the cursor on; it ends where a duration ends, or in the last space.
+    bool read(Pass pass)
+    {
+        at.started = false;
+        at.sinceExtent = 0;
+        if (!part(pass))
+            return false;
+        if (at.used > 0) {
+            if (at.index + 1 != in_.size() || at.index % 2 == 0)
+                return false;
+            at = Cursor{in_.size(), 0, 0, at.started};
+        }
+        return true;
+    }
+
+    bool timed(ItemKind kind, double micros)
+    {
+        if (kind == ItemKind::Flash)
+            return take(true, micros);
+        if (!at.started)
+            return true; // silence before the first mark
+        if (kind == ItemKind::Gap)
+            return take(false, micros);
+        const double gap = micros - at.sinceExtent;
+        at.sinceExtent = 0;
+        if (!(gap > 0) || done())
+            return true; // nothing to wait for, or the signal's last space held it
+        if (at.index % 2 == 0)
+            return false;
+        if (!last() && !near(in_[at.index], at.used + gap))
+            return false;
+        at.index += 1;
+        at.used = 0;
+        return true;
+    }
+
+    bool field(const Item& item, const BitContext& bits)
+    {
+        const Expr& e = tree_.exprs[static_cast<std::size_t>(item.expr)];
+        std::int64_t width = 0;
+        std::int64_t shift = 0;
+        if (!env_.shape(e, width, shift, 0))
+            return false;
+        const BitSpec& spec = tree_.bitspecs[static_cast<std::size_t>(bits.spec)];
+        const int k = spec.bitsPerSymbol;
+        if (width % k != 0)
+            return false;
+        const BitContext outer = bits.outer ? *bits.outer : BitContext{};
+        std::uint64_t v = 0;
+        const std::int64_t chunks = width / k;
+        for (std::int64_t i = 0; i < chunks; ++i) {
+            // The symbol that ends where a duration ends, else the first that fits at all.
+            const Cursor from = at;
+            int chosen = -1;
+            Cursor chosenAt;
+            // Before the first mark a symbol's leading space is not seen, so a symbol that
+            // begins with one reads as the rest of it: which was sent shows only later.
+            const bool unseen = !from.started;
+            for (std::size_t order = 0; order < 2 * spec.symbols.size(); ++order) {
+                const std::size_t s = order % spec.symbols.size();
+                const bool second = order >= spec.symbols.size();
+                if (unseen ? (beginsWithSpace(spec.symbols[s]) == (preferSpace == second))
+                           : second)
+                    continue;
+                at = from;
+                if (!symbol(spec.symbols[s], outer))
+                    continue;
+                if (chosen < 0 || at.used == 0) {
+                    const bool whole = at.used == 0;
+                    chosen = static_cast<int>(s);
+                    chosenAt = at;
+                    if (whole)
+                        break;
+                }
+            }
+            if (chosen < 0)
+                return false;
+            at = chosenAt;
+            const auto sym = static_cast<std::uint64_t>(chosen);
+            if (tree_.msbFirst)
+                v = v << k | sym;
+            else
+                v |= sym << (i * k);
+        }
+        return solve(e, v, width, shift);
+    }
+
+    // Where the first symbol of a part begins unseen: try those that begin with a space first.
+    bool preferSpace = true;
+    // A duration longer than the notation's by more than half its shortest symbol duration
+    // holds the next one too, though the sum is within the tolerance (a bi-phase code's
+    // double-width half bit beside a single one).
+    bool splitLong = false;
+
+    bool assign(const Item& item)
+    {
+        const auto slot = static_cast<std::size_t>(item.slot);
+        std::int64_t v = 0;
+        const std::string kept = env_.error;
+        if (env_.eval(item.expr, v)) {
+            env_.value[slot] = v;
+            env_.state[slot] = State::Assigned;
+        } else {
+            env_.error = kept;
+            env_.state[slot] = State::Unknown;
+        }
+        return true;
+    }
+
+private:
+    bool last() const { return at.index + 1 == in_.size(); }
+
+    bool beginsWithSpace(int symbol) const
+    {
+        const Stream& s = tree_.streams[static_cast<std::size_t>(symbol)];
+        return !s.items.empty() && s.items.front().kind == ItemKind::Gap;
+    }
+
+    bool near(double measured, double expected) const
+    {
+        const double off = std::abs(measured - expected);
+        return off <= tolerance_.absoluteMicros || off <= tolerance_.relative * expected;
+    }
+
+    // A mark or a space of `micros`, all of the duration at the cursor or a part of it. A
+    // duration that holds several of the notation's is held to their sum, so the error of the
+    // whole is not all laid on its last part.
+    bool take(bool flash, double micros)
+    {
+        if (!(micros > 0) || (!flash && done() && at.started))
+            return true; // a space after the signal's last one: it is all silence
+        if (done() || (at.index % 2 == 0) != flash)
+            return false;
+        const double measured = in_[at.index];
+        const double sum = at.used + micros;
+        const bool split = splitLong && measured - sum > tree_.shortestMicros / 2;
+        if ((near(measured, sum) && !split) || (!flash && last() && measured < sum)) {
+            at.index += 1;
+            at.used = 0;
+        } else if (measured > sum) {
+            at.used = sum;
+        } else {
+            return false;
+        }
+        at.started = true;
+        at.sinceExtent += micros;
+        return true;
+    }
+
+    // The bits read for a field: a parameter's bits where the field is one (or its
+    // complement), else nothing here: the comparison after the rendering checks it.
+    bool solve(const Expr& e, std::uint64_t v, std::int64_t width, std::int64_t shift)
+    {
+        const Expr& value = tree_.exprs[static_cast<std::size_t>(e.a)];
+        if (value.op != Op::Name)
+            return true;
+        const auto slot = static_cast<std::size_t>(value.number);
+        if (tree_.slots[slot].kind != SlotKind::Parameter || env_.state[slot] == State::Assigned)
+            return true;
+        if (e.reversed)
+            v = reverseBits(v, width);
+        if (e.complement)
+            v = ~v & lowMask(width);
+        if (shift >= 64)
+            return true;
+        const std::uint64_t mask = lowMask(width) << shift;
+        const std::uint64_t bits = v << shift & mask;
+        auto& known = env_.known[slot];
+        auto current = static_cast<std::uint64_t>(env_.value[slot]);
+        if (((current ^ bits) & known & mask) != 0)
+            return false;
+        current = (current & ~mask) | bits;
+        known |= mask;
+        env_.value[slot] = static_cast<std::int64_t>(current);
+        env_.state[slot] = State::Given;
+        return true;
+    }
+
+    std::span<const std::uint32_t> in_;
+    const Tolerance& tolerance_;
+};
+
+// --- Decoding: the comparison --------------------------------------------------------------
+
+struct Comparer {
+    std::span<const std::uint32_t> in;
+    const Tolerance& tolerance;
+    bool lenientEnd; // the last duration of `in` is the signal's last space
+
+    bool near(double measured, double expected) const
+    {
+        const double off = std::abs(measured - expected);
+        return off <= tolerance.absoluteMicros || off <= tolerance.relative * expected;
+    }
+
+    // `expected` at `pos`, moving past it where it is there.
+    bool take(std::size_t& pos, const Durations& expected) const
+    {
+        if (expected.empty() || pos + expected.size() > in.size())
+            return false;
+        for (std::size_t j = 0; j < expected.size(); ++j) {
+            const std::size_t k = pos + j;
+            if (lenientEnd && k + 1 == in.size() && k % 2 == 1)
+                continue;
+            if (!near(in[k], expected[j]))
+                return false;
+        }
+        pos += expected.size();
+        return true;
+    }
+
+    // Copies of `frame` up to the end; at least `least`.
+    bool copies(std::size_t& pos, const Durations& frame, int least) const
+    {
+        int count = 0;
+        while (pos < in.size() && take(pos, frame))
+            ++count;
+        return count >= least;
+    }
+};
+
+bool sameSignal(const IrSignal& rendered, const IrSignal& signal, const Tolerance& tolerance)
+{
+    const Durations& frame = rendered.repeat.empty() ? rendered.intro : rendered.repeat;
+    const bool structured = !signal.repeat.empty() || !signal.ending.empty();
+    if (!structured) {
+        const Comparer c{signal.intro, tolerance, true};
+        std::size_t pos = 0;
+        if (!rendered.intro.empty() && !c.take(pos, rendered.intro))
+            return false;
+        c.copies(pos, frame, rendered.intro.empty() ? 1 : 0);
+        if (pos < signal.intro.size() && !rendered.ending.empty())
+            c.take(pos, rendered.ending);
+        return pos == signal.intro.size() && pos > 0;
+    }
+    const bool lastIsRepeat = signal.ending.empty();
+    {
+        const Comparer c{signal.intro, tolerance, false};
+        std::size_t pos = 0;
+        if (rendered.intro.empty()) {
+            c.copies(pos, frame, 0);
+        } else if (!signal.intro.empty() || !rendered.repeat.empty()) {
+            if (!c.take(pos, rendered.intro))
+                return false;
+        }
+        if (pos != signal.intro.size())
+            return false;
+    }
+    if (!signal.repeat.empty()) {
+        const Comparer c{signal.repeat, tolerance, lastIsRepeat};
+        std::size_t pos = 0;
+        if (!c.copies(pos, frame, 1) || pos != signal.repeat.size())
+            return false;
+    }
+    if (!signal.ending.empty()) {
+        const Comparer c{signal.ending, tolerance, true};
+        std::size_t pos = 0;
+        if (!c.take(pos, rendered.ending) || pos != signal.ending.size())
+            return false;
+    }
+    return true;
+}
+
+// The parameters' values where each is given or has a default; an error says which is not.
+bool applyDefaults(const Tree& tree, Env& env)
+{
+    const std::size_t count = tree.parameters.size();
+    for (std::size_t round = 0; round <= count; ++round) {
+        bool missing = false;
+        bool progress = false;
+        for (std::size_t p = 0; p < count; ++p) {
+            const auto slot = static_cast<std::size_t>(tree.parameterSlots[p]);
+            if (env.state[slot] != State::Unknown)
+                continue;
+            const int expr = tree.parameterDefaults[p];
+            std::int64_t v = 0;
+            const std::string kept = env.error;
+            if (expr >= 0 && env.eval(expr, v)) {
+                env.value[slot] = v;
+                env.state[slot] = State::Given;
+                progress = true;
+            } else {
+                env.error = kept;
+                missing = true;
+            }
+        }
+        if (!missing)
+            return true;
+        if (!progress)
+            break;
+    }
+    for (std::size_t p = 0; p < count; ++p)
+        if (env.state[static_cast<std::size_t>(tree.parameterSlots[p])] == State::Unknown)
+            return env.fail(tree.parameters[p].name + " is required");
+    return true;
+}
+
+bool inRanges(const Tree& tree, Env& env)
+{
+    for (std::size_t p = 0; p < tree.parameters.size(); ++p) {
+        const ParameterSpec& spec = tree.parameters[p];
+        const std::int64_t v = env.value[static_cast<std::size_t>(tree.parameterSlots[p])];
+        if (v < spec.min || v > spec.max)
+            return env.fail(spec.name + "=" + std::to_string(v) + " is out of range " +
+                            std::to_string(spec.min) + ".." + std::to_string(spec.max));
+    }
+    return true;
+}
+
+// The three parts for the values in `env`.
+std::optional<IrSignal> renderParts(const Tree& tree, Env& env)
+{
+    IrSignal signal;
+    if (tree.carrierHz > 0)
+        signal.carrierHz = static_cast<std::uint32_t>(std::lround(tree.carrierHz));
+    signal.dutyPercent = tree.dutyPercent;
+    Renderer renderer(tree, env);
+    if (!renderer.render(Pass::Intro, signal.intro))
+        return std::nullopt;
+    if (tree.hasRepeat && (!renderer.render(Pass::Repeat, signal.repeat) ||
+                           !renderer.render(Pass::Ending, signal.ending)))
+        return std::nullopt;
+    return signal;
+}
+
+// The values `press` holds, read as `preferSpace` and `splitLong` say.
+std::optional<Values> decodeOnce(const Tree& tree, const IrSignal& signal, const Durations& press,
+                                 const Tolerance& tolerance, bool preferSpace, bool splitLong)
+{
+    Env env(tree);
+    {
+        Reader reader(tree, env, press, tolerance);
+        reader.preferSpace = preferSpace;
+        reader.splitLong = splitLong;
+        if (!reader.read(Pass::Intro))
+            return std::nullopt;
+        if (tree.hasRepeat && !reader.done()) {
+            const Env before = env;
+            const Cursor at = reader.at;
+            if (!reader.read(Pass::Repeat)) {
+                env = before;
+                reader.at = at;
+            }
+        }
+    }
+    // The values read, before any assignment of the walk; defaults for the rest.
+    Env values(tree);
+    for (std::size_t p = 0; p < tree.parameters.size(); ++p) {
+        const auto slot = static_cast<std::size_t>(tree.parameterSlots[p]);
+        if (env.known[slot] != 0) {
+            values.value[slot] = env.value[slot];
+            values.state[slot] = State::Given;
+        }
+    }
+    if (!applyDefaults(tree, values) || !inRanges(tree, values))
+        return std::nullopt;
+    Env rendering = values;
+    const std::optional<IrSignal> rendered = renderParts(tree, rendering);
+    if (!rendered || !sameSignal(*rendered, signal, tolerance))
+        return std::nullopt;
+    Values result;
+    for (std::size_t p = 0; p < tree.parameters.size(); ++p)
+        result.emplace_back(tree.parameters[p].name,
+                            values.value[static_cast<std::size_t>(tree.parameterSlots[p])]);
+    return result;
+}
+
+} // namespace
+
+Protocol::Protocol(std::unique_ptr<Tree> tree) : tree_(std::move(tree)) {}
+Protocol::Protocol(Protocol&&) noexcept = default;
+Protocol& Protocol::operator=(Protocol&&) noexcept = default;
+Protocol::~Protocol() = default;
+
+std::span<const ParameterSpec> Protocol::parameters() const
+{
+    return tree_->parameters;
+}
+
+double Protocol::carrierHz() const
+{
+    return tree_->carrierHz;
+}
+
+RenderOutcome Protocol::render(std::span<const Value> values) const
+{
+    const Tree& tree = *tree_;
+    Env env(tree);
+    RenderOutcome outcome;
+    for (const auto& [name, v] : values) {
+        std::size_t p = 0;
+        while (p < tree.parameters.size() && tree.parameters[p].name != name)
+            ++p;
+        if (p == tree.parameters.size()) {
+            outcome.error = "unknown parameter " + name;
+            return outcome;
+        }
+        const auto slot = static_cast<std::size_t>(tree.parameterSlots[p]);
+        if (env.state[slot] != State::Unknown) {
+            outcome.error = name + " is given twice";
+            return outcome;
+        }
+        env.value[slot] = v;
+        env.state[slot] = State::Given;
+    }
+    if (!applyDefaults(tree, env) || !inRanges(tree, env)) {
+        outcome.error = env.error;
+        return outcome;
+    }
+    outcome.signal = renderParts(tree, env);
+    if (!outcome.signal) {
+        outcome.error = env.error;
+        return outcome;
+    }
+    for (std::size_t p = 0; p < tree.parameters.size(); ++p)
+        if (tree.parameters[p].memory)
+            outcome.memory.emplace_back(
+                tree.parameters[p].name,
+                env.value[static_cast<std::size_t>(tree.parameterSlots[p])]);
+    return outcome;
+}
+
+std::vector<Values> Protocol::decode(const IrSignal& signal, const Tolerance& tolerance) const
+{
+    const Tree& tree = *tree_;
+    std::vector<Values> found;
+    if (signal.carrierHz && tree.carrierHz > 0 &&
+        std::abs(static_cast<double>(*signal.carrierHz) - tree.carrierHz) > tolerance.carrierHz)
+        return found;
+    Durations press = signal.intro;
+    press.insert(press.end(), signal.repeat.begin(), signal.repeat.end());
+    press.insert(press.end(), signal.ending.begin(), signal.ending.end());
+    if (press.empty())
+        return found;
+
+    // The readings a duration allows, the likeliest first; the first whose values render as
+    // the signal is the decode.
+    for (const int reading : {0, 1, 2, 3}) {
+        std::optional<Values> values =
+            decodeOnce(tree, signal, press, tolerance, (reading & 1) == 0, reading >= 2);
+        if (values) {
+            found.push_back(std::move(*values));
+            break;
+        }
+    }
+    return found;
+}
+
+} // namespace tavrel::irp
