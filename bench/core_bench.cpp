@@ -9,6 +9,7 @@
 #include "library/AtomicFile.h"
 #include "protocols/Decode.h"
 #include "protocols/Render.h"
+#include "protocols/irp/Irp.h"
 #include "signal/BlockText.h"
 #include "signal/ProntoConverter.h"
 
@@ -394,6 +395,52 @@ void import_irdb1024Codes(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1024);
 }
 BENCHMARK(import_irdb1024Codes)->Unit(benchmark::kMillisecond);
+
+// The IRP engine on NEC1 (targets: render under 2 us, decode under 5 us a code): the
+// published definition parsed once, then codes of changing numbers rendered, and decoded from
+// the structured signal and from a capture of the frame and two dittos.
+constexpr const char* kNec1Irp = "{38.4k,564}<1,-1|1,-3>(16,-8,D:8,S:8,F:8,~F:8,1,^108m,"
+                                 "(16,-4,1,^108m)*)[D:0..255,S:0..255=255-D,F:0..255]";
+
+irp::Protocol nec1Irp()
+{
+    auto parsed = irp::Protocol::parse(kNec1Irp);
+    if (!parsed.protocol)
+        std::abort();
+    return std::move(*parsed.protocol);
+}
+
+void irpRender_nec1(benchmark::State& state)
+{
+    const irp::Protocol nec1 = nec1Irp();
+    std::int64_t f = 0;
+    for (auto _ : state) {
+        const irp::Value values[] = {{"D", 4}, {"F", f}};
+        benchmark::DoNotOptimize(nec1.render(values));
+        f = (f + 1) & 0xFF;
+    }
+}
+BENCHMARK(irpRender_nec1);
+
+void irpDecode_nec1(benchmark::State& state)
+{
+    const irp::Protocol nec1 = nec1Irp();
+    std::vector<IrSignal> signals;
+    for (std::int64_t f = 0; f < 256; f += 17) {
+        const irp::Value values[] = {{"D", 4}, {"F", f}};
+        IrSignal signal = *nec1.render(values).signal;
+        if (state.range(0) == 1) // a capture: the frame and two dittos, no last space
+            signal = IrSignal{signal.carrierHz, {}, signal.press(2), {}, {}};
+        signals.push_back(std::move(signal));
+    }
+    std::size_t k = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(nec1.decode(signals[k]));
+        k = (k + 1) % signals.size();
+    }
+    state.SetLabel(state.range(0) == 1 ? "a capture of three frames" : "intro and repeat");
+}
+BENCHMARK(irpDecode_nec1)->Arg(0)->Arg(1);
 
 } // namespace
 } // namespace tavrel::bench

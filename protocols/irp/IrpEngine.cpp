@@ -47,8 +47,10 @@ std::uint64_t reverseBits(std::uint64_t value, std::int64_t width)
 // The values of every slot while a protocol is walked.
 struct Env {
     explicit Env(const Tree& t)
-        : tree(&t), value(t.slots.size(), 0), state(t.slots.size(), State::Unknown),
-          known(t.slots.size(), 0)
+        : tree(&t)
+        , value(t.slots.size(), 0)
+        , state(t.slots.size(), State::Unknown)
+        , known(t.slots.size(), 0)
     {
     }
 
@@ -57,6 +59,18 @@ struct Env {
     std::vector<State> state;
     std::vector<std::uint64_t> known; // decoding: the bits of each parameter read so far
     std::string error;                // rendering: why a value could not be worked out
+
+    // Each step of a walk or an evaluation spends one of these, so that no protocol's
+    // repeats or definitions keep a render or a decode busy for long.
+    std::int64_t budget = kMaxSteps;
+
+    bool spend()
+    {
+        if (--budget >= 0)
+            return true;
+        return fail("the protocol takes more than " + std::to_string(kMaxSteps) +
+                    " steps to work out");
+    }
 
     bool fail(std::string why)
     {
@@ -69,6 +83,8 @@ struct Env {
     {
         if (depth > 4 * kMaxDepth)
             return fail("expressions nested too deeply");
+        if (!spend())
+            return false;
         const Expr& e = tree->exprs[static_cast<std::size_t>(index)];
         std::int64_t a = 0;
         std::int64_t b = 0;
@@ -254,7 +270,11 @@ struct BitContext {
 template <class Mode>
 class Walker {
 public:
-    Walker(const Tree& tree, Env& env) : tree_(tree), env_(env) {}
+    Walker(const Tree& tree, Env& env)
+        : tree_(tree)
+        , env_(env)
+    {
+    }
 
     bool part(Pass pass)
     {
@@ -334,6 +354,8 @@ private:
     bool items(const Stream& s, const BitContext& bits)
     {
         for (const Item& item : s.items) {
+            if (!env_.spend())
+                return false;
             if (item.kind == ItemKind::Stream) {
                 if (!stream(item.stream, bits))
                     return false;
@@ -400,9 +422,9 @@ public:
         std::vector<std::uint32_t> rounded;
         rounded.reserve(parts_.size() + 1);
         for (const double micros : parts_)
-            rounded.push_back(static_cast<std::uint32_t>(std::clamp(
-                std::round(micros), 0.0,
-                static_cast<double>(std::numeric_limits<std::uint32_t>::max()))));
+            rounded.push_back(static_cast<std::uint32_t>(
+                std::clamp(std::round(micros), 0.0,
+                           static_cast<double>(std::numeric_limits<std::uint32_t>::max()))));
         out = joinedDurations(rounded);
         return true;
     }
@@ -430,8 +452,8 @@ public:
         const BitSpec& spec = tree_.bitspecs[static_cast<std::size_t>(bits.spec)];
         const int k = spec.bitsPerSymbol;
         if (width % k != 0)
-            return env_.fail("a bit field of " + std::to_string(width) +
-                             " bits for symbols of " + std::to_string(k) + " bits");
+            return env_.fail("a bit field of " + std::to_string(width) + " bits for symbols of " +
+                             std::to_string(k) + " bits");
         const auto v = static_cast<std::uint64_t>(value);
         const std::int64_t chunks = width / k;
         const std::uint64_t mask = lowMask(k);
@@ -495,7 +517,9 @@ class Reader : public Walker<Reader> {
 public:
     Reader(const Tree& tree, Env& env, std::span<const std::uint32_t> durations,
            const Tolerance& tolerance)
-        : Walker(tree, env), in_(durations), tolerance_(tolerance)
+        : Walker(tree, env)
+        , in_(durations)
+        , tolerance_(tolerance)
     {
     }
 
@@ -564,8 +588,7 @@ public:
             for (std::size_t order = 0; order < 2 * spec.symbols.size(); ++order) {
                 const std::size_t s = order % spec.symbols.size();
                 const bool second = order >= spec.symbols.size();
-                if (unseen ? (beginsWithSpace(spec.symbols[s]) == (preferSpace == second))
-                           : second)
+                if (unseen ? (beginsWithSpace(spec.symbols[s]) == (preferSpace == second)) : second)
                     continue;
                 at = from;
                 if (!symbol(spec.symbols[s], outer))
@@ -872,7 +895,10 @@ std::optional<Values> decodeOnce(const Tree& tree, const IrSignal& signal, const
 
 } // namespace
 
-Protocol::Protocol(std::unique_ptr<Tree> tree) : tree_(std::move(tree)) {}
+Protocol::Protocol(std::unique_ptr<Tree> tree)
+    : tree_(std::move(tree))
+{
+}
 Protocol::Protocol(Protocol&&) noexcept = default;
 Protocol& Protocol::operator=(Protocol&&) noexcept = default;
 Protocol::~Protocol() = default;

@@ -27,7 +27,11 @@ struct Failure {};
 
 class Parser {
 public:
-    explicit Parser(std::string_view text) : text_(text) { tree_ = std::make_unique<Tree>(); }
+    explicit Parser(std::string_view text)
+        : text_(text)
+    {
+        tree_ = std::make_unique<Tree>();
+    }
 
     std::unique_ptr<Tree> run()
     {
@@ -163,8 +167,8 @@ private:
         const auto [end, status] = std::from_chars(first, last, value, base);
         if (end == first)
             fail("expected digits");
-        if (status != std::errc{} || value > static_cast<std::uint64_t>(
-                                                 std::numeric_limits<std::int64_t>::max()))
+        if (status != std::errc{} ||
+            value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
             failAt(start, "expected a number below 2^63");
         pos_ += static_cast<std::size_t>(end - first);
         if (isNameChar(peek()))
@@ -257,7 +261,8 @@ private:
     // --- Bit specs and streams -------------------------------------------------------------
 
     struct Depth {
-        explicit Depth(Parser& p) : parser(p)
+        explicit Depth(Parser& p)
+            : parser(p)
         {
             if (++parser.depth_ > kMaxDepth)
                 parser.fail("expected less deeply nested streams or expressions");
@@ -403,8 +408,8 @@ private:
         if (isDigit(c) || c == '.') {
             // 0x1F and 0b101 are whole numbers, only ever a bit field's value.
             const std::size_t start = pos_;
-            const bool prefixed = c == '0' && (peek(1) == 'x' || peek(1) == 'X' ||
-                                               peek(1) == 'b' || peek(1) == 'B');
+            const bool prefixed =
+                c == '0' && (peek(1) == 'x' || peek(1) == 'X' || peek(1) == 'b' || peek(1) == 'B');
             if (!prefixed)
                 decimal();
             const bool field = prefixed || followedByColon(pos_);
@@ -679,7 +684,9 @@ private:
         if (c == '-' || c == '#' || c == '!') {
             ++pos_;
             const int operand = unary();
-            return add({.op = c == '-' ? Op::Negate : c == '#' ? Op::BitCount : Op::LogicalNot,
+            return add({.op = c == '-'   ? Op::Negate
+                              : c == '#' ? Op::BitCount
+                                         : Op::LogicalNot,
                         .a = operand});
         }
         if (c == '~') {
@@ -936,8 +943,7 @@ private:
 
 std::string ParseError::text() const
 {
-    return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
-           message;
+    return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + message;
 }
 
 Protocol::Parsed Protocol::parse(std::string_view text)

@@ -14,6 +14,7 @@ namespace tavrel::irp {
 inline constexpr int kMaxDepth = 48;                // nesting of streams and expressions
 inline constexpr std::int64_t kMaxRepeat = 256;     // a finite repeat count
 inline constexpr std::size_t kMaxDurations = 65536; // durations of one rendered part
+inline constexpr std::int64_t kMaxSteps = 1 << 20;  // items walked and values worked out
 
 enum class Op : std::uint8_t {
     Number,

@@ -100,8 +100,10 @@ TEST(IrpRender, publishedDefinitionsGiveTheDurationsWorkedOutByHand)
     }
     sony.back() = 600 + (45000 - 19800);
     // Denon D=1 F=0, then D=1 and F's complement: 264 us marks, spaces of 3 or 7 units.
-    const Durations denon = join({bits("10000 00000000 00", 264, 792, 1848), {264, 43560},
-                                  bits("10000 11111111 11", 264, 792, 1848), {264, 43560}});
+    const Durations denon = join({bits("10000 00000000 00", 264, 792, 1848),
+                                  {264, 43560},
+                                  bits("10000 11111111 11", 264, 792, 1848),
+                                  {264, 43560}});
     // Panasonic D=160 S=0 F=61: bytes 02 20 A0 00 3D and their xor 9D, lsb first.
     const Durations panasonic =
         join({{3456, 1728},
@@ -121,8 +123,8 @@ TEST(IrpRender, publishedDefinitionsGiveTheDurationsWorkedOutByHand)
     jvcIntro.push_back(59080 - jvcTime - 12600);
     // RC5 D=5 F=35 T=0: bits 1 1 0 00101 100011 as half bits (1 = space, mark), the first
     // space unseen; 27 half bits from the first mark leave 114000 - 24003 us.
-    const Durations rc5{889, 889, 1778, 889, 889,  889, 889, 1778, 1778, 1778, 889,
-                        889, 1778, 889, 889, 889,  889, 1778, 889, 889,  889,  89997};
+    const Durations rc5{889, 889,  1778, 889, 889, 889, 889,  1778, 1778, 1778, 889,
+                        889, 1778, 889,  889, 889, 889, 1778, 889,  889,  889,  89997};
     // RC6 D=0 F=0 T=0: leader, start bit 1 (mark, space), mode 000 and the trailer 0 at twice
     // the width (space, mark each), sixteen 0s; 23088 us before the extent's space.
     Durations rc6{2664, 888, 444, 888, 444, 444, 444, 444, 444, 888, 888};
@@ -240,33 +242,17 @@ TEST(IrpExpression, operatorsBitFieldsAndTheirPrecedence)
 {
     const Values dsf{{"D", 0xAB}, {"S", 0x0F}, {"F", 1}};
     const std::vector<std::tuple<const char*, std::int64_t, Values>> cases{
-        {"1+2*3", 7, {}},
-        {"10-3*2", 4, {}},
-        {"17/5", 3, {}},
-        {"17%5", 2, {}},
-        {"2**10", 1024, {}},
-        {"2**3**2", 512, {}}, // right to left
-        {"1<<2+1", 8, {}},    // shifts below sums
-        {"0x80>>3", 16, {}},
-        {"6&3|8", 10, {}},
-        {"7^2", 5, {}},
+        {"1+2*3", 7, {}},          {"10-3*2", 4, {}},        {"17/5", 3, {}},
+        {"17%5", 2, {}},           {"2**10", 1024, {}},      {"2**3**2", 512, {}}, // right to left
+        {"1<<2+1", 8, {}}, // shifts below sums
+        {"0x80>>3", 16, {}},       {"6&3|8", 10, {}},        {"7^2", 5, {}},
         {"6&3^1", 3, {}}, // & above ^
-        {"#255", 8, {}},
-        {"#(D^F)", 4, dsf},
-        {"(-1):8", 255, {}},
+        {"#255", 8, {}},           {"#(D^F)", 4, dsf},       {"(-1):8", 255, {}},
         {"-1:8", 0xFFFFFFFF, {}}, // a bit field binds before a minus
-        {"~D:8", 0x54, dsf},
-        {"~D", 0xFFFFFF54, dsf},
-        {"D:4:4", 0xA, dsf},
-        {"D:4", 0xB, dsf},
-        {"F:-8", 0x80, dsf},
-        {"D:-4:4", 0x5, dsf},
-        {"D::4", 0xA, dsf},
-        {"(D^S^F):8", 0xA5, dsf},
-        {"D>3?1:2", 1, dsf},
-        {"D==0xAB&&F!=0", 1, dsf},
-        {"!D", 0, dsf},
-        {"0b101", 5, {}},
+        {"~D:8", 0x54, dsf},       {"~D", 0xFFFFFF54, dsf},  {"D:4:4", 0xA, dsf},
+        {"D:4", 0xB, dsf},         {"F:-8", 0x80, dsf},      {"D:-4:4", 0x5, dsf},
+        {"D::4", 0xA, dsf},        {"(D^S^F):8", 0xA5, dsf}, {"D>3?1:2", 1, dsf},
+        {"D==0xAB&&F!=0", 1, dsf}, {"!D", 0, dsf},           {"0b101", 5, {}},
         {"-(3-5)", 2, {}},
     };
     for (const auto& [text, expected, values] : cases)
@@ -350,10 +336,11 @@ std::vector<Values> samples(const Space& space, std::mt19937& random)
     for (int k = 0; k < 3000; ++k) {
         Values values;
         for (const auto& [name, max] : space.ranges) {
-            const std::int64_t v = k == 0   ? 0
-                                   : k == 1 ? max
-                                            : static_cast<std::int64_t>(
-                                                  random() % static_cast<std::uint32_t>(max + 1));
+            const std::int64_t v =
+                k == 0 ? 0
+                : k == 1
+                    ? max
+                    : static_cast<std::int64_t>(random() % static_cast<std::uint32_t>(max + 1));
             values.emplace_back(name, v);
         }
         out.push_back(values);
@@ -535,9 +522,8 @@ TEST(IrpDecode, theCarrierTheFramesAndTheTolerancesCount)
     EXPECT_EQ(nec1.decode(other).size(), 1u);
     // A mark 40 % too long is beyond the tolerance; 25 % is within it, and so is 90 us off
     // a short one.
-    for (const auto& [factor, plus, decodes] :
-         std::vector<std::tuple<double, int, bool>>{{1.4, 0, false}, {1.25, 0, true},
-                                                    {1.0, 90, true}, {1.0, 250, false}}) {
+    for (const auto& [factor, plus, decodes] : std::vector<std::tuple<double, int, bool>>{
+             {1.4, 0, false}, {1.25, 0, true}, {1.0, 90, true}, {1.0, 250, false}}) {
         IrSignal moved = signal;
         moved.intro[2] = static_cast<std::uint32_t>(moved.intro[2] * factor + plus);
         EXPECT_EQ(nec1.decode(moved).size(), decodes ? 1u : 0u) << factor << " " << plus;
@@ -630,6 +616,18 @@ TEST(IrpParse, anyTextEndsInTimeWithAProtocolOrAnError)
     const RenderOutcome outcome = big.protocol->render({});
     EXPECT_FALSE(outcome.signal);
     EXPECT_NE(outcome.error.find("durations"), std::string::npos) << outcome.error;
+    // Repeats of what sends nothing, and definitions that double at each step, end early.
+    const auto idle = Protocol::parse("{38k,1}<1,-1|1,-3>(((((A=1)256)256)256)256,1,-1)");
+    ASSERT_TRUE(idle.protocol);
+    EXPECT_NE(idle.protocol->render({}).error.find("steps"), std::string::npos);
+    std::string doubling = "{38k,1}<1,-1|1,-3>(V0:8,1,-1){";
+    for (int i = 0; i < 40; ++i)
+        doubling += "V" + std::to_string(i) + "=V" + std::to_string(i + 1) + "+V" +
+                    std::to_string(i + 1) + ",";
+    doubling += "V40=1}";
+    const auto doubled = Protocol::parse(doubling);
+    ASSERT_TRUE(doubled.protocol) << doubled.error.text();
+    EXPECT_NE(doubled.protocol->render({}).error.find("steps"), std::string::npos);
     // A division by zero is an error, not a crash.
     const auto divide = Protocol::parse("{38k,1}<1,-1|1,-3>(A:8,1,-1){A=4/(B-B)}[B:0..1=0]");
     ASSERT_TRUE(divide.protocol);
