@@ -762,7 +762,19 @@ bool sameSignal(const IrSignal& rendered, const IrSignal& signal, const Toleranc
         return pos == signal.intro.size() && pos > 0;
     }
     const bool lastIsRepeat = signal.ending.empty();
-    {
+    if (signal.intro.empty() && !signal.repeat.empty() && !rendered.intro.empty()) {
+        // Sent as a repeat alone (a Pronto code with no once part): the protocol's repeats, or
+        // its whole press, intro and repeats, over and over.
+        const Comparer c{signal.repeat, tolerance, lastIsRepeat};
+        std::size_t pos = 0;
+        if (!c.copies(pos, frame, 1) || pos != signal.repeat.size()) {
+            pos = 0;
+            while (pos < signal.repeat.size() && c.take(pos, rendered.intro))
+                c.copies(pos, rendered.repeat.empty() ? rendered.intro : frame, 0);
+            if (pos != signal.repeat.size())
+                return false;
+        }
+    } else {
         const Comparer c{signal.intro, tolerance, false};
         std::size_t pos = 0;
         if (rendered.intro.empty()) {
@@ -773,12 +785,12 @@ bool sameSignal(const IrSignal& rendered, const IrSignal& signal, const Toleranc
         }
         if (pos != signal.intro.size())
             return false;
-    }
-    if (!signal.repeat.empty()) {
-        const Comparer c{signal.repeat, tolerance, lastIsRepeat};
-        std::size_t pos = 0;
-        if (!c.copies(pos, frame, 1) || pos != signal.repeat.size())
-            return false;
+        if (!signal.repeat.empty()) {
+            const Comparer r{signal.repeat, tolerance, lastIsRepeat};
+            pos = 0;
+            if (!r.copies(pos, frame, 1) || pos != signal.repeat.size())
+                return false;
+        }
     }
     if (!signal.ending.empty()) {
         const Comparer c{signal.ending, tolerance, true};

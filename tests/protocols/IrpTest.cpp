@@ -314,6 +314,15 @@ std::vector<Space> spaces()
     };
 }
 
+// Under the sanitizers every step is many times slower: there fewer values are drawn.
+#ifdef TAVREL_SANITIZED
+constexpr std::int64_t kWhole = 1024;
+constexpr int kDrawn = 300;
+#else
+constexpr std::int64_t kWhole = 8192;
+constexpr int kDrawn = 3000;
+#endif
+
 // Every combination where the space is small (up to 2^13), else the ends and random values.
 std::vector<Values> samples(const Space& space, std::mt19937& random)
 {
@@ -321,7 +330,7 @@ std::vector<Values> samples(const Space& space, std::mt19937& random)
     for (const auto& [name, max] : space.ranges)
         combinations *= max + 1;
     std::vector<Values> out;
-    if (combinations <= 8192) {
+    if (combinations <= kWhole) {
         for (std::int64_t k = 0; k < combinations; ++k) {
             Values values;
             std::int64_t rest = k;
@@ -333,7 +342,7 @@ std::vector<Values> samples(const Space& space, std::mt19937& random)
         }
         return out;
     }
-    for (int k = 0; k < 3000; ++k) {
+    for (int k = 0; k < kDrawn; ++k) {
         Values values;
         for (const auto& [name, max] : space.ranges) {
             const std::int64_t v =
@@ -528,6 +537,20 @@ TEST(IrpDecode, theCarrierTheFramesAndTheTolerancesCount)
         moved.intro[2] = static_cast<std::uint32_t>(moved.intro[2] * factor + plus);
         EXPECT_EQ(nec1.decode(moved).size(), decodes ? 1u : 0u) << factor << " " << plus;
     }
+    // Sent as a repeat alone, as a Pronto code without a once part: NEC2's frame, JVC's
+    // lead-in and frame.
+    IrSignal repeatOnly;
+    repeatOnly.carrierHz = 38400;
+    repeatOnly.repeat = rendered(nec2, {{"D", 1}, {"F", 2}}).intro;
+    ASSERT_EQ(nec2.decode(repeatOnly).size(), 1u);
+    EXPECT_EQ(nec2.decode(repeatOnly)[0], (Values{{"D", 1}, {"S", 254}, {"F", 2}}));
+    const Protocol jvc = parsed(kJvc);
+    repeatOnly.carrierHz = 38000;
+    repeatOnly.repeat = rendered(jvc, {{"D", 3}, {"F", 9}}).intro;
+    EXPECT_EQ(jvc.decode(repeatOnly).size(), 1u);
+    repeatOnly.repeat.resize(repeatOnly.repeat.size() - 2); // no closing mark
+    repeatOnly.repeat.back() = 0;
+    EXPECT_TRUE(jvc.decode(repeatOnly).empty());
     // A frame cut short is not decoded.
     IrSignal cut;
     cut.intro.assign(signal.intro.begin(), signal.intro.begin() + 41);
