@@ -301,10 +301,14 @@ protected:
     bool symbol(int index, const BitContext& outer)
     {
         ++inBody_;
+        ++inSymbol_;
         const bool ok = items(tree_.streams[static_cast<std::size_t>(index)], outer);
+        --inSymbol_;
         --inBody_;
         return ok;
     }
+
+    int inSymbol_ = 0; // symbols being written or read, one inside another
 
     bool duration(const Item& item, double& micros)
     {
@@ -511,6 +515,7 @@ struct Cursor {
     double used = 0;       // how much of it earlier items took
     double sinceExtent = 0;
     bool started = false;
+    double error = 0; // the relative errors of the durations read whole, added
 };
 
 class Reader : public Walker<Reader> {
@@ -537,7 +542,7 @@ public:
         if (at.used > 0) {
             if (at.index + 1 != in_.size() || at.index % 2 == 0)
                 return false;
-            at = Cursor{in_.size(), 0, 0, at.started};
+            at = Cursor{in_.size(), 0, 0, at.started, at.error};
         }
         return true;
     }
@@ -593,11 +598,15 @@ public:
                 at = from;
                 if (!symbol(spec.symbols[s], outer))
                     continue;
-                if (chosen < 0 || at.used == 0) {
-                    const bool whole = at.used == 0;
+                // Of the symbols that end where a duration ends, the closest (before the first
+                // mark, the first in the order of preference).
+                const bool whole = at.used == 0;
+                const bool chosenWhole = chosen >= 0 && chosenAt.used == 0;
+                if (chosen < 0 || (whole && !chosenWhole) ||
+                    (whole && !unseen && at.error < chosenAt.error)) {
                     chosen = static_cast<int>(s);
                     chosenAt = at;
-                    if (whole)
+                    if (whole && unseen)
                         break;
                 }
             }
@@ -615,9 +624,9 @@ public:
 
     // Where the first symbol of a part begins unseen: try those that begin with a space first.
     bool preferSpace = true;
-    // A duration longer than the notation's by more than half its shortest symbol duration
-    // holds the next one too, though the sum is within the tolerance (a bi-phase code's
-    // double-width half bit beside a single one).
+    // A duration of a symbol longer than the notation's by more than half the shortest symbol
+    // duration holds the next one too, though the sum is within the tolerance (a bi-phase
+    // code's double-width half bit beside a single one).
     bool splitLong = false;
 
     bool assign(const Item& item)
@@ -661,8 +670,10 @@ private:
             return false;
         const double measured = in_[at.index];
         const double sum = at.used + micros;
-        const bool split = splitLong && measured - sum > tree_.shortestMicros / 2;
+        const bool split = splitLong && inSymbol_ > 0 && measured - sum > tree_.shortestMicros / 2;
         if ((near(measured, sum) && !split) || (!flash && last() && measured < sum)) {
+            if (!last())
+                at.error += std::abs(measured - sum) / sum;
             at.index += 1;
             at.used = 0;
         } else if (measured > sum) {

@@ -37,6 +37,9 @@ constexpr const char* kPanasonic = "{37k,432}<1,-1|1,-3>(8,-4,2:8,32:8,D:8,S:8,F
 constexpr const char* kKaseikyo = "{37k,432}<1,-1|1,-3>(8,-4,M:8,N:8,X:4,D:4,S:8,F:8,G:8,1,-173)+"
                                   "{X=M:4:0^M:4:4^N:4:0^N:4:4,G=X^(D<<4)^S^F}"
                                   "[M:0..255,N:0..255,D:0..15,S:0..255,F:0..255]";
+// Nokia32: four symbols, two bits each, in microseconds (no unit given).
+constexpr const char* kNokia32 = "{36k,msb}<164,-276|164,-445|164,-614|164,-783>(412,-276,D:8,"
+                                 "S:8,X:8,F:8,164,^100m)+[D:0..255,S:0..255,X:0..255,F:0..255]";
 constexpr const char* kRca = "{58k,460,msb}<1,-2|1,-4>(8,-8,D:4,F:8,~D:4,~F:8,1,-16)+"
                              "[D:0..15,F:0..255]";
 
@@ -134,7 +137,26 @@ TEST(IrpRender, publishedDefinitionsGiveTheDurationsWorkedOutByHand)
     }
     rc6.push_back(107000 - 23088);
 
+    // Nokia32 D=0x1B S=0xE4 X=0 F=0xFF: two bits a symbol, most significant first.
+    Durations nokia{412, 276};
+    for (const int symbol : {0, 1, 2, 3, 3, 2, 1, 0, 0, 0, 0, 0, 3, 3, 3, 3}) {
+        nokia.push_back(164);
+        nokia.push_back(276 + 169 * static_cast<std::uint32_t>(symbol));
+    }
+    std::uint32_t nokiaTime = 164;
+    for (const std::uint32_t d : nokia)
+        nokiaTime += d;
+    nokia.push_back(164);
+    nokia.push_back(100000 - nokiaTime);
+
     const std::vector<Case> cases{
+        {"Nokia32",
+         kNokia32,
+         {{"D", 0x1B}, {"S", 0xE4}, {"X", 0}, {"F", 0xFF}},
+         36000,
+         nokia,
+         nokia,
+         {}},
         {"NEC1",
          kNec1,
          {{"D", 4}, {"F", 8}},
@@ -293,6 +315,10 @@ struct Space {
     const char* name;
     const char* irp;
     std::vector<std::pair<const char*, std::int64_t>> ranges; // each parameter's 0..max
+    // How far a capture's durations may stray: Nokia's symbols lie 169 us apart, so a
+    // duration moved by more than half that is another symbol.
+    double jitterShare = 0.1;
+    int jitterMicros = 60;
 };
 
 std::vector<Space> spaces()
@@ -311,6 +337,7 @@ std::vector<Space> spaces()
         {"Panasonic", kPanasonic, {{"D", 255}, {"S", 255}, {"F", 255}}},
         {"Kaseikyo", kKaseikyo, {{"M", 255}, {"N", 255}, {"D", 15}, {"S", 255}, {"F", 255}}},
         {"RCA", kRca, {{"D", 15}, {"F", 255}}},
+        {"Nokia32", kNokia32, {{"D", 255}, {"S", 255}, {"X", 255}, {"F", 255}}, 0.05, 30},
     };
 }
 
@@ -391,14 +418,15 @@ TEST(IrpDecode, whatIsRenderedDecodesToTheSameNumbers)
 }
 
 // A capture's durations: the intro, `repeats` repeats, the ending, each duration moved by up to
-// 10 % or 60 us, and a last space of 0 (the capture stopped there).
-IrSignal jittered(const IrSignal& signal, int repeats, std::mt19937& random)
+// the space's share and microseconds (10 % and 60 us), and a last space of 0 (the capture
+// stopped there).
+IrSignal jittered(const IrSignal& signal, int repeats, const Space& space, std::mt19937& random)
 {
     IrSignal capture;
     capture.carrierHz = signal.carrierHz;
     capture.intro = signal.press(static_cast<std::size_t>(repeats));
-    std::uniform_real_distribution<double> share(-0.1, 0.1);
-    std::uniform_int_distribution<int> micros(-60, 60);
+    std::uniform_real_distribution<double> share(-space.jitterShare, space.jitterShare);
+    std::uniform_int_distribution<int> micros(-space.jitterMicros, space.jitterMicros);
     for (std::uint32_t& d : capture.intro) {
         const double moved = d * (1 + share(random)) + micros(random);
         d = static_cast<std::uint32_t>(std::max(1.0, moved));
@@ -419,7 +447,7 @@ TEST(IrpDecode, aJitteredCaptureOfSeveralFramesDecodes)
             for (const auto& [name, max] : space.ranges)
                 values.emplace_back(name, static_cast<std::int64_t>(
                                               random() % static_cast<std::uint32_t>(max + 1)));
-            const IrSignal capture = jittered(rendered(protocol, values), k % 4 + 1, random);
+            const IrSignal capture = jittered(rendered(protocol, values), k % 4 + 1, space, random);
             const auto decoded = protocol.decode(capture);
             if ((decoded.size() != 1 || decoded[0] != ordered(protocol, values)) && wrong++ < 3) {
                 std::string text;
@@ -457,7 +485,7 @@ TEST(IrpDecode, aFlippedCheckBitIsRefused)
     for (std::size_t bit = 40; bit < 48; ++bit)
         panasonicXor.push_back(2 + 2 * bit + 1);
     std::vector<std::size_t> kaseikyoChecks; // X, the vendor's parity, and G
-    for (const std::size_t bit : {16, 17, 18, 19, 40, 41, 42, 43, 44, 45, 46, 47})
+    for (const std::size_t bit : {16u, 17u, 18u, 19u, 40u, 41u, 42u, 43u, 44u, 45u, 46u, 47u})
         kaseikyoChecks.push_back(2 + 2 * bit + 1);
     std::vector<std::size_t> rcaComplement; // ~D and ~F after D:4 and F:8
     for (std::size_t bit = 12; bit < 24; ++bit)
