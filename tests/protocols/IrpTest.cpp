@@ -304,6 +304,11 @@ TEST(IrpRender, repeatCountsVariationsAndExtents)
     const auto back = ortek.decode(varied);
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0], (Values{{"D", 1}, {"F", 2}}));
+    // A bit spec whose symbols are bit fields of the one around it; a duration worked out from
+    // an expression (20 units after A's bits, joining the last bit's space).
+    const IrSignal nested =
+        rendered(parsed("{38k,10}<1,-1|1,-2>(<0:1|1:1>(A:2),-(A*10),1,-5)"), {{"A", 2}});
+    EXPECT_EQ(nested.intro, (Durations{10, 10, 10, 220, 10, 50}));
     // Periods of the carrier and microseconds; a space up to an extent after the first mark.
     const IrSignal units = rendered(parsed("{40k,2p}<1,-1|1,-2>(1,-25u,1m,^5000u)"), {});
     EXPECT_EQ(units.intro, (Durations{50, 25, 1000, 5000 - 1075}));
