@@ -184,16 +184,98 @@ void addRawRemote(std::string& text, std::span<const CompactCode> codes, const s
     text += "  end raw_codes\nend remote\n";
 }
 
-// True when LIRC reads `remote` back to `codes`, each to its block within a unit.
-bool readsBackAs(const std::string& remote, std::span<const CompactCode> codes)
+// A run of marks or spaces added to `runs`: a run of no length left out, one like the last
+// joined to it, a space before the first mark left out.
+void addRun(Durations& runs, bool mark, std::uint32_t micros)
 {
-    const ImportResult back = readLircRemote(remote, {});
-    if (back.fileError || !back.notes.empty() || back.codes.size() != codes.size())
-        return false;
-    for (std::size_t i = 0; i < codes.size(); ++i)
-        if (!sameWithinAUnit(codes[i].signal, back.codes[i].signal))
-            return false;
-    return true;
+    if (micros == 0 || (runs.empty() && !mark))
+        return;
+    if (!runs.empty() && (runs.size() % 2 == 1) == mark)
+        runs.back() += micros;
+    else
+        runs.push_back(micros);
+}
+
+// What a code sends in a press as runs, a mark first, its gap last where it has one.
+Durations runsOf(const IrSignal& signal)
+{
+    Durations runs;
+    const Durations sent = sentDurations(signal);
+    runs.reserve(sent.size());
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        addRun(runs, i % 2 == 0, sent[i]);
+    return runs;
+}
+
+// LIRC's presses held against what each code sends: the same runs, each within 40 us. Any
+// note, a code left out, or a press cut short is a difference.
+class ComparedPresses final : public LircPresses {
+public:
+    explicit ComparedPresses(std::span<const Durations> want)
+        : want_(want)
+    {
+    }
+    void remote(std::string_view, std::uint32_t) override {}
+    void press(std::string_view, std::span<const BurstPair> pairs, std::size_t offered) override
+    {
+        if (!same_ || next_ == want_.size() || offered > pairs.size()) {
+            same_ = false;
+            return;
+        }
+        const Durations& want = want_[next_++];
+        same_ = sameRuns(pairs, want);
+    }
+    void leftOut(std::string_view, std::string) override { same_ = false; }
+    void note(LircNote) override { same_ = false; }
+    bool same() const { return same_ && next_ == want_.size(); }
+
+private:
+    static bool near(std::uint32_t a, std::uint32_t b)
+    {
+        return std::max(a, b) - std::min(a, b) <= kUnitMicros;
+    }
+    // LIRC's pairs against the runs: pulse by pulse where no duration is 0 (as LIRC renders
+    // them, but for a last space where a code has no gap), else joined first.
+    bool sameRuns(std::span<const BurstPair> pairs, const Durations& want)
+    {
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            const bool last = i + 1 == pairs.size();
+            if (pairs[i].onMicros == 0 || (pairs[i].offMicros == 0 && !last))
+                return sameJoined(pairs, want);
+            if (at == want.size() || !near(pairs[i].onMicros, want[at++]))
+                return false;
+            if (pairs[i].offMicros != 0 &&
+                (at == want.size() || !near(pairs[i].offMicros, want[at++])))
+                return false;
+        }
+        return at == want.size();
+    }
+    bool sameJoined(std::span<const BurstPair> pairs, const Durations& want)
+    {
+        got_.clear();
+        for (const BurstPair& pair : pairs) {
+            addRun(got_, true, pair.onMicros);
+            addRun(got_, false, pair.offMicros);
+        }
+        return got_.size() == want.size() &&
+               std::equal(got_.begin(), got_.end(), want.begin(), near);
+    }
+
+    std::span<const Durations> want_;
+    std::size_t next_ = 0;
+    bool same_ = true;
+    Durations got_;
+};
+
+// True when LIRC reads `remote` back to what the codes send (`want`, their runs), each
+// duration within 40 us.
+bool readsBackAs(const std::string& remote, std::span<const Durations> want)
+{
+    ComparedPresses presses(want);
+    LircRender render;
+    render.pressPairs = kLongestPressPairs;
+    return !renderLircRemotes(remote, {}, presses, render) && presses.same();
 }
 
 // LIRC's parser compares each code's name with every other's, so a remote of many codes with
@@ -202,7 +284,7 @@ bool readsBackAs(const std::string& remote, std::span<const CompactCode> codes)
 constexpr std::size_t kCodesReadBackTogether = 64;
 
 // True when LIRC renders `remote`, a protocol remote of `codes` one code a line, back to them.
-bool rendersBack(const std::string& remote, std::span<const CompactCode> codes, bool namesShared)
+bool rendersBack(const std::string& remote, std::span<const Durations> codes, bool namesShared)
 {
     constexpr std::string_view kBegin = "begin codes\n";
     constexpr std::string_view kEnd = "      end codes\n";
@@ -237,8 +319,15 @@ bool rendersBack(const std::string& remote, std::span<const CompactCode> codes, 
 std::string sentBack(std::span<const CompactCode> codes, const std::string& name, std::uint32_t hz,
                      bool namesShared)
 {
-    for (std::string& remote : compactRemotes(codes, name, hz))
-        if (rendersBack(remote, codes, namesShared))
+    std::vector<std::string> remotes = compactRemotes(codes, name, hz);
+    if (remotes.empty())
+        return {};
+    std::vector<Durations> want;
+    want.reserve(codes.size());
+    for (const CompactCode& code : codes)
+        want.push_back(runsOf(code.signal));
+    for (std::string& remote : remotes)
+        if (rendersBack(remote, want, namesShared))
             return std::move(remote);
     return {};
 }

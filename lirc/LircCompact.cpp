@@ -287,39 +287,54 @@ std::optional<std::vector<Frame>> framesOf(const IrSignal& signal)
     return frames;
 }
 
-// The durations a timing makes, each with how many times the timing it holds.
-using Seen = std::vector<std::pair<std::uint32_t, std::uint32_t>>; // count, microseconds
+// The durations a timing makes, each `count` times the timing: what a value for it must
+// meet, gathered as they are seen.
+class Seen {
+public:
+    void emplace_back(std::uint32_t count, std::uint32_t d)
+    {
+        if (count == 0)
+            return;
+        any_ = true;
+        high_ = std::min<std::uint64_t>(high_, d / count);
+        if (d >= kUnitMicros)
+            low_ = std::max<std::uint64_t>(low_, (d - kUnitMicros) / count + 1);
+        nearHigh_ = std::min<std::uint64_t>(nearHigh_, (std::uint64_t{d} + kUnitMicros) / count);
+        if (d > kUnitMicros)
+            nearLow_ = std::max<std::uint64_t>(nearLow_, (d - kUnitMicros + count - 1) / count);
+        micros_ += d;
+        counts_ += count;
+    }
+    bool empty() const { return !any_; }
 
-// The value LIRC is to send for a timing: the largest v with d - 40 < count * v <= d for
-// every duration d it made, so that each encodes back to exactly d; where no value does, the
-// middle of those within 40 us of every d (count * v); where none is, the mean.
+    // The value LIRC is to send for the timing: the largest v with d - 40 < count * v <= d
+    // for every duration d it made, so that each encodes back to exactly d; where no value
+    // does, the middle of those within 40 us of every d (count * v); where none is, the
+    // mean; `nominal` where the timing made none.
+    std::uint32_t fitted(std::uint32_t nominal) const
+    {
+        if (!any_)
+            return nominal;
+        if (low_ <= high_)
+            return static_cast<std::uint32_t>(high_);
+        if (nearLow_ <= nearHigh_)
+            return static_cast<std::uint32_t>((nearLow_ + nearHigh_) / 2);
+        return static_cast<std::uint32_t>((micros_ + counts_ / 2) / counts_);
+    }
+
+private:
+    bool any_ = false;
+    std::uint64_t high_ = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t low_ = 1;
+    std::uint64_t nearHigh_ = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t nearLow_ = 1;
+    std::uint64_t micros_ = 0;
+    std::uint64_t counts_ = 0;
+};
+
 std::uint32_t fitted(const Seen& seen, std::uint32_t nominal)
 {
-    if (seen.empty())
-        return nominal;
-    std::uint64_t high = std::numeric_limits<std::uint64_t>::max();
-    std::uint64_t low = 1;
-    std::uint64_t micros = 0;
-    std::uint64_t counts = 0;
-    for (const auto& [count, d] : seen) {
-        high = std::min<std::uint64_t>(high, d / count);
-        if (d >= kUnitMicros)
-            low = std::max<std::uint64_t>(low, (d - kUnitMicros) / count + 1);
-        micros += d;
-        counts += count;
-    }
-    if (low <= high)
-        return static_cast<std::uint32_t>(high);
-    std::uint64_t nearHigh = std::numeric_limits<std::uint64_t>::max();
-    std::uint64_t nearLow = 1;
-    for (const auto& [count, d] : seen) {
-        nearHigh = std::min<std::uint64_t>(nearHigh, (std::uint64_t{d} + kUnitMicros) / count);
-        if (d > kUnitMicros)
-            nearLow = std::max<std::uint64_t>(nearLow, (d - kUnitMicros + count - 1) / count);
-    }
-    if (nearLow <= nearHigh)
-        return static_cast<std::uint32_t>((nearLow + nearHigh) / 2);
-    return static_cast<std::uint32_t>((micros + counts / 2) / counts);
+    return seen.fitted(nominal);
 }
 
 // A frame as sent, for the gap: its model and the gap the block has after it.
@@ -442,10 +457,15 @@ std::string remoteText(const Remote& remote, const std::string& name, std::uint3
         text += hexLine("rc6_mask", std::uint64_t{1} << (allBits - 5), 1);
     text += line("frequency", hz);
     text += "\n      begin codes\n";
+    const int digits = std::max(1, (remote.bits + 3) / 4);
     for (const CodeNumber& code : remote.codes) {
-        std::string entry = "          " + code.name;
-        entry.resize(std::max<std::size_t>(entry.size() + 1, 35), ' ');
-        text += entry + hex(code.value, remote.bits) + "\n";
+        const std::size_t start = text.size();
+        text.append(10, ' ').append(code.name);
+        text.append(std::max<std::size_t>(start + 35, text.size() + 1) - text.size(), ' ');
+        text += "0x";
+        for (int d = digits - 1; d >= 0; --d) // as hex() writes it, without printf
+            text += "0123456789ABCDEF"[(code.value >> (4 * d)) & 0xFu];
+        text += '\n';
     }
     return text + "      end codes\n\nend remote\n";
 }
@@ -460,7 +480,8 @@ std::vector<std::string> compactRemotes(std::span<const CompactCode> codes, cons
     Remote remote;
     std::optional<std::vector<std::pair<std::string, std::uint32_t>>> device;
     std::array<Seen, kTimings> seen;
-    Seen leads;                // RC5's first pulses: the plead and the half bits after it
+    // RC5's first pulses: the half bits after the plead, and the pulse.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> leads;
     std::vector<Model> models; // kept for the gaps; SentFrame points into them
     models.reserve(2 * codes.size());
     std::vector<SentFrame> sent;
@@ -496,8 +517,10 @@ std::vector<std::string> compactRemotes(std::span<const CompactCode> codes, cons
             if (frame.durations.size() != model.size())
                 return {};
             for (std::size_t i = 0; i < model.size(); ++i)
-                (model[i].lead ? leads : seen[model[i].timing])
-                    .emplace_back(model[i].count, frame.durations[i]);
+                if (model[i].lead)
+                    leads.emplace_back(model[i].count, frame.durations[i]);
+                else
+                    seen[model[i].timing].emplace_back(model[i].count, frame.durations[i]);
             const bool ditto = k > 0 && (protocol->repeat == Repeat::NecDitto ||
                                          protocol->repeat == Repeat::NecxDitto);
             sent.push_back({&model, frame.gap, ditto});
@@ -524,12 +547,12 @@ std::vector<std::string> compactRemotes(std::span<const CompactCode> codes, cons
     for (std::size_t t = 0; t < kTimings; ++t)
         remote.value[t] = fitted(seen[t], protocol.units[t] * protocol.unit);
     // The plead: each first pulse without the half bits that follow it.
-    for (auto& [count, micros] : leads) {
+    Seen pleads;
+    for (const auto& [count, micros] : leads) {
         const std::uint32_t halves = count * remote.value[kHalfPulse];
-        micros = micros > halves ? micros - halves : 0;
-        count = 1;
+        pleads.emplace_back(1, micros > halves ? micros - halves : 0);
     }
-    remote.value[kLead] = fitted(leads, remote.value[kHalfPulse]);
+    remote.value[kLead] = fitted(pleads, remote.value[kHalfPulse]);
     // A ditto no block shows is the protocol's own: NEC1's from its lead-in, NECx1's bit D:1.
     if (seen[kRepeatPulse].empty() && protocol.repeat == Repeat::NecDitto) {
         remote.value[kRepeatPulse] = remote.value[kHeadPulse];

@@ -137,8 +137,11 @@ std::optional<std::vector<bool>> halfBits(const Frame& frame, std::size_t at, st
         std::uint64_t units[2] = {0, 0};
         for (std::size_t i = at; i < frame.size(); ++i) {
             const std::uint32_t u = i % 2 == 0 ? pulseUnit : spaceUnit;
-            const std::uint32_t n = std::clamp<std::uint32_t>((frame[i] + u / 2) / u, 1,
-                                                              static_cast<std::uint32_t>(maxUnits));
+            const std::uint32_t rounded = (frame[i] + u / 2) / u;
+            if (rounded > static_cast<std::uint32_t>(maxUnits) + 1)
+                return std::nullopt; // no run of half bits is so long
+            const std::uint32_t n =
+                std::clamp<std::uint32_t>(rounded, 1, static_cast<std::uint32_t>(maxUnits));
             micros[i % 2] += frame[i];
             units[i % 2] += n;
         }
