@@ -9,6 +9,7 @@
 #include "formats/Mode2.h"
 #include "formats/ProntoList.h"
 #include "formats/TextLines.h"
+#include "protocols/Decode.h"
 
 #include <algorithm>
 
@@ -181,12 +182,23 @@ const Format* sniffFormat(std::string_view text)
     return lastResort;
 }
 
-ExportResult copyText(const Format& format, std::span<const std::uint8_t> signal)
+ExportResult copyText(const Format& format, std::span<const std::uint8_t> signal,
+                      const std::optional<std::string>& name, std::size_t number)
 {
     ExportOptions options;
     options.bare = true;
     const auto bytes = signal.first(std::min(signal.size(), kNameOffset));
-    const ExportCode code{blockSignal(bytes), "code", 0, "the code", bytes};
+    ExportCode code{blockSignal(bytes), name.value_or(""), number, "the code", bytes};
+    if (!name) {
+        const std::vector<Decode> decodes = decodeSignal(code.signal);
+        code.name = "code";
+        if (!decodes.empty()) { // "NEC1  D=4  F=2" with single blanks
+            code.name.clear();
+            for (const char c : decodes.front().text())
+                if (c != ' ' || (!code.name.empty() && code.name.back() != ' '))
+                    code.name += c;
+        }
+    }
     ExportResult result = format.write(std::span(&code, 1), options);
     while (!result.text.empty() && result.text.back() == '\n')
         result.text.pop_back();

@@ -6,6 +6,8 @@
 
 #include "formats/NamedCode.h"
 
+#include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -62,8 +64,13 @@ FormatChoice findFormat(std::string_view id, FormatUse use);
 const Format* sniffFormat(std::string_view text);
 
 // One code's bare text in a format that has a copyAs name, its notes beside it; the code is
-// a block's carrier byte and elements.
-ExportResult copyText(const Format& format, std::span<const std::uint8_t> signal);
+// a block's carrier byte and elements. A format whose text names the code (a Flipper entry's
+// `name:` line) gives it `name` (8-bit), a blank one IR_<number> as an export names a row;
+// without a name (a code that is no row's), what the code decodes as ("NEC1 D=4 F=2"), or
+// "code" where it decodes as nothing.
+ExportResult copyText(const Format& format, std::span<const std::uint8_t> signal,
+                      const std::optional<std::string>& name = std::nullopt,
+                      std::size_t number = 0);
 
 // Every record of a library that holds a code, with its name, written in `format`.
 ExportResult writeLibrary(const Format& format, const CodeLibrary& library, const NameList& names,

@@ -2,10 +2,13 @@
 // from a protocol's numbers) and that give the data area's code in another format's text.
 #include "formats/Registry.h"
 #include "signal/BlockText.h"
+#include "signal/Windows1252.h"
 #include "ui/DataArea.h"
 #include "ui/MainWindow.h"
 #include "ui/ProtocolDialog.h"
 #include "ui/Services.h"
+
+#include <algorithm>
 
 namespace tavrel::ui {
 
@@ -30,7 +33,15 @@ void MainWindow::newCodeFromProtocol()
 void MainWindow::copyDataAreaAs(const Format& format)
 {
     const SignalBlock block = readBytes(dataArea_->cells());
-    const ExportResult copied = copyText(format, block);
+    // Where the data area shows the current row's code (the bytes it would store there), the
+    // code is named as the row is.
+    const std::size_t row = currentEditRow();
+    const auto record = edit_.record(row);
+    const SignalBlock stored = readRecordBytes(dataArea_->cells());
+    const ExportResult copied =
+        std::equal(record.begin(), record.begin() + kNameOffset, stored.begin())
+            ? copyText(format, block, ansiFromUtf8(edit_.name(row)), row)
+            : copyText(format, block);
     QStringList notes;
     for (const std::string& note : copied.notes)
         notes << QString::fromStdString(note);

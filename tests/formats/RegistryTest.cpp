@@ -323,6 +323,33 @@ TEST(FormatRegistry, everyReaderHandsItsCodesToASinkAndKeptCodesAreTheSameCodes)
     }
 }
 
+// One code's text names the code where the format's text does: by the name given, a blank
+// one as an export names its row, and without a name by what the code decodes as.
+TEST(FormatRegistry, oneCodesTextNamesTheCodeAsGiven)
+{
+    const Format& flipper = *findFormat("flipper", FormatUse::Export).format;
+    const SignalBlock nec = *convertPronto(test::kNecCode);
+    const SignalBlock raw = *convertPronto(test::kExampleCode);
+    struct Case {
+        const SignalBlock* code;
+        std::optional<std::string> name;
+        std::string first; // line of the text
+    };
+    const std::vector<Case> cases = {
+        {&nec, "TV on", "name: TV on"},
+        {&nec, "Caf\xE9", "name: Caf\xC3\xA9"}, // 8-bit in, UTF-8 out
+        {&nec, "", "name: IR_7"},
+        {&nec, std::nullopt, "name: NEC1 D=4 F=2"},
+        {&raw, std::nullopt, "name: code"},
+    };
+    for (const Case& c : cases) {
+        const ExportResult copied = copyText(flipper, *c.code, c.name, 7);
+        EXPECT_EQ(copied.text.substr(0, copied.text.find('\n')), c.first) << c.first;
+    }
+    const Format& pronto = *findFormat("pronto", FormatUse::Export).format;
+    EXPECT_EQ(copyText(pronto, nec, "TV on", 7).text, copyText(pronto, nec).text); // no name
+}
+
 TEST(FormatRegistry, aFileThatCannotBeReadIsAFileErrorWithoutCodesOrNotes)
 {
     test::TempDir dir;

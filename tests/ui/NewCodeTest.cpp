@@ -138,6 +138,26 @@ TEST_F(NewCode, copyAsPutsTheCodeInEachFormatsTextOnTheClipboard)
     EXPECT_TRUE(note.startsWith("Copied as Broadlink (the code: its carrier of "))
         << note.toStdString();
 
+    // Where the data area shows the current row's code, the entry is named as the row is; a
+    // row without a name as an export names it; a code that is no row's by its decode.
+    const SignalBlock shown = readBytes(dataArea()->cells());
+    clickCell(editGrid(), 3); // shows the row's empty record
+    dataArea()->showBytes(shown);
+    trigger("pasteFromDataArea"); // into row 3
+    typeName(3, QString::fromUtf8("TV on Caf\xC3\xA9"));
+    trigger("copyAsFlipper");
+    EXPECT_TRUE(services.clipboard->startsWith(QString::fromUtf8("name: TV on Caf\xC3\xA9\n")))
+        << services.clipboard->toStdString();
+    typeName(3, "");
+    trigger("copyAsFlipper");
+    EXPECT_TRUE(services.clipboard->startsWith("name: IR_3\n"))
+        << services.clipboard->toStdString();
+    prontoBox()->setPlainText(QString::fromLatin1(kNecCode));
+    QTest::mouseClick(convertButton(), Qt::LeftButton);
+    trigger("copyAsFlipper");
+    EXPECT_EQ(services.clipboard->toStdString(), "name: NEC1 D=4 F=2\ntype: parsed\nprotocol: NEC\n"
+                                                 "address: 04 00 00 00\ncommand: 02 00 00 00");
+
     dataArea()->showCells(CellTexts{});
     services.clipboard = QStringLiteral("kept");
     trigger("copyAsPronto");
