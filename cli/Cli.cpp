@@ -14,13 +14,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 namespace tavrel::cli {
 
 namespace {
+
+// How long an output to a FIFO waits for a process to read it.
+constexpr std::chrono::seconds kFifoPatience{3};
 
 bool sameFile(const struct stat& a, const struct stat& b)
 {
@@ -319,14 +324,24 @@ std::optional<Output> Output::to(const Invocation& run, const std::optional<std:
         return std::nullopt;
     }
 
-    // Nowhere that would replace one of the files the command read.
+    // Nowhere that would replace one of the files the command read, by name, by link or as
+    // the file standard input reads.
     for (const std::string& file : read) {
         struct stat source {};
-        if (exists && !file.empty() && ::stat(file.c_str(), &source) == 0 &&
+        const bool input = file == "-";
+        if (exists && !file.empty() &&
+            (input ? ::fstat(STDIN_FILENO, &source) == 0 && S_ISREG(source.st_mode)
+                   : ::stat(file.c_str(), &source) == 0) &&
             sameFile(target, source)) {
-            run.fail(where, isThe(what, where, file));
+            run.fail(where, input ? "is the file standard input reads" : isThe(what, where, file));
             return std::nullopt;
         }
+    }
+    // Nor a library the command did not read: a text in its place would make it no library.
+    if (exists && S_ISREG(target.st_mode) &&
+        static_cast<std::uint64_t>(target.st_size) == kLibraryFileSize) {
+        run.fail(where, "is a library (262,144 bytes): a text is never written over one");
+        return std::nullopt;
     }
 
     bool opened = false;
@@ -335,11 +350,25 @@ std::optional<Output> Output::to(const Invocation& run, const std::optional<std:
         if (::fstat(STDOUT_FILENO, &out) == 0 && sameFile(target, out)) {
             fd = STDOUT_FILENO;
         } else if (S_ISCHR(target.st_mode) || S_ISFIFO(target.st_mode)) {
-            fd = ::open(path->c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            // A FIFO's reader is waited for a few seconds, not for good.
+            const int nonBlocking = S_ISFIFO(target.st_mode) ? O_NONBLOCK : 0;
+            const auto deadline = std::chrono::steady_clock::now() + kFifoPatience;
+            for (;;) {
+                fd = ::open(path->c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | nonBlocking);
+                if (fd >= 0 || errno != ENXIO || nonBlocking == 0 ||
+                    std::chrono::steady_clock::now() >= deadline)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
             if (fd < 0) {
-                run.fail(where, systemReason(errno));
+                run.fail(where, errno == ENXIO && nonBlocking != 0
+                                    ? "a pipe that no process read within " +
+                                          std::to_string(kFifoPatience.count()) + " s"
+                                    : systemReason(errno));
                 return std::nullopt;
             }
+            if (nonBlocking != 0)
+                ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
             opened = true;
         }
     }

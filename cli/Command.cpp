@@ -1,12 +1,19 @@
 #include "cli/Command.h"
 
+#include "cli/Cli.h"
 #include "cli/Help.h"
 #include "cli/Shown.h"
+#include "signal/Sizes.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 namespace tavrel::cli {
@@ -76,6 +83,24 @@ bool isOption(const std::string& word)
     return word.size() > 1 && word[0] == '-';
 }
 
+// Why standard output may not be written: it goes into a library (`>> other.lir`), which
+// any command's text would make no library; the library one of `arguments` names, where one
+// does. Nothing where it may.
+std::optional<std::string> outputIntoALibrary(const Args& arguments)
+{
+    struct stat out {};
+    if (::fstat(STDOUT_FILENO, &out) != 0 || !S_ISREG(out.st_mode) ||
+        static_cast<std::uint64_t>(out.st_size) != kLibraryFileSize)
+        return std::nullopt;
+    for (const std::string& argument : arguments) {
+        struct stat named {};
+        if (::stat(argument.c_str(), &named) == 0 && named.st_dev == out.st_dev &&
+            named.st_ino == out.st_ino)
+            return isTheLibrary("standard output", argument);
+    }
+    return "is a library (262,144 bytes): a text is never written over one";
+}
+
 } // namespace
 
 int runCommand(const Command& command, const Args& args)
@@ -127,6 +152,8 @@ int runCommand(const Command& command, const Args& args)
         if (options[i].required && !values[i])
             return usageError(command, options[i].longName, "required");
     const Invocation run(command, std::move(arguments), std::move(values));
+    if (const auto refusal = outputIntoALibrary(run.arguments()))
+        return run.fail("standard output", *refusal);
     const int status = command.run(run);
     // Output that never reached its place (a full disk) is a failure too; a command that
     // failed has said so already.

@@ -5,6 +5,7 @@
 #include "document/LibraryDocument.h"
 #include "formats/Import.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tavrel::cli {
@@ -27,6 +28,9 @@ int runImport(const Invocation& run)
     const auto format = formatOption(run, "--from", FormatUse::Import);
     if (!format)
         return kExitUsage;
+    const auto occupied = occupiedRowsOption(run);
+    if (!occupied)
+        return kExitUsage;
     const std::string& path = args[0];
     if (!checkLibraryTarget(run, path))
         return kExitFailed;
@@ -37,12 +41,31 @@ int runImport(const Invocation& run)
 
     std::string report;
     const int stored = storeInLibrary(run, path, [&](LibraryDocument& library) {
+        // The rows the files' codes would cover one after another, as the window counts them:
+        // any that holds something is refused unless the user said what to do with it.
+        if (*occupied == OccupiedRows::Refuse) {
+            std::vector<std::size_t> taken;
+            std::size_t next = row;
+            for (const ImportResult& result : *results) {
+                const std::size_t span = std::min(result.codes.size(), kRecordCount - next);
+                for (std::size_t r = next; r < next + span; ++r)
+                    if (!library.isEmptyRow(r))
+                        taken.push_back(r);
+                next += span;
+            }
+            if (!taken.empty()) {
+                run.fail(path, occupiedRefusal(taken));
+                return false;
+            }
+        }
+        const bool emptyRowsOnly = *occupied == OccupiedRows::FillEmpty;
         for (std::size_t i = 0; i < results->size(); ++i) {
             const ImportResult& result = (*results)[i];
-            const PlacedRows placed = library.placeCodes(row, result.codes);
+            const PlacedRows placed = library.placeCodes(row, result.codes, emptyRowsOnly);
             report += args[i + 1] + ": " + importSummary(result, placed) + "\n";
-            row += placed.count;
+            row += placed.span;
         }
+        return true;
     });
     if (stored != kExitOk)
         return stored;
@@ -50,7 +73,8 @@ int runImport(const Invocation& run)
     return kExitOk;
 }
 
-constexpr std::string_view kForms[] = {"LIB.lir FILE... [--at ROW] [--from FORMAT]"};
+constexpr std::string_view kForms[] = {
+    "LIB.lir FILE... [--at ROW] [--from FORMAT] [--overwrite | --fill-empty]"};
 
 constexpr Option kOptions[] = {
     {.longName = "--at",
@@ -62,6 +86,8 @@ constexpr Option kOptions[] = {
      .valueName = "FORMAT",
      .help = "the form every FILE is read in, told by its content when not given",
      .choices = importFormatIds},
+    kOverwriteOption,
+    kFillEmptyOption,
 };
 
 } // namespace
@@ -74,9 +100,12 @@ constinit const Command importCommand{
         "Reads files of codes in any form Tavrel reads (told apart by their content, or as\n"
         "--from says; \"-\" is standard input) and stores their codes and names in LIB.lir from\n"
         "ROW (0 by default) down, as the window's import does; LIB.lir is made when it does not\n"
-        "exist, and must otherwise be a library (262,144 bytes). The library is saved in one\n"
-        "step: a file that cannot be read or holds no code leaves it untouched. A second import\n"
-        "into the same folder waits for the first.",
+        "exist, and must otherwise be a library (262,144 bytes). Where rows the codes would go\n"
+        "to already hold a code or a name, import names them and changes nothing, unless\n"
+        "--overwrite (replace them) or --fill-empty (pass over them, storing into empty rows\n"
+        "only) says what to do: the window's question, answered beforehand. The library is\n"
+        "saved in one step: a file that cannot be read or holds no code leaves it untouched. A\n"
+        "second import into the same folder waits for the first.",
     .options = kOptions,
     .run = runImport,
 };

@@ -5,11 +5,13 @@
 #include "cli/Shown.h"
 #include "devices/Learn.h"
 #include "formats/Registry.h"
+#include "library/AtomicFile.h"
 #include "signal/Windows1252.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 namespace tavrel::cli {
 
@@ -67,6 +69,25 @@ int printAs(const Invocation& run, const Format& format, const LearnedCode& code
     return writeOutput(run, exported.text, std::nullopt);
 }
 
+// The row a learned code goes to: `row` itself where it is empty or --overwrite says so, the
+// first empty row from `row` down with --fill-empty; std::nullopt after reporting none.
+std::optional<std::size_t> rowToStore(const Invocation& run, const LibraryDocument& library,
+                                      const std::string& path, std::size_t row,
+                                      OccupiedRows occupied)
+{
+    if (occupied == OccupiedRows::Overwrite || library.isEmptyRow(row))
+        return row;
+    if (occupied == OccupiedRows::Refuse) {
+        run.fail(path, occupiedRefusal({row}));
+        return std::nullopt;
+    }
+    for (std::size_t r = row; r < kRecordCount; ++r)
+        if (library.isEmptyRow(r))
+            return r;
+    run.fail(path, "no empty row from row " + std::to_string(row) + " to the last (1023)");
+    return std::nullopt;
+}
+
 int runLearn(const Invocation& run)
 {
     const Args& args = run.arguments();
@@ -84,6 +105,12 @@ int runLearn(const Invocation& run)
         return run.usageError("--at", "names the row of a library, and none is given");
     if (!intoLibrary && !to && name)
         return run.usageError("--name", "names the code in a library or in --to FORMAT's text");
+    const auto occupied = occupiedRowsOption(run);
+    if (!occupied)
+        return kExitUsage;
+    for (const Option& option : {kOverwriteOption, kFillEmptyOption})
+        if (!intoLibrary && run.flag(option.longName))
+            return run.usageError(option.longName, "chooses a library row, and none is given");
 
     const Format* format = nullptr;
     if (to) {
@@ -113,9 +140,22 @@ int runLearn(const Invocation& run)
         if (!parsed)
             return kExitFailed;
         row = *parsed;
-        // Refused before the wait rather than after the press.
-        if (!checkLibraryTarget(run, args[0]))
+        // Refused before the wait rather than after the press: a library that cannot be
+        // saved, and a row taken that the user did not say may be.
+        const auto library = checkLibraryTarget(run, args[0]);
+        if (!library || !rowToStore(run, *library, args[0], row, *occupied))
             return kExitFailed;
+        // A driver's device that is the library, also before the library exists.
+        if (const auto& device = run.option(kDeviceOption.longName)) {
+            std::error_code namedFailed;
+            std::error_code savedFailed;
+            const auto named =
+                std::filesystem::weakly_canonical(std::filesystem::absolute(*device), namedFailed);
+            const auto saved = std::filesystem::weakly_canonical(
+                std::filesystem::absolute(fileSavedAt(args[0])), savedFailed);
+            if (!namedFailed && !savedFailed && named == saved)
+                return run.fail("--device " + *device, isTheLibrary(*device, args[0]));
+        }
     }
 
     const LearnResult learned = learnCode(deviceRequest(run), settings, {});
@@ -135,14 +175,25 @@ int runLearn(const Invocation& run)
     const EncodedBlock block = code.block(Destination::Record);
     for (const std::string& note : block.notes)
         run.note(origin, note);
+    // The library as it is now: another command may have stored into it during the wait.
+    std::size_t into = row;
     const int stored = storeInLibrary(run, args[0], [&](LibraryDocument& library) {
-        library.putBlock(row, block.block);
-        library.setName(row, *name);
+        const auto chosen = rowToStore(run, library, args[0], row, *occupied);
+        if (!chosen)
+            return false;
+        into = *chosen;
+        library.putBlock(into, block.block);
+        library.setName(into, *name);
+        return true;
     });
-    if (stored != kExitOk)
+    if (stored != kExitOk) {
+        // The press is not lost: the code goes to standard output for the user to keep.
+        run.note(origin, "not stored; standard output has it as a Pronto learned code");
+        writeOutput(run, code.pronto() + "\n", std::nullopt);
         return stored;
+    }
     std::fputs(
-        shownLines("Stored the code in row " + std::to_string(row) + " of " + args[0] + ".\n")
+        shownLines("Stored the code in row " + std::to_string(into) + " of " + args[0] + ".\n")
             .c_str(),
         stdout);
     return kExitOk;
@@ -151,8 +202,8 @@ int runLearn(const Invocation& run)
 constexpr std::string_view kForms[] = {
     "[--driver NAME] [--device DEV] [--timeout SECONDS] [--carrier HZ] [--to FORMAT] "
     "[--name NAME] [--driver-option KEY:VALUE] [--plugins DIR]",
-    "LIB.lir --at ROW --name NAME [--driver NAME] [--device DEV] [--timeout SECONDS] "
-    "[--carrier HZ] [--driver-option KEY:VALUE] [--plugins DIR]",
+    "LIB.lir --at ROW --name NAME [--overwrite | --fill-empty] [--driver NAME] [--device DEV] "
+    "[--timeout SECONDS] [--carrier HZ] [--driver-option KEY:VALUE] [--plugins DIR]",
 };
 
 constexpr Option kOptions[] = {
@@ -179,6 +230,14 @@ constexpr Option kOptions[] = {
      .shortName = "",
      .valueName = "NAME",
      .help = "the code's name in the library (or in FORMAT's text)"},
+    {.longName = "--overwrite",
+     .shortName = "",
+     .valueName = "",
+     .help = "replace the code and name of row ROW where it holds one"},
+    {.longName = "--fill-empty",
+     .shortName = "",
+     .valueName = "",
+     .help = "store into the first empty row from ROW down where ROW holds a code or a name"},
     kDriverOptionsOption,
     kPluginsOption,
 };
@@ -195,7 +254,18 @@ constinit const Command learnCommand{
         "library is made when it does not exist, as import makes it). A code ends at a silence\n"
         "of 100 ms; of a key held down, the whole press is kept (a record cuts it, and says so).\n"
         "The carrier is the receiver's where it measures one, else HZ. Standard error tells\n"
-        "what was learned.",
+        "what was learned. Where row ROW already holds a code or a name, learn refuses before\n"
+        "it waits, unless --overwrite or --fill-empty says what to do; a library that cannot\n"
+        "be saved is refused before the wait too, and a code that could not be stored after\n"
+        "all is printed as a Pronto learned code.\n"
+        "\n"
+        "Without a receiver, LIRC's udp driver learns from packets sent to a UDP port:\n"
+        "--driver udp --device PORT (8765 when not given). A packet holds 16-bit little-endian\n"
+        "words, a pulse first: bit 15 clear for a pulse, set for a space, the duration in bits\n"
+        "0-14 in ticks of 1/16384 s, or of 1 us with --driver-option clocktick:1; a word of\n"
+        "duration 0 is followed by the duration in 32 bits. LIRC's file driver learns from the\n"
+        "pulse and space lines of a file (mode2's text): --driver file --driver-option\n"
+        "set-infile:FILE; send --driver file --device FILE writes such lines.",
     .options = kOptions,
     .run = runLearn,
 };

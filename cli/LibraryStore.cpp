@@ -1,6 +1,7 @@
 #include "cli/LibraryStore.h"
 
 #include "cli/Cli.h"
+#include "library/AtomicFile.h"
 #include "library/SaveLock.h"
 
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <memory>
+#include <utility>
 
 namespace tavrel::cli {
 
@@ -37,19 +39,75 @@ std::unique_ptr<LibraryDocument> openOrNew(const Invocation& run, const std::str
 
 } // namespace
 
-bool checkLibraryTarget(const Invocation& run, const std::string& path)
+std::optional<OccupiedRows> occupiedRowsOption(const Invocation& run)
+{
+    const bool overwrite = run.flag(kOverwriteOption.longName);
+    const bool fillEmpty = run.flag(kFillEmptyOption.longName);
+    if (overwrite && fillEmpty) {
+        run.usageError("--fill-empty", "not with --overwrite: choose one");
+        return std::nullopt;
+    }
+    return overwrite   ? OccupiedRows::Overwrite
+           : fillEmpty ? OccupiedRows::FillEmpty
+                       : OccupiedRows::Refuse;
+}
+
+std::string rowsText(const std::vector<std::size_t>& rows)
+{
+    constexpr std::size_t kNamedRuns = 10;
+    std::vector<std::pair<std::size_t, std::size_t>> runs; // first, last
+    for (const std::size_t row : rows) {
+        if (!runs.empty() && runs.back().second + 1 == row)
+            runs.back().second = row;
+        else
+            runs.emplace_back(row, row);
+    }
+    std::string text = rows.size() == 1 ? "row " : "rows ";
+    std::size_t named = 0;
+    const std::size_t shown = std::min(runs.size(), kNamedRuns);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const auto [first, last] = runs[i];
+        if (i > 0)
+            text += i + 1 == shown && shown == runs.size() ? " and " : ", ";
+        text += std::to_string(first);
+        if (last != first)
+            text += "-" + std::to_string(last);
+        named += last - first + 1;
+    }
+    if (named < rows.size())
+        text += " and " + std::to_string(rows.size() - named) + " more";
+    return text;
+}
+
+std::string occupiedRefusal(const std::vector<std::size_t>& rows)
+{
+    const bool one = rows.size() == 1;
+    return rowsText(rows) + (one ? " already holds" : " already hold") +
+           " a code or a name: --overwrite replaces " + (one ? "it" : "them") +
+           ", --fill-empty passes over " + (one ? "it" : "them");
+}
+
+std::unique_ptr<LibraryDocument> checkLibraryTarget(const Invocation& run, const std::string& path)
 {
     if (standardOutputIs(path)) {
         run.fail("standard output", isTheLibrary("standard output", path));
-        return false;
+        return nullptr;
     }
     // A file given in the library's place (the arguments swapped) is refused before anything
     // else is read.
-    return openOrNew(run, path) != nullptr;
+    auto library = openOrNew(run, path);
+    if (!library)
+        return nullptr;
+    // So is a library that could not be saved: found now rather than after the wait.
+    if (auto error = checkSavable(path)) {
+        run.fail(error->path, "cannot be saved into: " + error->reason);
+        return nullptr;
+    }
+    return library;
 }
 
 int storeInLibrary(const Invocation& run, const std::string& path,
-                   const std::function<void(LibraryDocument&)>& change)
+                   const std::function<bool(LibraryDocument&)>& change)
 {
     // From reading the library to its save no other command may save into its folder: both
     // commands' codes then land, the second on top of the first.
@@ -59,7 +117,8 @@ int storeInLibrary(const Invocation& run, const std::string& path,
     const auto library = openOrNew(run, path);
     if (!library)
         return kExitFailed;
-    change(*library);
+    if (!change(*library))
+        return kExitFailed;
     if (auto error = library->saveAs(path))
         return run.fail(error->path, error->reason);
     return kExitOk;

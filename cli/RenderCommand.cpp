@@ -231,8 +231,7 @@ std::vector<std::string_view> wordsOf(std::string_view text)
 int renderLines(const Invocation& run, const std::string& path, const Format* format, Shape shape)
 {
     const std::string origin = originOf(path);
-    std::optional<Output> output =
-        Output::beside(run, run.option("--output"), std::span(&path, path == "-" ? 0 : 1));
+    std::optional<Output> output = Output::beside(run, run.option("--output"), std::span(&path, 1));
     if (!output)
         return kExitFailed;
     const auto list = renderList(run, path);

@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 #include "cli/DeviceOptions.h"
 #include "cli/Shown.h"
+#include "signal/IrSignal.h"
 #include "signal/ProntoConverter.h"
 
 #include <charconv>
@@ -58,6 +59,9 @@ int runSend(const Invocation& run)
         what = "row " + std::to_string(record->row) + " of " + args[0];
     }
 
+    // Checked before a device is opened: the open itself may make a file (the file driver's).
+    if (sentDurations(signal).empty())
+        return run.fail(what, "holds no pulse to send");
     const DeviceRequest request = deviceRequest(run);
     const SendReport report = sendCode(request, signal, copies);
     for (const std::string& note : report.notes)

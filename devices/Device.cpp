@@ -5,6 +5,7 @@
 #include "library/FileError.h"
 #include "lirc/LircLibrary.h"
 #include "signal/Durations.h"
+#include "signal/Sizes.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -45,6 +46,7 @@ constexpr microseconds kShortestWait{1000};
 // without them.
 constexpr const char* kFileDriver = "file";
 constexpr const char* kInputFileOption = "set-infile";
+constexpr const char* kNothingToSend = "holds no pulse to send";
 
 DeviceError error(DeviceFailure kind, std::string subject, std::string reason)
 {
@@ -194,6 +196,18 @@ std::optional<DeviceError> inputFileAccess(const std::string& path)
     return std::nullopt;
 }
 
+// A library given as a driver's device: the file driver would append pulses to it, another
+// driver write to it. Refused whatever the driver.
+std::optional<DeviceError> libraryAsDevice(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<std::uint64_t>(st.st_size) == kLibraryFileSize)
+        return error(DeviceFailure::BadRequest, path,
+                     "is a library (262,144 bytes), no device: a driver would write into it");
+    return std::nullopt;
+}
+
 std::string optionRefusal(int code)
 {
     switch (code) {
@@ -282,6 +296,8 @@ DeviceOpening Device::open(const DeviceRequest& request, DeviceUse use)
     if (!info.byDevice && use == DeviceUse::Send && !info.sends)
         return failed(error(DeviceFailure::CannotSend, subject, "cannot send"));
 
+    if (auto bad = libraryAsDevice(device))
+        return failed(*bad);
     if (info.name == kFileDriver) {
         if (auto bad = outputFileAccess(device))
             return failed(*bad);
@@ -387,7 +403,7 @@ SendReport Device::send(const IrSignal& signal, unsigned copies, const std::stop
     SendReport report;
     Durations sent = sentDurations(signal);
     if (sent.empty()) {
-        report.error = error(DeviceFailure::CannotSend, "the code", "holds no pulse to send");
+        report.error = error(DeviceFailure::CannotSend, "the code", kNothingToSend);
         return report;
     }
     const std::uint32_t lastSpace = sent.back();
@@ -450,6 +466,13 @@ SendReport Device::send(const IrSignal& signal, unsigned copies, const std::stop
 SendReport sendCode(const DeviceRequest& request, const IrSignal& signal, unsigned copies,
                     const std::stop_token& stop)
 {
+    // A code with nothing to send is told before a device is opened (the file driver's
+    // output file would be made by the open).
+    if (sentDurations(signal).empty()) {
+        SendReport report;
+        report.error = error(DeviceFailure::CannotSend, "the code", kNothingToSend);
+        return report;
+    }
     DeviceOpening opening = Device::open(request, DeviceUse::Send);
     if (!opening.device) {
         SendReport report;

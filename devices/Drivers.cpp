@@ -3,10 +3,13 @@
 #include "devices/LircSession.h"
 #include "lirc/LircLibrary.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <string_view>
 
 namespace tavrel {
 
@@ -41,17 +44,48 @@ bool isFolder(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// True when one of the ':'-separated folders exists.
-bool anyFolder(const std::string& folders)
+// The ':'-separated folders, empty ones left out.
+std::vector<std::string> foldersOf(const std::string& folders)
 {
+    std::vector<std::string> list;
     std::size_t start = 0;
     while (start <= folders.size()) {
         const std::size_t end = std::min(folders.find(':', start), folders.size());
-        if (end > start && isFolder(folders.substr(start, end - start)))
-            return true;
+        if (end > start)
+            list.push_back(folders.substr(start, end - start));
         start = end + 1;
     }
-    return false;
+    return list;
+}
+
+// LIRC loads every file whose name ends in ".so" in each folder, and its loader blocks for
+// good on a FIFO and reads a device without end: anything there but a regular file (links
+// followed) is refused before LIRC looks, with its path. Empty where all are plugins.
+std::string foreignPlugin(const std::string& folder)
+{
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir)
+        return {};
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (!name.ends_with(".so"))
+            continue;
+        const std::string path = folder + (folder.ends_with('/') ? "" : "/") + entry->d_name;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0)
+            continue; // a dangling link: LIRC's loader fails on it at once
+        if (!S_ISREG(st.st_mode))
+            return path + " is no regular file (" +
+                   (S_ISFIFO(st.st_mode)   ? "a FIFO"
+                    : S_ISDIR(st.st_mode)  ? "a folder"
+                    : S_ISCHR(st.st_mode)  ? "a character device"
+                    : S_ISBLK(st.st_mode)  ? "a block device"
+                    : S_ISSOCK(st.st_mode) ? "a socket"
+                                           : "not a file") +
+                   "), and LIRC would wait on it for good loading it as a driver: remove it, "
+                   "or name another folder with --plugins";
+    }
+    return {};
 }
 
 // Called for each driver of each plugin while that plugin is loaded: the fields are copied
@@ -99,10 +133,19 @@ PluginFolder findPluginFolder(const std::string& override)
     } else {
         folder = {PLUGINDIR, "LIRC's built-in folder", {}};
     }
-    if (!anyFolder(folder.path))
+    const std::vector<std::string> folders = foldersOf(folder.path);
+    if (std::none_of(folders.begin(), folders.end(), isFolder)) {
         folder.error = "no folder of LIRC drivers at " + folder.path + " (from " + folder.source +
                        "): install LIRC's drivers (Debian's package lirc) or name their folder "
                        "with --plugins";
+        return folder;
+    }
+    for (const std::string& each : folders) {
+        if (std::string foreign = foreignPlugin(each); !foreign.empty()) {
+            folder.error = foreign + " (the folder from " + folder.source + ")";
+            return folder;
+        }
+    }
     return folder;
 }
 

@@ -11,7 +11,9 @@ namespace tavrel {
 // LIRC's own tools find it: the option lircd:plugindir of LIRC's options file
 // (LIRC_OPTIONS_PATH, else /etc/lirc/lirc_options.conf), else the environment's
 // LIRC_PLUGIN_PATH, else the folder LIRC was built with. `override`, when not empty, is taken
-// instead. `error` says why there is none: no such folder, with what installs it.
+// instead. `error` says why there is none: no such folder, with what installs it; or a name
+// ending in ".so" there that is no regular file (a FIFO would block LIRC's loader for good),
+// found before LIRC opens anything.
 struct PluginFolder {
     std::string path;
     std::string source; // where it came from: "--plugins", "lirc_options.conf" ...

@@ -67,6 +67,16 @@ int FileSystem::unlink(const std::string& path)
     return ::unlink(path.c_str());
 }
 
+int FileSystem::syncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const int synced = ::fsync(fd);
+    ::close(fd);
+    return synced;
+}
+
 FileSystem& systemFileSystem()
 {
     static FileSystem fs;
@@ -226,16 +236,6 @@ void removeStaleTemps(const std::string& folder, FileSystem& fs)
     }
 }
 
-// Makes the rename itself durable; a folder that cannot be opened only loses that promise.
-void syncFolder(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 bool noNamelessFiles(int errorNumber)
 {
     return errorNumber == EOPNOTSUPP || errorNumber == EISDIR || errorNumber == EINVAL;
@@ -247,6 +247,17 @@ std::string fileSavedAt(const std::string& path)
 {
     const Resolution resolution = resolveTarget(path);
     return resolution.target.path.empty() ? path : resolution.target.path;
+}
+
+std::optional<FileError> checkSavable(const std::string& path)
+{
+    const Resolution resolution = resolveTarget(path);
+    if (!resolution.reason.empty())
+        return FileError{path, resolution.reason};
+    const std::string folder = folderOf(resolution.target.path);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return FileError{folder == "./" ? std::string(".") : folder, systemReason(errno)};
+    return std::nullopt;
 }
 
 bool writeAll(FileSystem& fs, int fd, const std::uint8_t* data, std::size_t size)
@@ -320,7 +331,8 @@ std::optional<FileError> writeFileAtomically(const std::string& path,
         return abandon(errno, false);
     if (fs.rename(temp, target.path) != 0)
         return abandon(errno, false);
-    syncFolder(folder);
+    // Makes the rename itself durable; a folder that cannot be synced only loses that promise.
+    (void)fs.syncFolder(folder);
     return std::nullopt;
 }
 

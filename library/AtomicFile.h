@@ -28,6 +28,8 @@ public:
     virtual int linkAnonymous(int fd, const std::string& path);
     virtual int rename(const std::string& from, const std::string& to);
     virtual int unlink(const std::string& path);
+    // Makes a rename in `folder` durable (opens the folder and fsyncs it).
+    virtual int syncFolder(const std::string& folder);
 };
 
 FileSystem& systemFileSystem();
@@ -35,6 +37,11 @@ FileSystem& systemFileSystem();
 // The file a save of `path` writes: links followed, a dangling one too; `path` itself when
 // the links cannot be followed (the save then reports why).
 std::string fileSavedAt(const std::string& path);
+
+// Why a save of `path` would fail before it writes a byte (the target no regular file or
+// read-only, its folder one the user may not write into); nothing when it may be tried. A
+// command that waits or reads long before it saves asks this first.
+std::optional<FileError> checkSavable(const std::string& path);
 
 // Writes `bytes` in pieces of `chunkSize` and renames the result over `path`.
 // - A link at `path` is followed, also a dangling one, so the file it names is the one

@@ -3,6 +3,7 @@
 
 #include "TempDir.h"
 #include "cli/Commands.h"
+#include "cli/LibraryStore.h"
 #include "cli/Shown.h"
 #include "formats/NamedCode.h"
 #include "formats/Registry.h"
@@ -439,7 +440,8 @@ TEST_F(Cli, theManPageListsEveryCommandInTheTable)
         }
     }
     EXPECT_NE(section.find("\n.TP\n\\fBimport\\fR \\fILIB.lir\\fR \\fIFILE\\fR\\&... "
-                           "[\\fB\\-\\-at\\fR \\fIROW\\fR] [\\fB\\-\\-from\\fR \\fIFORMAT\\fR]\n"),
+                           "[\\fB\\-\\-at\\fR \\fIROW\\fR] [\\fB\\-\\-from\\fR \\fIFORMAT\\fR] "
+                           "[\\fB\\-\\-overwrite\\fR | \\fB\\-\\-fill\\-empty\\fR]\n"),
               std::string::npos)
         << section;
     EXPECT_NE(page.find("\"Tavrel " TAVREL_VERSION "\""), std::string::npos);
@@ -1577,6 +1579,177 @@ TEST_F(Cli, convertRefusesToWriteOverItsInput_andNamesItsMistakes)
     EXPECT_EQ(appended.status, 1);
     EXPECT_EQ(appended.err, "tavrel-cli: convert: standard output: is the input a.txt itself\n");
     EXPECT_EQ(folder(), before);
+}
+
+// "POWER: ..." lines, one a code, named NAME0, NAME1...
+std::string codeList(const std::string& name, std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += name + std::to_string(i) + ": " + kExample + "\n";
+    return text;
+}
+
+// An import never replaces rows that hold a code or a name without being told: it names
+// them (also where a second file of one command reaches them) and changes nothing;
+// --overwrite replaces them, --fill-empty passes over them, as the window's three answers.
+TEST_F(Cli, importIntoOccupiedRows_refusesNamingThemUnlessTold)
+{
+    writeFile("a.txt", codeList("A", 3));
+    writeFile("b.txt", codeList("B", 2));
+    // Two files in one command land one after the other.
+    const Outcome both = run({"import", "l.lir", "a.txt", "b.txt", "--at", "5"});
+    ASSERT_EQ(both.status, 0) << both.err;
+    EXPECT_EQ(both.out, "a.txt: Imported 3 codes into rows 5 to 7.\n"
+                        "b.txt: Imported 2 codes into rows 8 to 9.\n");
+    // A row that holds only a name is taken too.
+    std::string bytes = slurp(dir.file("l.lir"));
+    std::copy_n("Kept", 4, bytes.begin() + 20 * kRecordSize + kNameOffset);
+    writeFile("l.lir", bytes);
+    // Row 1022 taken: the codes that would go beyond the last row are not counted.
+    ASSERT_EQ(run({"import", "x.lir", "b.txt", "--at", "1022"}).status, 0);
+    const auto before = folder();
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"import", "l.lir", "b.txt", "--at", "4"},
+         "tavrel-cli: import: l.lir: row 5 already holds a code or a name: --overwrite replaces "
+         "it, --fill-empty passes over it\n"},
+        {{"import", "l.lir", "b.txt", "a.txt", "--at", "3"},
+         "tavrel-cli: import: l.lir: rows 5-7 already hold a code or a name: --overwrite "
+         "replaces them, --fill-empty passes over them\n"},
+        {{"import", "l.lir", "a.txt", "a.txt", "a.txt", "a.txt", "a.txt", "--at", "6"},
+         "tavrel-cli: import: l.lir: rows 6-9 and 20 already hold a code or a name: "
+         "--overwrite replaces them, --fill-empty passes over them\n"},
+        {{"import", "x.lir", "a.txt", "--at", "1022"},
+         "tavrel-cli: import: x.lir: rows 1022-1023 already hold a code or a name"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = run(c.args);
+        EXPECT_EQ(outcome.status, 1) << describe(c.args);
+        EXPECT_EQ(outcome.err.substr(0, c.err.size()), c.err) << describe(c.args);
+        EXPECT_TRUE(outcome.out.empty()) << describe(c.args);
+        EXPECT_TRUE(folder() == before) << describe(c.args) << "changed a file";
+    }
+    const Outcome usage = run({"import", "l.lir", "b.txt", "--overwrite", "--fill-empty"});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_EQ(firstLine(usage.err),
+              "tavrel-cli: import: --fill-empty: not with --overwrite: choose one\n");
+
+    const Outcome filled = run({"import", "l.lir", "a.txt", "b.txt", "--at", "4", "--fill-empty"});
+    ASSERT_EQ(filled.status, 0) << filled.err;
+    EXPECT_EQ(filled.out, "a.txt: Imported 3 codes into rows 4 to 11.\n"
+                          "b.txt: Imported 2 codes into rows 12 to 13.\n");
+    const Outcome replaced = run({"import", "l.lir", "b.txt", "--at", "5", "--overwrite"});
+    ASSERT_EQ(replaced.status, 0) << replaced.err;
+    CodeLibrary library;
+    ASSERT_FALSE(loadFile(library, dir.file("l.lir"), FileSize::Exact));
+    const std::vector<std::string> names = {"A0", "B0", "B1", "A2", "B0",
+                                            "B1", "A1", "A2", "B0", "B1"};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(recordName(library, 4 + i), names[i]) << "row " << 4 + i;
+    EXPECT_EQ(recordName(library, 20), "Kept");
+}
+
+TEST(RowsText, namesRowsInRunsAndCountsWhatItLeavesOut)
+{
+    struct Case {
+        std::vector<std::size_t> rows;
+        std::string text;
+    };
+    std::vector<std::size_t> alternate;
+    for (std::size_t row = 0; row < 30; row += 2)
+        alternate.push_back(row);
+    const std::vector<Case> cases = {
+        {{7}, "row 7"},
+        {{0, 1, 2, 3}, "rows 0-3"},
+        {{0, 1, 5}, "rows 0-1 and 5"},
+        {{0, 2, 3, 9, 1023}, "rows 0, 2-3, 9 and 1023"},
+        {alternate, "rows 0, 2, 4, 6, 8, 10, 12, 14, 16, 18 and 5 more"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cli::rowsText(c.rows), c.text);
+}
+
+// An output never replaces a file the command reads, also where standard input reads it
+// (by its name, a link or a hard link), nor a library it did not read; a FIFO nobody reads
+// is given up after a few seconds rather than waited on for good.
+TEST_F(Cli, anOutputNeverReplacesAnInputOrALibrary_andAFifoWithoutAReaderEnds)
+{
+    writeFile("in.txt", std::string("POWER: ") + kExample + "\n");
+    std::filesystem::create_symlink("in.txt", dir.file("link.txt"));
+    std::filesystem::create_hard_link(dir.file("in.txt"), dir.file("hard.txt"));
+    writeFile("list.txt", std::string("POWER: ") + kExample + "\n");
+    ASSERT_EQ(run({"import", "l.lir", "list.txt"}).status, 0);
+    ASSERT_EQ(run({"import", "other.lir", "list.txt"}).status, 0);
+    writeFile("keys.txt", "POWER: NEC1 D=4 F=8\n");
+    const auto before = folder();
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;    // the file standard input reads, when not empty
+        std::string appendTo; // the file standard output is appended to, when not empty
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"convert", "--to", "pronto", "-o", "in.txt", "-"},
+         "in.txt",
+         "",
+         "tavrel-cli: convert: in.txt: is the file standard input reads\n"},
+        {{"convert", "--to", "lirc", "-o", "link.txt", "-"},
+         "in.txt",
+         "",
+         "tavrel-cli: convert: link.txt: is the file standard input reads\n"},
+        {{"convert", "--to", "lirc", "-o", "hard.txt", "list.txt", "-"},
+         "in.txt",
+         "",
+         "tavrel-cli: convert: hard.txt: is the file standard input reads\n"},
+        {{"convert", "--to", "pronto", "-"},
+         "in.txt",
+         "hard.txt",
+         "tavrel-cli: convert: standard output: is the file standard input reads\n"},
+        {{"render", "--input", "-", "--to", "pronto", "-o", "keys.txt"},
+         "keys.txt",
+         "",
+         "tavrel-cli: render: keys.txt: is the file standard input reads\n"},
+        {{"convert", "--to", "pronto", "-o", "other.lir", "in.txt"},
+         "",
+         "",
+         "tavrel-cli: convert: other.lir: is a library (262,144 bytes): a text is never "
+         "written over one\n"},
+        {{"export", "l.lir", "-f", "pronto", "-o", "other.lir"},
+         "",
+         "",
+         "tavrel-cli: export: other.lir: is a library (262,144 bytes): a text is never "
+         "written over one\n"},
+        {{"list", "l.lir"},
+         "",
+         "other.lir",
+         "tavrel-cli: list: standard output: is a library (262,144 bytes): a text is never "
+         "written over one\n"},
+        {{"decode", "in.txt"},
+         "",
+         "other.lir",
+         "tavrel-cli: decode: standard output: is a library (262,144 bytes): a text is never "
+         "written over one\n"},
+    };
+    for (const Case& c : cases) {
+        Streams streams;
+        streams.inputFile = c.input.empty() ? "" : dir.file(c.input);
+        streams.appendTo = c.appendTo.empty() ? "" : dir.file(c.appendTo);
+        const Outcome outcome = runProgram(TAVREL_CLI, c.args, "", streams);
+        EXPECT_EQ(outcome.status, 1) << describe(c.args);
+        EXPECT_EQ(outcome.err, c.err) << describe(c.args);
+        EXPECT_TRUE(folder() == before) << describe(c.args) << "changed a file";
+    }
+
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0644), 0);
+    const auto started = std::chrono::steady_clock::now();
+    const Outcome unread = run({"convert", "--to", "pronto", "-o", "pipe", "in.txt"});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_EQ(unread.status, 1);
+    EXPECT_EQ(unread.err, "tavrel-cli: convert: pipe: a pipe that no process read within 3 s\n");
 }
 
 } // namespace

@@ -12,12 +12,16 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -321,6 +325,9 @@ TEST_F(DeviceCommands, everyFailureExitsWithItsReason)
          2,
          "--to: prints the code"},
         {{"learn", "--to", "csv"}, 2, "--to csv: unknown format \"csv\""},
+        {{"learn", "no/such/folder/l.lir", "--at", "1", "--name", "x", "--timeout", "60"},
+         1,
+         "tavrel-cli: learn: no/such/folder/: cannot be saved into: No such file or directory\n"},
         {{"learn", "--timeout", "soon"}, 2, "--timeout soon: not a number of seconds"},
         {{"learn", "--timeout", "0"}, 2, "--timeout 0: not a number of seconds"},
         {{"learn", "--carrier", "5"},
@@ -332,6 +339,16 @@ TEST_F(DeviceCommands, everyFailureExitsWithItsReason)
         {{"send", "--pronto", test::kExampleCode, "--repeat", "0"},
          2,
          "--repeat 0: not a number of copies from 1 to 50"},
+        {{"send", "--pronto", test::kExampleCode, "--repeat", "51"},
+         2,
+         "--repeat 51: not a number of copies from 1 to 50"},
+        {{"learn", "--overwrite"}, 2, "--overwrite: chooses a library row, and none is given"},
+        {{"learn", "--to", "pronto", "--fill-empty"},
+         2,
+         "--fill-empty: chooses a library row, and none is given"},
+        {{"learn", "codes.lir", "--at", "1", "--name", "x", "--overwrite", "--fill-empty"},
+         2,
+         "--fill-empty: not with --overwrite: choose one"},
         {{"drivers", "extra"}, 2, "takes no argument"},
     };
     for (const Case& c : cases) {
@@ -356,6 +373,178 @@ TEST_F(DeviceCommands, aLearnWithoutAPressEndsWithinItsTimeoutAndASecond)
         << nothing.err;
     EXPECT_GE(nothing.took, 500ms);
     EXPECT_LT(nothing.took, 1500ms);
+}
+
+// A row that holds a code or a name is never replaced without being told: the learn refuses
+// before it waits, naming the row; --overwrite replaces it, --fill-empty takes the first empty
+// row below it. Nothing is written on a refusal.
+TEST_F(DeviceCommands, aLearnIntoAnOccupiedRow_refusesBeforeTheWaitUnlessTold)
+{
+    ASSERT_EQ(
+        learnOverUdp({"codes.lir", "--at", "5", "--name", "Power"}, durationsOf(test::kExampleCode))
+            .status,
+        0);
+    const std::string before = slurp(dir.file("codes.lir"));
+    const std::string port = std::to_string(test::freeUdpPort());
+    const Outcome refused = run({"learn", "codes.lir", "--at", "5", "--name", "Mute", "--driver",
+                                 "udp", "--device", port, "--timeout", "60"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "tavrel-cli: learn: codes.lir: row 5 already holds a code or a name: "
+                           "--overwrite replaces it, --fill-empty passes over it\n");
+    EXPECT_LT(refused.took, 5s); // refused before the wait
+    EXPECT_EQ(slurp(dir.file("codes.lir")), before);
+
+    const Outcome filled = learnOverUdp(
+        {"codes.lir", "--at", "5", "--name", "Mute", "--fill-empty"}, durationsOf(test::kNecCode));
+    ASSERT_EQ(filled.status, 0) << filled.err;
+    EXPECT_EQ(filled.out, "Stored the code in row 6 of codes.lir.\n");
+    const Outcome replaced = learnOverUdp(
+        {"codes.lir", "--at", "5", "--name", "Power2", "--overwrite"}, durationsOf(test::kNecCode));
+    ASSERT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_EQ(replaced.out, "Stored the code in row 5 of codes.lir.\n");
+    CodeLibrary library;
+    ASSERT_FALSE(loadFile(library, dir.file("codes.lir"), FileSize::Exact));
+    EXPECT_EQ(recordName(library, 5), "Power2");
+    EXPECT_EQ(recordName(library, 6), "Mute");
+}
+
+// A library that cannot take the code is refused before the wait; one that could not take it
+// after the press (the row taken meanwhile, the file made read-only) still gives the code, on
+// standard output.
+TEST_F(DeviceCommands, aCodeThatCouldNotBeStored_isStillPrinted)
+{
+    ASSERT_EQ(
+        learnOverUdp({"codes.lir", "--at", "0", "--name", "First"}, durationsOf(test::kExampleCode))
+            .status,
+        0);
+    ::chmod(dir.file("codes.lir").c_str(), 0444);
+    const Outcome readOnly =
+        run({"learn", "codes.lir", "--at", "1", "--name", "x", "--driver", "udp", "--device",
+             std::to_string(test::freeUdpPort()), "--timeout", "60"});
+    EXPECT_EQ(readOnly.status, 1);
+    EXPECT_EQ(readOnly.err,
+              "tavrel-cli: learn: codes.lir: cannot be saved into: Permission denied\n");
+    EXPECT_LT(readOnly.took, 5s);
+    ::chmod(dir.file("codes.lir").c_str(), 0644);
+
+    struct Case {
+        std::string what;
+        std::string row;
+        std::function<void()> duringTheWait;
+        std::string err; // the line of the failure
+    };
+    const std::vector<Case> cases = {
+        {"the row taken meanwhile", "1",
+         [&] {
+             std::ofstream(dir.file("list.txt")) << "Other: " << test::kExampleCode << "\n";
+             ASSERT_EQ(run({"import", "codes.lir", "list.txt", "--at", "1"}).status, 0);
+         },
+         "tavrel-cli: learn: codes.lir: row 1 already holds a code or a name: --overwrite "
+         "replaces it, --fill-empty passes over it\n"},
+        {"the library made read-only meanwhile", "2",
+         [&] { ::chmod(dir.file("codes.lir").c_str(), 0444); },
+         "tavrel-cli: learn: codes.lir: Permission denied\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int port = test::freeUdpPort();
+        const pid_t child = start({"learn", "codes.lir", "--at", c.row, "--name", "Late",
+                                   "--driver", "udp", "--device", std::to_string(port),
+                                   "--driver-option", "clocktick:1", "--timeout", "10"});
+        ASSERT_TRUE(waitForListener(port));
+        c.duringTheWait();
+        const std::string before = slurp(dir.file("codes.lir"));
+        test::sendUdp(port, durationsOf(test::kNecCode));
+        const Outcome outcome = finish(child);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_NE(outcome.err.find(c.err), std::string::npos) << outcome.err;
+        EXPECT_NE(outcome.err.find("tavrel-cli: learn: learned: not stored; standard output has "
+                                   "it as a Pronto learned code\n"),
+                  std::string::npos)
+            << outcome.err;
+        EXPECT_EQ(outcome.out.rfind("0000 006D ", 0), 0u) << outcome.out;
+        EXPECT_EQ(slurp(dir.file("codes.lir")), before);
+        ::chmod(dir.file("codes.lir").c_str(), 0644);
+    }
+}
+
+// A driver's device is never a library: neither the one a send reads, nor the one a learn
+// stores into (also before it exists), nor any other; nothing is written to any of them. A
+// code with nothing to send is told before a device is opened, so no output file is made.
+TEST_F(DeviceCommands, aLibraryIsNeverADriversDevice_andNothingIsOpenedForNothing)
+{
+    ASSERT_EQ(
+        learnOverUdp({"codes.lir", "--at", "0", "--name", "First"}, durationsOf(test::kExampleCode))
+            .status,
+        0);
+    const std::string before = slurp(dir.file("codes.lir"));
+    std::ofstream(dir.file("in.txt")) << "pulse 9000\nspace 4500\npulse 560\nspace 40000\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"send", "codes.lir", "0", "--driver", "file", "--device", "codes.lir"},
+         "tavrel-cli: send: codes.lir: is a library (262,144 bytes), no device: a driver would "
+         "write into it\n"},
+        {{"send", "--pronto", test::kExampleCode, "--driver", "file", "--device",
+          dir.file("codes.lir")},
+         "is a library (262,144 bytes), no device"},
+        {{"learn", "codes.lir", "--at", "1", "--name", "x", "--driver", "file", "--device",
+          "codes.lir", "--driver-option", "set-infile:in.txt"},
+         "tavrel-cli: learn: --device codes.lir: is the library itself\n"},
+        {{"learn", "new.lir", "--at", "1", "--name", "x", "--driver", "file", "--device",
+          dir.file("new.lir"), "--driver-option", "set-infile:in.txt"},
+         "is the library new.lir itself\n"},
+        {{"learn", "--driver", "file", "--device", "codes.lir", "--driver-option",
+          "set-infile:in.txt"},
+         "codes.lir: is a library (262,144 bytes), no device"},
+        {{"send", "codes.lir", "7", "--driver", "file", "--device", "empty-row.txt"},
+         "tavrel-cli: send: row 7 of codes.lir: holds no pulse to send\n"},
+    };
+    for (const Case& c : cases) {
+        std::string command;
+        for (const std::string& a : c.args)
+            command += a + " ";
+        const Outcome outcome = run(c.args);
+        EXPECT_EQ(outcome.status, 1) << command << "\n" << outcome.err;
+        EXPECT_NE(outcome.err.find(c.err), std::string::npos) << command << "\n" << outcome.err;
+        EXPECT_EQ(slurp(dir.file("codes.lir")), before) << command;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("new.lir"))) << command;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("empty-row.txt"))) << command;
+    }
+}
+
+// A name ending in ".so" in the folder of LIRC's drivers that is no regular file (a FIFO that
+// LIRC's loader would wait on for good) is refused with its path before LIRC opens anything,
+// from --plugins and from the plugindir of LIRC's options file alike.
+TEST_F(DeviceCommands, aPluginThatIsNoFile_isRefusedAtOnce)
+{
+    const std::string plugins = dir.file("plugins");
+    std::filesystem::create_directory(plugins);
+    ASSERT_EQ(::mkfifo((plugins + "/x.so").c_str(), 0644), 0);
+    std::ofstream(dir.file("lirc_options.conf")) << "[lircd]\nplugindir = " << plugins << "\n";
+    const std::string refusal = plugins + "/x.so is no regular file (a FIFO), and LIRC would wait "
+                                          "on it for good loading it as a driver";
+    const std::vector<std::vector<std::string>> commands = {
+        {"drivers"},
+        {"send", "--pronto", test::kExampleCode, "--driver", "file", "--device", "out.txt"},
+        {"learn", "--driver", "udp", "--timeout", "60"},
+    };
+    for (const bool fromOptionsFile : {false, true}) {
+        if (fromOptionsFile)
+            ::setenv("LIRC_OPTIONS_PATH", dir.file("lirc_options.conf").c_str(), 1);
+        for (std::vector<std::string> args : commands) {
+            if (!fromOptionsFile)
+                args.insert(args.end(), {"--plugins", plugins});
+            const Outcome outcome = run(args);
+            EXPECT_EQ(outcome.status, 1) << args[0] << "\n" << outcome.err;
+            EXPECT_NE(outcome.err.find(refusal), std::string::npos) << args[0] << outcome.err;
+            EXPECT_LT(outcome.took, 5s) << args[0];
+        }
+    }
+    ::unsetenv("LIRC_OPTIONS_PATH");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.txt")));
 }
 
 } // namespace
