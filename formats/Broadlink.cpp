@@ -76,8 +76,6 @@ ImportResult readBroadlink(std::string_view text, const std::string&, const Code
         result.add({recordNameOf(ansiFromUtf8(split.name)), std::move(*signal), lineNumber}, sink);
     }
     notes.finish(result);
-    if (result.codeCount > 0)
-        result.notes.insert(result.notes.begin(), {0, std::string(kBroadlinkCarrierNote)});
     return result;
 }
 

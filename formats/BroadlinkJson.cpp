@@ -292,8 +292,6 @@ ImportResult readBroadlinkJson(std::string_view text, const CodeSink* sink)
     if (result.codeCount == 0 && result.notes.empty())
         return ImportResult::failed("no codes in the file");
     notes.finish(result);
-    if (encoding != Encoding::Pronto && result.codeCount > 0)
-        result.notes.insert(result.notes.begin(), {0, std::string(kBroadlinkCarrierNote)});
     return result;
 }
 

@@ -90,8 +90,4 @@ private:
     std::size_t count_ = 0;
 };
 
-// The note an import of Broadlink codes gives once.
-inline constexpr std::string_view kBroadlinkCarrierNote =
-    "Broadlink codes name no carrier: stored as 38 kHz";
-
 } // namespace tavrel

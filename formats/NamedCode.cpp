@@ -20,6 +20,10 @@ std::optional<SignalBlock> placedRecord(const NamedSignal& code, std::vector<Imp
                                 " bytes) holds nothing of it whole; left out"})});
         return std::nullopt;
     }
+    if (!code.block && !code.signal.carrierHz &&
+        std::none_of(notes.begin(), notes.end(),
+                     [](const ImportNote& given) { return given.reason == kUnstatedCarrierNote; }))
+        notes.push_back({0, std::string(kUnstatedCarrierNote)});
     for (std::string& note : encoded.notes) {
         // A carrier a block cannot hold is the same for every code of it: said once.
         if (note.starts_with("carrier ") &&

@@ -189,6 +189,10 @@ struct PlacedRows {
 // seconds): stored, it would be a row that sends something else.
 std::optional<SignalBlock> placedRecord(const NamedSignal& code, std::vector<ImportNote>& notes);
 
+// What an import says once where its codes name no carrier (a Broadlink packet names none).
+inline constexpr std::string_view kUnstatedCarrierNote =
+    "codes that name no carrier are stored as 38 kHz";
+
 // "Imported 12 codes into rows 5 to 16." and the first ten notes (the reader's and the
 // placement's, by line), then how many more.
 std::string importSummary(const ImportResult& result, const PlacedRows& placed);

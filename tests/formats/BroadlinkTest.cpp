@@ -20,7 +20,7 @@
 namespace tavrel {
 namespace {
 
-constexpr std::string_view kCarrierNote = "Broadlink codes name no carrier: stored as 38 kHz";
+constexpr std::string_view kCarrierNote = kUnstatedCarrierNote;
 
 // Ticks of 269/8192 ms as microseconds, rounded.
 std::vector<std::uint32_t> microsOfTicks(const std::vector<std::uint32_t>& ticks)
@@ -78,7 +78,7 @@ TEST(Broadlink, aSmartIrFileReadsAsItsPacketsTicks_namedByItsKeys)
     const std::string text = test::dataFile("broadlink/smartir-philips-1000.json");
     EXPECT_TRUE(looksLikeBroadlinkJson(text));
     EXPECT_FALSE(looksLikeBroadlink(text)); // the lines format's sniff leaves JSON to SmartIR's
-    const ImportResult result = readBroadlink(text, "1000.json");
+    const ImportResult result = test::placedInLibrary(readBroadlink(text, "1000.json"));
     ASSERT_FALSE(result.fileError) << *result.fileError;
     const std::vector<std::string> names = {
         "off",
@@ -186,21 +186,21 @@ TEST(Broadlink, filesOfOtherControllersOrEncodingsAndBrokenJsonAreRefusedWithThe
 
 TEST(Broadlink, valuesThatAreNoCodesAreNoted_hexAndProntoEncodingsRead)
 {
-    const ImportResult result = readBroadlinkJson(R"({
+    const ImportResult result = test::placedInLibrary(readBroadlinkJson(R"({
         "supportedController": "Broadlink",
         "commands": {"a": "JgAEAAoKCgo=", "b": 5, "c": null, "d": {"e": ["x!", "1wAEABAQEBA="]},
-                     "f": "mQAEAAECAwQFBg=="}})");
+                     "f": "mQAEAAECAwQFBg=="}})"));
     ASSERT_FALSE(result.fileError);
     ASSERT_EQ(result.codes.size(), 1u);
     EXPECT_EQ(result.codes[0].recordBlock(),
               test::recordBlock(38000, microsOfTicks({10, 10, 10, 10})));
     const std::vector<std::string> notes = {
-        "line 0: " + std::string(kCarrierNote),
         "line 0: b: a number, not a code",
         "line 0: c: null, not a code",
         "line 0: d/e/1: \"x!\" is not base64",
         "line 0: d/e/2: an RF packet (315 MHz), not infrared",
         "line 0: f: not a Broadlink infrared packet (type 0x99)",
+        "line 0: " + std::string(kCarrierNote),
     };
     EXPECT_EQ(test::notesOf(result), notes);
 
@@ -267,7 +267,8 @@ TEST(Broadlink, linesAndWhatBecomesOfThem)
         {"  # POWER: JgAEAAoKCgo=", "", {}, ""},
     };
     for (const Case& c : cases) {
-        const ImportResult result = readBroadlink(c.line + "\r\n\r\nEND: JgAEAAoKCgo=", "x");
+        const ImportResult result =
+            test::placedInLibrary(readBroadlink(c.line + "\r\n\r\nEND: JgAEAAoKCgo=", "x"));
         ASSERT_FALSE(result.fileError) << c.line;
         const bool read = !c.ticks.empty();
         ASSERT_EQ(result.codes.size(), read ? 2u : 1u) << c.line;

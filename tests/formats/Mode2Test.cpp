@@ -192,7 +192,12 @@ TEST(Mode2, linesAndWhatBecomesOfThem)
                 i < c.names.size() ? c.names[i] : "capture " + std::to_string(i + 1);
             EXPECT_EQ(result.codes[i].name, name) << c.text;
         }
-        EXPECT_EQ(test::notesOf(result), c.notes) << c.text;
+        // A capture without a carrier line names none; the library says once what it stores.
+        std::vector<std::string> notes = c.notes;
+        const bool stated = c.text.find("carrier") != std::string::npos;
+        if (!stated && !c.codes.empty())
+            notes.insert(notes.begin(), "line 0: " + std::string(kUnstatedCarrierNote));
+        EXPECT_EQ(test::notesOf(result), notes) << c.text;
     }
 }
 
@@ -232,13 +237,13 @@ TEST(Mode2, hostileLinesAreSaidAsWritten_andTheNotesStayBounded)
 
 TEST(Mode2, aCodeLongerThanARecordIsCutAndSaysSoAtItsFirstPulse)
 {
-    std::string text = "space 100\n";
+    std::string text = "carrier 38000\nspace 100\n";
     for (int i = 0; i < 150; ++i)
         text += "pulse 500\nspace 500\n";
     const ImportResult result = test::placedInLibrary(readMode2(text, "x"));
     ASSERT_EQ(result.codes.size(), 1u);
     ASSERT_EQ(result.notes.size(), 1u);
-    EXPECT_EQ(result.notes[0].line, 2u);
+    EXPECT_EQ(result.notes[0].line, 3u);
     EXPECT_EQ(result.notes[0].reason,
               "capture 1: too long for a library record (223 bytes), 111 of its 150 pairs kept");
     EXPECT_NE(result.codes[0].recordBlock()[kNameOffset - 1], 0);
