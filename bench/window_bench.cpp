@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -214,7 +215,9 @@ void answerDialog(const std::function<QFileDialog*()>& dialog, const QString& fi
 {
     QTimer::singleShot(0, [dialog, file] {
         QFileDialog* shown = dialog();
-        shown->selectFile(file);
+        // Typed into the name field: a name chosen from code while the field has the keyboard
+        // would not reach it.
+        shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(file);
         QMetaObject::invokeMethod(shown, "accept");
     });
 }

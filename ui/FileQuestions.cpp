@@ -3,8 +3,11 @@
 #include "ui/Ansi.h"
 #include "ui/Services.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <filesystem>
 
 namespace tavrel::ui {
 
@@ -18,6 +21,7 @@ const QString kLibraryFilter = QStringLiteral("Ir Files (*.lir)");
 // Open also lists every file, so a library saved without the extension can be found again.
 const QString kOpenFilter = QStringLiteral("Ir Files (*.lir);;All files (*)");
 const QString kAllFiles = QStringLiteral("All files (*)");
+const QString kLibrarySuffix = QStringLiteral("lir");
 
 QString joined(const std::vector<std::string>& filters)
 {
@@ -56,8 +60,6 @@ void FileQuestions::remember(Task task, const QString& fileName)
     folders_[static_cast<std::size_t>(task)] = folder;
     if (task == Task::Open || task == Task::Save)
         lastFolder_ = folder;
-    if (task == Task::Export)
-        exportName_ = QFileInfo(fileName).fileName();
 }
 
 QString FileQuestions::libraryToOpen()
@@ -69,31 +71,66 @@ QString FileQuestions::librarySaveAs(const std::string& currentPath)
 {
     const QString name =
         currentPath.empty() ? QString() : QFileInfo(fromPath(currentPath)).fileName();
-    return services_.saveFileName(parent_,
-                                  {kSaveTitle, kLibraryFilter, folderFor(Task::Save), name, {}});
+    return services_.saveFileName(
+        parent_, {kSaveTitle, kLibraryFilter, folderFor(Task::Save), name, {kLibrarySuffix}});
 }
 
-// The readable formats' filters, and every file: the content decides how a file is read.
+// Every file a format reads first, then each readable format's filter, and every file: the
+// content decides how a file is read.
 QString FileQuestions::codesToImport()
 {
     QString filter = joined(fileFilters(FormatUse::Import));
-    filter += (filter.isEmpty() ? QString() : QStringLiteral(";;")) + kAllFiles;
+    if (!filter.isEmpty())
+        filter = allCodeFilesFilter(FormatUse::Import) + QStringLiteral(";;") + filter +
+                 QStringLiteral(";;");
+    filter += kAllFiles;
     return services_.openFileName(parent_, kImportTitle, filter, folderFor(Task::Import));
 }
 
-FileQuestions::ExportTarget FileQuestions::exportTarget()
+FileQuestions::ExportTarget
+FileQuestions::exportTarget(const std::string& libraryPath,
+                            const std::vector<std::string>& libraryFiles)
 {
     QStringList extensions;
     for (const Format* format : formatsFor(FormatUse::Export))
         extensions << extensionOf(*format);
+    QString name;
+    QString folder = folderFor(Task::Export);
+    if (!libraryPath.empty() && !extensions.isEmpty()) {
+        const QFileInfo library(fromPath(libraryPath));
+        name = library.completeBaseName() +
+               (extensions.front().isEmpty() ? QString() : QLatin1Char('.') + extensions.front());
+        const QString offered =
+            QDir(folder.isEmpty() ? QDir::currentPath() : folder).absoluteFilePath(name);
+        for (const std::string& file : libraryFiles)
+            if (!file.empty() && sameFile(toPath(offered), file))
+                name.clear(); // never a library's own file
+    }
     ExportTarget target;
-    target.fileName = services_.saveFileName(parent_,
-                                             {kExportTitle, joined(fileFilters(FormatUse::Export)),
-                                              folderFor(Task::Export), exportName_, extensions},
-                                             &target.filter);
+    target.fileName = services_.saveFileName(
+        parent_, {kExportTitle, joined(fileFilters(FormatUse::Export)), folder, name, extensions},
+        &target.filter);
     if (!target.fileName.isEmpty())
         target.format = formatOfFilter(target.filter.toStdString(), FormatUse::Export);
     return target;
+}
+
+bool sameFile(const std::string& a, const std::string& b)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+QString allCodeFilesFilter(FormatUse use)
+{
+    QStringList patterns;
+    for (const Format* format : formatsFor(use))
+        for (const std::string_view pattern : format->patterns)
+            if (const QString text =
+                    QString::fromUtf8(pattern.data(), static_cast<qsizetype>(pattern.size()));
+                !patterns.contains(text))
+                patterns << text;
+    return QStringLiteral("All code files (%1)").arg(patterns.join(QLatin1Char(' ')));
 }
 
 } // namespace tavrel::ui

@@ -387,9 +387,18 @@ void MainWindow::importCodesFrom(const QString& fileName, std::size_t at)
 
 void MainWindow::exportCodes()
 {
-    const FileQuestions::ExportTarget target = files_.exportTarget();
+    const FileQuestions::ExportTarget target =
+        files_.exportTarget(editFileName(), {editFileName(), masterFileName()});
     if (target.fileName.isEmpty())
         return;
+    // A library's own file is never replaced by its codes' text.
+    for (const auto& [library, what] : {std::pair{&editFileName(), "the edit library's"},
+                                        std::pair{&masterFileName(), "the master library's"}})
+        if (!library->empty() && sameFile(toPath(target.fileName), *library)) {
+            showFileError(QStringLiteral("export to"),
+                          {toPath(target.fileName), std::string("it is ") + what + " own file"});
+            return;
+        }
     if (target.format == nullptr) {
         showFileError(QStringLiteral("export to"),
                       {toPath(target.fileName),

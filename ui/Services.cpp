@@ -56,7 +56,16 @@ QString DesktopServices::askFileName(QWidget* parent, const SaveQuestion& questi
                              dialog->setDefaultSuffix(suffixOf(filter));
                          });
     dialog_->setDirectory(question.folder.isEmpty() ? QDir::currentPath() : question.folder);
-    dialog_->selectFile(question.name);
+    // The name the last question chose (an imported file, a library) is never offered again:
+    // the kept dialog's name field and its selection start empty, then take this question's
+    // name, if any.
+    for (const char* list : {"listView", "treeView"})
+        if (auto* view = dialog_->findChild<QAbstractItemView*>(QString::fromLatin1(list)))
+            view->clearSelection();
+    if (auto* name = dialog_->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->clear();
+    if (!question.name.isEmpty())
+        dialog_->selectFile(question.name);
     const bool accepted = dialog_->exec() == QDialog::Accepted;
     QObject::disconnect(follow);
     // The kept dialog's name completion list would otherwise stay on screen over the window.

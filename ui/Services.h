@@ -23,8 +23,8 @@ struct SaveQuestion {
     QString filter; // several filters separated by ";;"
     QString folder; // where the dialog opens; the working folder when empty
     QString name;   // the file name offered, or none
-    // One extension per filter, added to a typed name that has none (an export's formats); none
-    // for a library, whose chosen name stays as typed.
+    // One extension per filter, added to a typed name that has none: a library's "lir", an
+    // export's formats'.
     QStringList suffixes;
 };
 

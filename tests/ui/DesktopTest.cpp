@@ -18,6 +18,8 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 
 namespace tavrel::test {
@@ -194,6 +196,15 @@ TEST(WindowIcon, isThePackagedPicturesInEverySize)
     EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{32, 32}, {64, 64}, {128, 128}}));
 }
 
+// A file name typed into the file dialog's name field, as a user does (a name chosen from code
+// while the field has the keyboard would not reach it).
+void typeFileName(QFileDialog& dialog, const QString& name)
+{
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(field, nullptr);
+    field->setText(name);
+}
+
 // The one dialog is kept between questions, yet each question starts as a new dialog would:
 // in the folder asked, at its first filter, in its own accept mode, whatever the last
 // question left behind.
@@ -212,22 +223,22 @@ TEST(FileDialog, isBuiltOnceAndEachQuestionStartsAfresh)
         QFileDialog::AcceptMode mode;
     };
     std::vector<Seen> seen;
-    auto answer = [&](const QString& pickFilter) {
-        QTimer::singleShot(0, [&, pickFilter] {
+    auto answer = [&](const QString& pickFilter, const QString& pick) {
+        QTimer::singleShot(0, [&, pickFilter, pick] {
             QFileDialog* dialog = desktop.fileDialog();
             seen.push_back({dialog, dialog->directory().absolutePath(),
                             dialog->selectedNameFilter(), dialog->acceptMode()});
             dialog->selectNameFilter(pickFilter); // the user's choice, left behind
-            dialog->selectFile(file);
+            typeFileName(*dialog, pick);
             QMetaObject::invokeMethod(dialog, "accept"); // as the Open button does
         });
     };
-    answer("All files (*)");
+    answer("All files (*)", file);
     EXPECT_EQ(desktop.openFileName(&parent, "Load IR Data File", openFilters, folder), file);
-    answer("All files (*)");
+    answer("All files (*)", file);
     EXPECT_EQ(desktop.openFileName(&parent, "Load IR Data File", openFilters, folder), file);
     QString chosen;
-    answer("LIRC remote (*.conf)");
+    answer("LIRC remote (*.conf)", QString::fromStdString(dir.file("codes.conf")));
     EXPECT_FALSE(
         desktop
             .saveFileName(
@@ -236,7 +247,7 @@ TEST(FileDialog, isBuiltOnceAndEachQuestionStartsAfresh)
                 &chosen)
             .isEmpty());
     EXPECT_EQ(chosen, "LIRC remote (*.conf)");
-    answer("Ir Files (*.lir)");
+    answer("Ir Files (*.lir)", file);
     EXPECT_EQ(desktop.openFileName(&parent, "Load IR Data File", openFilters, folder), file);
 
     ASSERT_EQ(seen.size(), 4u);
@@ -270,7 +281,7 @@ TEST(FileDialog, replacingAFileAsksAndNoKeepsItWhole_andNothingStaysOnScreen)
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), "Save IR Data File");
         dialog->setDirectory(QString::fromStdString(dir.path().string()));
-        dialog->selectFile(QStringLiteral("living-room.txt"));
+        typeFileName(*dialog, QStringLiteral("living-room.txt"));
         QTimer::singleShot(0, [&, dialog] {
             // The question is a box over the dialog; No leaves the dialog open.
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -310,6 +321,69 @@ TEST(FileDialog, replacingAFileAsksAndNoKeepsItWhole_andNothingStaysOnScreen)
     }
     for (auto* completer : desktop.fileDialog()->findChildren<QCompleter*>())
         EXPECT_FALSE(completer->popup()->isVisible());
+}
+
+// Through the real dialog, as a user goes: an import picked from "All code files", then Save As
+// and Export. The kept dialog offers none of the imported file's name; a library's name typed
+// without an extension is saved with ".lir"; Export offers the library's name with the first
+// format's extension, which follows the format picked.
+TEST(FileDialog, offersTheLibrarysNameNeverTheImportedFile_andALibraryGetsItsExtension)
+{
+    struct Dialogs : ui::DesktopServices {
+        QStringList messages;
+        void message(QWidget*, const QString&, const QString& text) override { messages << text; }
+    } desktop;
+    TempDir dir;
+    const QString folder = QString::fromStdString(dir.path().string());
+    std::ofstream(dir.file("remotes.txt")) << "Power: 0000 006D 0002 0000 0060 0020 0010 0100\n";
+    ui::MainWindow window(desktop);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto answer = [&](const std::function<void(QFileDialog&, QLineEdit&)>& user) {
+        QTimer::singleShot(0, [&desktop, user] {
+            QFileDialog* dialog = desktop.fileDialog();
+            ASSERT_NE(dialog, nullptr);
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            user(*dialog, *name);
+        });
+    };
+
+    QString importFilter;
+    answer([&](QFileDialog& dialog, QLineEdit& name) {
+        importFilter = dialog.selectedNameFilter();
+        dialog.setDirectory(folder);
+        name.setText(QStringLiteral("remotes.txt"));
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    window.findChild<QAction*>("importCodes")->trigger();
+    EXPECT_TRUE(importFilter.startsWith("All code files (*.txt ")) << importFilter.toStdString();
+    ASSERT_EQ(window.editDocument().name(0), "Power");
+
+    QString offered = QStringLiteral("not asked");
+    answer([&](QFileDialog& dialog, QLineEdit& name) {
+        offered = name.text();
+        dialog.setDirectory(folder);
+        name.setText(QStringLiteral("living-room"));
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    window.findChild<QAction*>("saveEditAs")->trigger();
+    EXPECT_EQ(offered, "");
+    EXPECT_EQ(window.editFileName(), dir.file("living-room.lir"));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("living-room.lir")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("living-room")));
+
+    QString afterFilter;
+    answer([&](QFileDialog& dialog, QLineEdit& name) {
+        offered = name.text();
+        dialog.selectNameFilter(QStringLiteral("LIRC remote (*.conf)"));
+        afterFilter = name.text();
+        dialog.reject();
+    });
+    window.findChild<QAction*>("exportCodes")->trigger();
+    EXPECT_EQ(offered, "living-room.txt");
+    EXPECT_EQ(afterFilter, "living-room.conf");
+    EXPECT_EQ(std::filesystem::file_size(dir.file("remotes.txt")), 47U); // the import's file
 }
 
 TEST(CommandLine, optionsAndFiles)

@@ -253,9 +253,10 @@ TEST_F(Editing, saveAsOffersTheLibrarysNameAndExportItsOwnWithItsExtensions)
     EXPECT_EQ(services.textQuestions.last(),
               "Export Codes: Name of the LIRC remote: [living-room]");
     trigger("exportCodes");
-    EXPECT_EQ(services.dialogNames.mid(3), (QStringList{"", "codes.conf"}));
+    // The library's name with the first format's extension, never the last export's name.
+    EXPECT_EQ(services.dialogNames.mid(3), (QStringList{"living-room.txt", "living-room.txt"}));
     EXPECT_EQ(services.dialogSuffixes.last(), "txt;conf;ir;txt;json;txt;txt");
-    EXPECT_EQ(services.dialogSuffixes.first(), ""); // a library's name stays as typed
+    EXPECT_EQ(services.dialogSuffixes.first(), "lir"); // a library's name gets its extension
     EXPECT_EQ(services.dialogFolders.last(), QString::fromStdString(dir.path().string()));
 }
 

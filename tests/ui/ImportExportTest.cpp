@@ -41,6 +41,7 @@ TEST_F(ImportExport, importFillsRowsFromTheCurrentOneAndSaysWhatHappened)
     EXPECT_EQ(services.dialogTitles.last(), "Import Codes");
     EXPECT_EQ(
         services.dialogFilters.last(),
+        "All code files (*.txt *.conf *.ir *.json *.mode2 *.csv);;"
         "Pronto list (*.txt);;LIRC remote (*.conf);;Flipper Zero IR file (*.ir);;"
         "Broadlink codes (*.txt);;SmartIR code file (*.json);;Global Cache sendir list (*.txt);;"
         "mode2 pulse and space text (*.txt *.mode2);;"
@@ -140,6 +141,61 @@ TEST_F(ImportExport, exportWritesTheFormatTheFilterPicks_withTheNamesAsTheGridSh
     trigger("exportCodes");
     ASSERT_EQ(services.messages.size(), 1);
     EXPECT_TRUE(services.messages[0].startsWith("Could not export to"));
+}
+
+// Save As and Export offer the library's own name and never a file imported or dropped; an
+// export never replaces a library's own file, and never offers it.
+TEST_F(ImportExport, dialogsOfferTheLibrarysNameNeverAnImportedFileNorALibraryToReplace)
+{
+    const std::string json =
+        writeText("smartir_media_1000.json", std::string("Power: ") + kExample + "\n");
+    services.fileAnswers.push_back(QString::fromStdString(json));
+    trigger("importCodes");
+    ASSERT_EQ(cell(editGrid(), 0), "Power");
+    trigger("saveEditAs"); // cancelled
+    trigger("exportCodes");
+    EXPECT_EQ(services.dialogNames, (QStringList{"", ""})); // no library file: no name
+
+    services.fileAnswers.push_back(path("tv.conf")); // a library named like a LIRC remote
+    trigger("saveEditAs");
+    ASSERT_EQ(mainWindow->editFileName(), dir.file("tv.conf"));
+    const auto library = readText("tv.conf");
+    ASSERT_EQ(library.size(), kLibraryFileSize);
+    services.fileAnswers.push_back(QString::fromStdString(json));
+    trigger("importCodes"); // into row 0 again: answered Cancel
+    trigger("saveEditAs");
+    trigger("exportCodes");
+    EXPECT_EQ(services.dialogNames.mid(2), (QStringList{"", "tv.conf", "tv.txt"}));
+
+    // The LIRC filter turns the offered name into the library's own: refused, nothing written.
+    services.messages.clear();
+    services.fileAnswers.push_back(path("tv.conf"));
+    services.filterAnswers.push_back("LIRC remote (*.conf)");
+    services.textAnswers.push_back("tv");
+    trigger("exportCodes");
+    ASSERT_EQ(services.messages.size(), 1);
+    EXPECT_EQ(services.messages[0].toStdString(), "Could not export to \"" + dir.file("tv.conf") +
+                                                      "\": it is the edit library's own file.");
+    EXPECT_EQ(readText("tv.conf"), library);
+
+    // A library named .txt: its own name with the Pronto list's extension is not offered.
+    services.fileAnswers.push_back(path("remotes.txt"));
+    trigger("saveEditAs");
+    trigger("exportCodes");
+    EXPECT_EQ(services.dialogNames.last(), "");
+
+    // The master library's file is refused too.
+    services.fileAnswers.push_back(path("tv.conf"));
+    trigger("openMaster");
+    services.messages.clear();
+    services.fileAnswers.push_back(path("tv.conf"));
+    services.filterAnswers.push_back("LIRC remote (*.conf)");
+    services.textAnswers.push_back("tv");
+    trigger("exportCodes");
+    ASSERT_EQ(services.messages.size(), 1);
+    EXPECT_TRUE(services.messages[0].endsWith("it is the master library's own file."))
+        << services.messages[0].toStdString();
+    EXPECT_EQ(readText("tv.conf"), library);
 }
 
 } // namespace
