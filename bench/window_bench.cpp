@@ -215,9 +215,10 @@ void answerDialog(const std::function<QFileDialog*()>& dialog, const QString& fi
 {
     QTimer::singleShot(0, [dialog, file] {
         QFileDialog* shown = dialog();
-        // Typed into the name field: a name chosen from code while the field has the keyboard
-        // would not reach it.
-        shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(file);
+        // As a pick from the list: a name chosen from code while the name field has the
+        // keyboard would not reach the field.
+        shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->clearFocus();
+        shown->selectFile(file);
         QMetaObject::invokeMethod(shown, "accept");
     });
 }
