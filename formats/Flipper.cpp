@@ -161,12 +161,7 @@ std::optional<IrSignal> parsedCode(const Entry& entry, std::string& why)
         why = code.why;
         return std::nullopt;
     }
-    const RenderResult rendered = renderCode(code.protocol, code.params);
-    if (!rendered.code) {
-        why = code.protocol + ": " + rendered.error;
-        return std::nullopt;
-    }
-    return rendered.code->signal();
+    return flipperSignalOf(code, why);
 }
 
 // The notes of a reading: the first kMaxNotes kept, the rest counted.
@@ -338,8 +333,7 @@ ExportResult writeFlipper(std::span<const ExportCode> codes, const ExportOptions
         out.text += '\n';
         std::uint32_t hz = signal.carrierOr(kUnstatedCarrierHz);
         std::string note;
-        const std::optional<FlipperMessage> message =
-            flipperEntryOf(decodeSignal(signal), hz, note);
+        const std::optional<FlipperMessage> message = flipperEntryOf(signal, note);
         if (!note.empty())
             out.notes.push_back(rowText + note);
         if (message) {

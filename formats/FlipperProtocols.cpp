@@ -1,5 +1,7 @@
 #include "formats/FlipperProtocols.h"
 
+#include "protocols/irp/Irp.h"
+
 #include <algorithm>
 #include <array>
 
@@ -34,6 +36,22 @@ constexpr std::array<Widths, 14> kWidths = {{
     {"RCA", 4, 8, 38000},
     {"Pioneer", 8, 8, 40000},
 }};
+
+// NECext with any 16-bit command, as Flipper's encoder sends it: NEC1's frame and ditto, the
+// address's two bytes and the command's two bytes each least significant bit first. The IRP
+// database's NEC1-f16.
+constexpr std::string_view kNec1F16 = "NEC1-f16";
+constexpr std::string_view kNec1F16Irp = "{38.4k,564}<1,-1|1,-3>(16,-8,D:8,S:8,F:16,1,^108m,"
+                                         "(16,-4,1,^108m)*)[D:0..255,S:0..255,F:0..65535]";
+
+const irp::Protocol& nec1F16()
+{
+    static const irp::Protocol protocol = [] {
+        auto parsed = irp::Protocol::parse(kNec1F16Irp);
+        return std::move(*parsed.protocol);
+    }();
+    return protocol;
+}
 
 // A code's carrier that Flipper's own for a protocol stands in for: within a tenth of it.
 constexpr std::uint32_t kCarrierTolerance = 10; // the own carrier divided by this
@@ -92,12 +110,8 @@ FlipperCode tavrelCodeOf(const FlipperMessage& m)
         return {"NEC1", {{"D", a}, {"F", c}}, {}};
     if (p == "NECext") {
         const std::uint32_t f = c & 0xFF;
-        if ((c >> 8) != (~f & 0xFF))
-            return {{},
-                    {},
-                    "NECext command " + hex(c) +
-                        " is 16 bits, its second byte not the "
-                        "first's complement: no protocol Tavrel renders"};
+        if ((c >> 8) != (~f & 0xFF)) // the command's 16 bits sent as they are
+            return {std::string(kNec1F16), {{"D", a & 0xFF}, {"S", a >> 8}, {"F", c}}, {}};
         return {"NEC1", {{"D", a & 0xFF}, {"S", a >> 8}, {"F", f}}, {}};
     }
     if (p == "Samsung32")
@@ -205,22 +219,59 @@ std::uint32_t flipperCarrierHz(std::string_view protocol)
     return 0;
 }
 
-std::optional<FlipperMessage> flipperEntryOf(std::span<const Decode> decodes,
-                                             std::uint32_t carrierHz, std::string& note)
+std::optional<IrSignal> flipperSignalOf(const FlipperCode& code, std::string& why)
 {
+    if (code.protocol == kNec1F16) {
+        irp::Values values;
+        for (const auto& [name, value] : code.params)
+            values.emplace_back(name, value);
+        irp::RenderOutcome outcome = nec1F16().render(values);
+        if (!outcome.signal)
+            why = code.protocol + ": " + outcome.error;
+        return std::move(outcome.signal);
+    }
+    const RenderResult rendered = renderCode(code.protocol, code.params);
+    if (!rendered.code) {
+        why = code.protocol + ": " + rendered.error;
+        return std::nullopt;
+    }
+    return rendered.code->signal();
+}
+
+std::optional<FlipperMessage> flipperEntryOf(const IrSignal& signal, std::string& note)
+{
+    const std::uint32_t carrierHz = signal.carrierOr(kUnstatedCarrierHz);
+    const auto nearOwn = [&](const FlipperMessage& message) {
+        const std::uint32_t own = flipperCarrierHz(message.protocol);
+        const std::uint32_t off = carrierHz > own ? carrierHz - own : own - carrierHz;
+        return off <= own / kCarrierTolerance;
+    };
+    const std::vector<Decode> decodes = decodeSignal(signal);
     for (const Decode& decode : decodes) {
         std::string said;
         std::optional<FlipperMessage> message = flipperMessageOf(decode, said);
         if (!message)
             continue;
-        const std::uint32_t own = flipperCarrierHz(message->protocol);
-        const std::uint32_t off = carrierHz > own ? carrierHz - own : own - carrierHz;
-        if (off > own / kCarrierTolerance)
+        if (!nearOwn(*message))
             return std::nullopt; // the first decode Flipper has is the code; sent raw
         note = std::move(said);
         return message;
     }
-    return std::nullopt;
+    if (!decodes.empty())
+        return std::nullopt; // a protocol Flipper has none for
+    // NEC's frame with a command of two bytes that are not each other's complement.
+    const std::vector<irp::Values> read = nec1F16().decode(signal);
+    if (read.empty())
+        return std::nullopt;
+    std::uint32_t d = 0;
+    std::uint32_t s = 0;
+    std::uint32_t f = 0;
+    for (const auto& [name, value] : read.front())
+        (name == "D" ? d : name == "S" ? s : f) = static_cast<std::uint32_t>(value);
+    FlipperMessage message{"NECext", d | s << 8, f};
+    if (!nearOwn(message))
+        return std::nullopt;
+    return message;
 }
 
 } // namespace tavrel

@@ -5,6 +5,7 @@
 
 #include "protocols/Decode.h"
 #include "protocols/Render.h"
+#include "signal/IrSignal.h"
 
 #include <cstdint>
 #include <optional>
@@ -25,13 +26,18 @@ struct FlipperMessage {
 
 // The Tavrel protocol and parameters an entry renders as, or why it renders as none: a
 // protocol Tavrel has no renderer for (NEC42, Pioneer), a number wider than the protocol's
-// field, an NECext command whose second byte is not the first's complement.
+// field. An NECext command whose second byte is not the first's complement is "NEC1-f16":
+// NEC1's frame and ditto with the command's two bytes as they are (D, S, F of 16 bits).
 struct FlipperCode {
     std::string protocol; // "NEC1"
     std::vector<RenderParam> params;
     std::string why; // when `protocol` is empty
 };
 FlipperCode tavrelCodeOf(const FlipperMessage& message);
+
+// The signal of a code tavrelCodeOf gives (NEC1-f16 by its IRP definition, the rest by the
+// renderer), or why there is none.
+std::optional<IrSignal> flipperSignalOf(const FlipperCode& code, std::string& why);
 
 // The parsed entry a decode is written as; empty for a decode Flipper has no protocol for
 // (then the code is written raw). `note` is set where the entry sends other than the decode
@@ -47,10 +53,10 @@ std::string quotedText(std::string_view text);
 std::uint32_t flipperCarrierHz(std::string_view protocol);
 
 // The parsed entry a code is written as: the first of its decodes that Flipper has a protocol
-// for, where the code's carrier is within 10 % of the one Flipper sends that protocol at;
-// empty otherwise (the code is written raw, at its own carrier: RCA at 58 kHz, which Flipper
-// would send at 38). `note` as flipperMessageOf sets it for the entry written.
-std::optional<FlipperMessage> flipperEntryOf(std::span<const Decode> decodes,
-                                             std::uint32_t carrierHz, std::string& note);
+// for, or where it has no decode at all, NEC1-f16's reading of it as NECext; in either case
+// where the code's carrier is within 10 % of the one Flipper sends that protocol at. Empty
+// otherwise (the code is written raw, at its own carrier: RCA at 58 kHz, which Flipper would
+// send at 38). `note` as flipperMessageOf sets it for the entry written.
+std::optional<FlipperMessage> flipperEntryOf(const IrSignal& signal, std::string& note);
 
 } // namespace tavrel

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const SignalBlock block = result.codes[row].recordBlock();
         std::string note;
         // Written parsed, rendered anew, or raw, the very block again.
-        return !flipperEntryOf(decodeBlock(block), carrierHzOfByte(block[0]), note);
+        return !flipperEntryOf(blockSignal(block), note);
     });
     if (result.codes.empty() || result.codes.size() > 64)
         return 0;
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < codes.size() && i < back.codes.size(); ++i) {
         const IrSignal& signal = codes[i].signal;
         std::string note;
-        if (!flipperEntryOf(decodeSignal(signal), signal.carrierOr(kUnstatedCarrierHz), note))
+        if (!flipperEntryOf(signal, note))
             FUZZ_CHECK(back.codes[i].signal == signal); // raw: its numbers as read
     }
     return 0;

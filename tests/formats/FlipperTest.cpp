@@ -32,6 +32,22 @@ std::vector<std::uint32_t> dataOf(const std::string& text, const std::string& na
     return micros;
 }
 
+// The entries of a file, from their "name:" line to the next, each as lines.
+std::vector<std::vector<std::string>> entriesOf(const std::string& text)
+{
+    std::vector<std::vector<std::string>> entries;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.starts_with("name: "))
+            entries.emplace_back();
+        if (!entries.empty() && !line.empty() && line.front() != '#')
+            entries.back().push_back(line);
+    }
+    return entries;
+}
+
 SignalBlock rendered(const std::string& protocol, const std::vector<RenderParam>& params)
 {
     const RenderResult result = renderCode(protocol, params);
@@ -177,16 +193,9 @@ TEST(Flipper, eachProtocolMapsAsFlippersEncoderSendsIt)
     const std::vector<Case> cases = {
         {{"NEC", 0x04, 0x08}, "NEC1", {{"D", 4}, {"F", 8}}},
         {{"NECext", 0x7F00, 0xF50A}, "NEC1", {{"D", 0}, {"S", 127}, {"F", 10}}},
-        {{"NECext", 0x87EE, 0xA05D},
-         "",
-         {},
-         "NECext command 0xA05D is 16 bits, its second byte not the first's complement: no "
-         "protocol Tavrel renders"},
-        {{"NECext", 0x00, 0x15},
-         "",
-         {},
-         "NECext command 0x15 is 16 bits, its second byte not the first's complement: no "
-         "protocol Tavrel renders"},
+        // A 16-bit command sent as it is: NEC1-f16.
+        {{"NECext", 0x87EE, 0xA05D}, "NEC1-f16", {{"D", 0xEE}, {"S", 0x87}, {"F", 0xA05D}}},
+        {{"NECext", 0x00, 0x15}, "NEC1-f16", {{"D", 0}, {"S", 0}, {"F", 0x15}}},
         {{"Samsung32", 0x07, 0x02}, "NECx2", {{"D", 7}, {"S", 7}, {"F", 2}}},
         {{"RC6", 0x00, 0x0C}, "RC6", {{"D", 0}, {"F", 12}}},
         {{"RC5", 0x01, 0x0C}, "RC5", {{"D", 1}, {"F", 12}}},
@@ -215,12 +224,13 @@ TEST(Flipper, eachProtocolMapsAsFlippersEncoderSendsIt)
         EXPECT_EQ(code.why, c.why) << c.message.protocol;
         if (code.protocol.empty())
             continue;
-        // The way back: the decode of what the renderer makes is the same message.
-        const auto decodes = decodeBlock(rendered(code.protocol, code.params));
-        ASSERT_FALSE(decodes.empty()) << c.message.protocol;
+        // The way back: what the signal is written as is the same message.
+        std::string why;
+        const std::optional<IrSignal> signal = flipperSignalOf(code, why);
+        ASSERT_TRUE(signal) << c.message.protocol << ": " << why;
         std::string note;
-        const auto back = flipperMessageOf(decodes.front(), note);
-        ASSERT_TRUE(back) << decodes.front().text();
+        const auto back = flipperEntryOf(*signal, note);
+        ASSERT_TRUE(back) << c.message.protocol;
         EXPECT_EQ(tavrelCodeOf(*back).params, code.params) << c.message.protocol;
         if (c.message.protocol != "RCA") { // RCA-38 and RCA are both Flipper's RCA
             EXPECT_EQ(back->protocol, c.message.protocol);
@@ -235,9 +245,41 @@ TEST(Flipper, eachProtocolMapsAsFlippersEncoderSendsIt)
         // The carrier Tavrel renders the protocol at is near enough the one Flipper sends it
         // at that a code read from a parsed entry is written parsed again.
         const std::uint32_t flipperHz = flipperCarrierHz(c.message.protocol);
-        const std::uint32_t renderedHz = renderCode(code.protocol, code.params).code->carrierHz;
+        const std::uint32_t renderedHz = signal->carrierOr(0);
         EXPECT_NEAR(renderedHz, flipperHz, flipperHz / 10) << c.message.protocol;
     }
+}
+
+// A real air conditioner's NECext entries whose commands are 16 bits of their own (88 08):
+// NEC's frame and ditto, each byte least significant bit first, as NEC's definition gives
+// them (9 ms and 4.5 ms of 564 us units, bits 1 and 3 units apart, a frame 108 ms long); and
+// written back as the entries they were.
+TEST(Flipper, anNecextCommandOfSixteenBitsIsSentAsItIs)
+{
+    const std::string text = test::dataFile("flipper/DeLonghi_PAC-N81.ir");
+    const ImportResult read = readFlipper(text, "x");
+    EXPECT_TRUE(read.notes.empty()) << read.notes.front().reason;
+    ASSERT_EQ(read.codes.size(), 7u);
+    constexpr std::uint32_t unit = 564;
+    Durations frame = {16 * unit, 8 * unit};
+    for (const std::uint32_t byte : {0x48u, 0x12u, 0x88u, 0x08u})
+        for (unsigned bit = 0; bit < 8; ++bit)
+            frame.insert(frame.end(), {unit, (byte >> bit & 1) != 0 ? 3 * unit : unit});
+    frame.push_back(unit);
+    std::uint32_t sum = 0;
+    for (const std::uint32_t micros : frame)
+        sum += micros;
+    frame.push_back(108000 - sum);
+    const IrSignal& power = read.codes[0].signal;
+    EXPECT_EQ(power.intro, frame);
+    EXPECT_EQ(power.repeat, (Durations{16 * unit, 4 * unit, unit, 108000 - 21 * unit}));
+    EXPECT_EQ(power.carrierHz, 38400u);
+
+    std::vector<ExportCode> codes;
+    for (std::size_t i = 0; i < read.codes.size(); ++i)
+        codes.push_back({read.codes[i].signal, read.codes[i].name, i + 1, "x"});
+    const ExportResult out = writeFlipper(codes);
+    EXPECT_EQ(entriesOf(out.text), entriesOf(text));
 }
 
 TEST(Flipper, entriesThatAreNoCodesAreNotedAtTheirNameLine)
@@ -426,22 +468,6 @@ TEST(Flipper, zeroLengthDurationsJoinTheirNeighbours)
     ASSERT_EQ(back.codes.size(), 1u);
     EXPECT_EQ(back.codes[0].signal.intro, joined);
     EXPECT_EQ(back.codes[0].recordBlock(), read.codes[0].recordBlock());
-}
-
-// The entries of a file, from their "name:" line to the next, each as lines.
-std::vector<std::vector<std::string>> entriesOf(const std::string& text)
-{
-    std::vector<std::vector<std::string>> entries;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.starts_with("name: "))
-            entries.emplace_back();
-        if (!entries.empty() && !line.empty() && line.front() != '#')
-            entries.back().push_back(line);
-    }
-    return entries;
 }
 
 // Converted to Flipper as a conversion writes it, with no library between, a real file gives

@@ -118,6 +118,7 @@ TEST(FormatRegistry, realFilesAreClaimedByTheirFormatOnly)
         {"flipper/Sony_RDR-VX530-excerpt.ir", "flipper"},
         {"flipper/Lutron_Maestro_Fan.ir", "flipper"},
         {"flipper/Q_Acoustics_M40.ir", "flipper"},
+        {"flipper/DeLonghi_PAC-N81.ir", "flipper"},
         {"lirc/sharp-GA840WJSA.lircd.conf", "lirc"},
     };
     for (const auto& [file, id] : files) {
