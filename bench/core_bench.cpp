@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -62,7 +64,10 @@ class LibraryFile {
 public:
     LibraryFile()
     {
-        path_ = (std::filesystem::temp_directory_path() / "tavrel-bench.lir").string();
+        // A name of this process's own: two runs at once never share the file.
+        path_ = (std::filesystem::temp_directory_path() /
+                 ("tavrel-bench-" + std::to_string(::getpid()) + ".lir"))
+                    .string();
         NameList names;
         auto library = fullLibrary(names);
         if (saveFile(*library, path_, names))

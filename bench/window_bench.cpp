@@ -288,8 +288,9 @@ int runCommands(const char* platform)
 {
     NameList names;
     const auto library = bench::fullLibrary(names);
-    const std::string file =
-        (std::filesystem::temp_directory_path() / "tavrel-window-bench.lir").string();
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("tavrel-window-bench-" + std::to_string(getpid()) + ".lir"))
+                                 .string();
     if (saveFile(*library, file, names))
         return 1;
     const QString fileName = QString::fromStdString(file);

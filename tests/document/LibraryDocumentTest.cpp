@@ -176,6 +176,35 @@ TEST_F(LibraryDocumentTest, openTakesTheRecordsNamesAndPathAndIsTheSavedState)
     EXPECT_FALSE(doc->isModified());
 }
 
+// A file longer than a library opens with its first 262,144 bytes as the records; the document
+// tells its size, its first save asks before it replaces the file, and that save writes a
+// library of 262,144 bytes. A file one byte long is told the same way.
+TEST_F(LibraryDocumentTest, aFileOfAnotherSize_opensToldByItsSizeAndItsFirstSaveAsks)
+{
+    for (const std::size_t size :
+         {kLibraryFileSize + 1, kLibraryFileSize + 70000, std::size_t{1}}) {
+        SCOPED_TRACE(size);
+        std::vector<std::uint8_t> bytes(size, 0);
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<std::uint8_t>(i % 241 + 1);
+        writeAll(dir.file("odd.lir"), bytes);
+        ASSERT_FALSE(doc->open(dir.file("odd.lir")));
+        EXPECT_EQ(doc->oddFileSize(), size);
+        EXPECT_TRUE(doc->replacingAsks());
+        if (size > kLibraryFileSize) {
+            EXPECT_EQ(doc->record(1023)[254], bytes[kLibraryFileSize - 2]);
+        }
+        ASSERT_FALSE(doc->save());
+        EXPECT_FALSE(doc->replacingAsks());
+        EXPECT_EQ(readAll(dir.file("odd.lir")).size(), kLibraryFileSize);
+        EXPECT_FALSE(doc->isModified());
+    }
+    writeAll(dir.file("exact.lir"), std::vector<std::uint8_t>(kLibraryFileSize, 0));
+    ASSERT_FALSE(doc->open(dir.file("exact.lir")));
+    EXPECT_EQ(doc->oddFileSize(), 0u);
+    EXPECT_FALSE(doc->replacingAsks());
+}
+
 TEST_F(LibraryDocumentTest, theListenerHearsTheRowsEachChangeTouched)
 {
     std::vector<RowRange> heard;

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -157,6 +158,106 @@ TEST_F(AtomicFileTest, failureAtEveryPoint_keepsTheOldFileAndReportsIt)
         EXPECT_FALSE(writeFileAtomically(target, fileBytes(*library), kRecordSize, working));
         EXPECT_EQ(readAll(target), std::vector<std::uint8_t>(kLibraryFileSize, 0xC3));
         writeAll(target, oldBytes);
+    }
+}
+
+// A write that takes fewer bytes than it was given is followed up from where it stopped; one
+// that takes none (returns 0) ends the save as a failure, the old file whole.
+TEST_F(AtomicFileTest, shortWritesAreFollowedUp_andAWriteOfNothingFails)
+{
+    class Scripted : public FileSystem {
+    public:
+        // Each write takes at most `most` bytes; the write numbered `zeroAt` takes none.
+        Scripted(std::size_t most, int zeroAt)
+            : most_(most)
+            , zeroAt_(zeroAt)
+        {
+        }
+        ssize_t write(int fd, const void* data, std::size_t size) override
+        {
+            if (writes++ == zeroAt_)
+                return 0;
+            return FileSystem::write(fd, data, std::min(size, most_));
+        }
+        int writes = 0;
+
+    private:
+        std::size_t most_;
+        int zeroAt_;
+    };
+    const std::span<const std::uint8_t> file = fileBytes(*library);
+    const std::vector<std::uint8_t> bytes(file.begin(), file.end());
+    struct Case {
+        std::size_t most;
+        int zeroAt;
+        bool saved;
+        int writes; // the calls made
+    };
+    const std::vector<Case> cases = {
+        {kLibraryFileSize, -1, true, 1},
+        {100000, -1, true, 3},
+        {4093, -1, true, static_cast<int>((kLibraryFileSize + 4092) / 4093)},
+        {kLibraryFileSize, 0, false, 1},
+        {100000, 2, false, 3},
+    };
+    for (const Case& c : cases) {
+        const std::string label = std::to_string(c.most) + " " + std::to_string(c.zeroAt);
+        Scripted scripted(c.most, c.zeroAt);
+        const auto error = writeFileAtomically(target, bytes, kLibraryFileSize, scripted);
+        EXPECT_EQ(scripted.writes, c.writes) << label;
+        if (c.saved) {
+            EXPECT_FALSE(error) << label;
+            EXPECT_EQ(readAll(target), bytes) << label;
+            writeAll(target, oldBytes);
+        } else {
+            ASSERT_TRUE(error) << label;
+            EXPECT_EQ(error->reason, std::strerror(EIO)) << label;
+            expectOldFileIntact(label);
+        }
+    }
+}
+
+// The rename is made durable through the seam: the folder the file was renamed in is synced
+// after the rename, and a folder that cannot be synced leaves the save a success.
+TEST_F(AtomicFileTest, theFolderIsSyncedAfterTheRename_throughTheSeam)
+{
+    class Recording : public FileSystem {
+    public:
+        explicit Recording(bool folderFails)
+            : folderFails_(folderFails)
+        {
+        }
+        int rename(const std::string& from, const std::string& to) override
+        {
+            calls.push_back("rename");
+            return FileSystem::rename(from, to);
+        }
+        int syncFolder(const std::string& folder) override
+        {
+            calls.push_back("syncFolder " + folder);
+            if (folderFails_) {
+                errno = EIO;
+                return -1;
+            }
+            return FileSystem::syncFolder(folder);
+        }
+        std::vector<std::string> calls;
+
+    private:
+        bool folderFails_;
+    };
+    const std::span<const std::uint8_t> file = fileBytes(*library);
+    const std::vector<std::uint8_t> bytes(file.begin(), file.end());
+    for (const bool existing : {true, false}) {
+        for (const bool folderFails : {false, true}) {
+            Recording recording(folderFails);
+            const std::string path = existing ? target : dir.file("new.lir");
+            ASSERT_FALSE(writeFileAtomically(path, bytes, kRecordSize, recording));
+            const std::vector<std::string> expected = {"rename",
+                                                       "syncFolder " + dir.path().string() + "/"};
+            EXPECT_EQ(recording.calls, expected) << existing << folderFails;
+            EXPECT_EQ(readAll(path), bytes);
+        }
     }
 }
 
