@@ -25,6 +25,9 @@ int convertText(const Invocation& run)
     return kExitOk;
 }
 
+// The codes a conversion hands its writer at a time, where the writer takes batches.
+constexpr std::size_t kBatchCodes = 4096;
+
 // Files of codes read and written again in another form, with no library between.
 int convertFiles(const Invocation& run)
 {
@@ -38,30 +41,7 @@ int convertFiles(const Invocation& run)
     std::vector<std::string> origins;
     for (const std::string& file : files)
         origins.push_back(originOf(file));
-    // Each code is kept as the bytes it has as it is read, never all of them as whole blocks.
-    // A file that cannot be read or holds no code is reported and passed over: the others'
-    // codes are still written, and the run fails at the end.
-    KeptCodes kept;
-    bool passedOver = false;
-    std::size_t read = 0;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        std::uint32_t placed = 0;
-        const CodeSink sink = [&](NamedSignal&& code) {
-            kept.keep(std::move(code), static_cast<std::uint32_t>(i), ++placed);
-        };
-        const auto result = readCodeFile(run, files[i], *from, &sink);
-        if (!result) {
-            passedOver = true;
-            continue;
-        }
-        ++read;
-        for (const ImportNote& note : result->notes)
-            run.note(origins[i], (note.line > 0 ? "line " + std::to_string(note.line) + ": " : "") +
-                                     note.reason);
-    }
-    if (read == 0)
-        return kExitFailed; // nothing to write: an output is neither made nor replaced
-    const std::vector<ExportCode> codes = kept.codes(origins);
+    // The output is settled first: a refused one fails before any work.
     std::optional<Output> output = Output::beside(run, run.option("--output"), files);
     if (!output)
         return kExitFailed;
@@ -73,11 +53,64 @@ int convertFiles(const Invocation& run)
     // whole at the end.
     if (output->inPlace())
         options.flush = [&output](std::string_view piece) { output->write(piece); };
-    const ExportResult exported = (*to)->write(codes, options);
-    for (const std::string& note : exported.notes)
-        writerNote(run, note);
-    const int written = output->finish(exported.text);
-    return passedOver ? kExitFailed : written;
+    std::string text; // what a file is replaced with at the end
+    const auto written = [&](const ExportResult& exported) {
+        for (const std::string& note : exported.notes)
+            writerNote(run, note);
+        if (output->inPlace())
+            output->write(exported.text);
+        else
+            text += exported.text;
+    };
+
+    // A writer that needs every code at once is given them at the end; any other a batch at
+    // a time as they are read, so a long file's codes are never all held.
+    const Format& format = **to;
+    KeptCodes kept;
+    std::vector<ExportCode> batch;
+    std::size_t numbered = 0;
+    const auto writeBatch = [&] {
+        if (batch.empty())
+            return;
+        written(format.write(batch, options));
+        options.continued = true;
+        batch.clear();
+    };
+    // A file that cannot be read or holds no code is reported and passed over: the others'
+    // codes are still written, and the run fails at the end.
+    bool passedOver = false;
+    std::size_t read = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::uint32_t placed = 0;
+        const CodeSink sink = [&](NamedSignal&& code) {
+            ++placed;
+            if (format.writesWhole) {
+                kept.keep(std::move(code), static_cast<std::uint32_t>(i), placed);
+                return;
+            }
+            batch.push_back({std::move(code.signal), std::move(code.name), ++numbered,
+                             origins[i] + ": code " + std::to_string(placed)});
+            if (batch.size() == kBatchCodes)
+                writeBatch();
+        };
+        const auto result = readCodeFile(run, files[i], *from, &sink);
+        if (!result) {
+            passedOver = true;
+            continue;
+        }
+        ++read;
+        for (const ImportNote& note : result->notes)
+            run.note(origins[i], (note.line > 0 ? "line " + std::to_string(note.line) + ": " : "") +
+                                     note.reason);
+    }
+    if (read == 0 && !options.continued)
+        return kExitFailed; // nothing to write: an output is neither made nor replaced
+    if (format.writesWhole)
+        written(format.write(kept.codes(origins), options));
+    else
+        writeBatch();
+    const int finished = output->finish(text);
+    return passedOver ? kExitFailed : finished;
 }
 
 int runConvert(const Invocation& run)

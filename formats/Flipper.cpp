@@ -317,7 +317,7 @@ std::string hexBytes(std::uint32_t value)
 ExportResult writeFlipper(std::span<const ExportCode> codes, const ExportOptions& options)
 {
     ExportResult out;
-    if (!options.bare)
+    if (!options.bare && !options.continued)
         out.text = std::string(kSignalsFile) + "\nVersion: 1\n# Written by Tavrel\n";
     for (const RecordToWrite& record : recordsToWrite(codes)) {
         flushWhenLarge(out.text, options);

@@ -225,8 +225,9 @@ bool looksLikeMode2(std::string_view text)
 ExportResult writeMode2(std::span<const ExportCode> codes, const ExportOptions& options)
 {
     ExportResult out;
-    out.text = "# Written by Tavrel: pulse and space durations in microseconds; a timeout line "
-               "ends each code.\n";
+    if (!options.continued)
+        out.text = "# Written by Tavrel: pulse and space durations in microseconds; a timeout line "
+                   "ends each code.\n";
     std::optional<std::uint32_t> carrier;
     const std::vector<RecordToWrite> records = recordsToWrite(codes);
     std::size_t lines = 0;

@@ -108,6 +108,9 @@ struct ExportOptions {
     // Each code's text alone, without its name or the file's header lines: what a user copies
     // of one code to paste elsewhere (a Flipper entry keeps its name line, part of an entry).
     bool bare = false;
+    // The codes follow others already written to the same text by the same writer (a
+    // conversion writes a long file a batch of codes at a time): no file header again.
+    bool continued = false;
     // Where the text may go as it is written, a piece at a time, so that a long one is never
     // held whole: the writer hands over what it has between codes, once that is kFlushBytes or
     // more, and goes on with an empty text. What is left at the end is ExportResult::text.

@@ -42,6 +42,7 @@ const std::vector<Format>& table()
             .sniff = looksLikeLircRemote,
             .read = readLircRemote,
             .write = writeLircRemote,
+            .writesWhole = true,
         },
         {
             .id = "flipper",
@@ -69,6 +70,7 @@ const std::vector<Format>& table()
             .read = [](std::string_view text, const std::string&,
                        const CodeSink* sink) { return readBroadlinkJson(text, sink); },
             .write = writeSmartIr,
+            .writesWhole = true,
         },
         {
             .id = "gc",

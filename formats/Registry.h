@@ -35,6 +35,10 @@ struct Format {
     std::string_view copyAs = {};
     ExportResult (*write)(std::span<const ExportCode> codes,
                           const ExportOptions& options) = nullptr;
+    // True for a writer that needs every code at once (a LIRC file groups its codes by
+    // carrier into remotes, a SmartIR file is one JSON document); any other may be handed a
+    // long list a batch at a time (ExportOptions::continued).
+    bool writesWhole = false;
 };
 
 enum class FormatUse { Import, Export };
