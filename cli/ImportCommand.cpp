@@ -34,10 +34,18 @@ int runImport(const Invocation& run)
     const std::string& path = args[0];
     if (!checkLibraryTarget(run, path))
         return kExitFailed;
-    // Every file is read whole before the library is touched.
-    const auto results = readCodeFiles(run, std::span(args).subspan(1), *format);
+    // Every file is read whole before the library is touched. Of each file's codes a library's
+    // worth is kept, the most an import can place; the rest are counted.
+    std::vector<std::vector<NamedSignal>> kept(args.size() - 1);
+    auto results = readCodeFiles(run, std::span(args).subspan(1), *format,
+                                 [&kept](std::size_t file, NamedSignal&& code) {
+                                     if (kept[file].size() < kRecordCount)
+                                         kept[file].push_back(std::move(code));
+                                 });
     if (!results)
         return kExitFailed;
+    for (std::size_t i = 0; i < results->size(); ++i)
+        (*results)[i].codes = std::move(kept[i]);
 
     std::string report;
     const int stored = storeInLibrary(run, path, [&](LibraryDocument& library) {

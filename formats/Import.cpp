@@ -24,6 +24,18 @@ ImportResult readCodesFile(const std::string& path)
     return readCodesFileAs(path, nullptr);
 }
 
+ImportResult readCodesForLibrary(const std::string& path)
+{
+    std::vector<NamedSignal> kept;
+    const CodeSink sink = [&kept](NamedSignal&& code) {
+        if (kept.size() < kRecordCount)
+            kept.push_back(std::move(code));
+    };
+    ImportResult result = readCodesFileAs(path, nullptr, &sink);
+    result.codes = std::move(kept);
+    return result;
+}
+
 ImportResult readCodesFileAs(const std::string& path, const Format* format, const CodeSink* sink)
 {
     ReadFile file(path);

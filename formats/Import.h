@@ -23,6 +23,10 @@ ImportResult readCodes(std::string_view text, const std::string& fileName,
 // The file at `path`, read whole. A file of more than 64 MiB, not a regular file, or one that
 // cannot be read gives the reason as its file error.
 ImportResult readCodesFile(const std::string& path);
+// The same for an import into a library: a library's worth of its codes kept in `codes`, the
+// most an import can place, the others only counted (`codeCount`), so that a file of
+// millions of tiny codes takes no more memory than its text.
+ImportResult readCodesForLibrary(const std::string& path);
 // The same, read as `format` reads it (nullptr: as its content says).
 ImportResult readCodesFileAs(const std::string& path, const Format* format,
                              const CodeSink* sink = nullptr);

@@ -47,7 +47,8 @@ std::string importSummary(const ImportResult& result, const PlacedRows& placed)
                std::to_string(placed.first) + " to " +
                std::to_string(placed.first + std::max(placed.count, placed.span) - 1) + ".";
     const std::size_t taken = placed.count + placed.skipped;
-    const std::size_t left = result.codes.size() - std::min(result.codes.size(), taken);
+    const std::size_t read = std::max(result.codeCount, result.codes.size()); // kept or counted
+    const std::size_t left = read - std::min(read, taken);
     if (left > 0)
         text += "\n" + std::to_string(left) + " more did not fit below the last row.";
     std::vector<const ImportNote*> notes;

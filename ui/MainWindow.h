@@ -142,7 +142,7 @@ private:
     LibraryDocument edit_;
     QPointer<GraphWindow> graphWindow_; // null once that window is gone
     FileQuestions files_;
-    std::function<ImportResult(const std::string&)> codeReader_ = readCodesFile;
+    std::function<ImportResult(const std::string&)> codeReader_ = readCodesForLibrary;
     bool shown_ = false;
 
     QScrollArea* scrollBox_ = nullptr;

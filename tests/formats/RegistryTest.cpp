@@ -380,3 +380,34 @@ TEST(FormatRegistry, aFileThatCannotBeReadIsAFileErrorWithoutCodesOrNotes)
 
 } // namespace
 } // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+// An import into a library keeps a library's worth of a file's codes and counts the rest, so
+// a file of very many codes costs no more than its text; the summary says how many did not
+// fit.
+TEST(FormatRegistry, anImportKeepsALibrarysWorthOfCodesAndCountsTheRest)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("many.txt");
+    {
+        std::ofstream out(path);
+        for (int i = 0; i < 3000; ++i)
+            out << "K" << i << ": " << test::kExampleCode << "\n";
+    }
+    const ImportResult result = readCodesForLibrary(path);
+    ASSERT_FALSE(result.fileError);
+    EXPECT_EQ(result.codes.size(), kRecordCount);
+    EXPECT_EQ(result.codeCount, 3000u);
+    EXPECT_EQ(result.codes.back().name, "K1023");
+    PlacedRows placed;
+    placed.first = 0;
+    placed.count = kRecordCount;
+    placed.span = kRecordCount;
+    EXPECT_EQ(importSummary(result, placed), "Imported 1024 codes into rows 0 to 1023.\n"
+                                             "1976 more did not fit below the last row.");
+}
+
+} // namespace
+} // namespace tavrel
