@@ -101,6 +101,8 @@ bool isConnector(std::string_view field)
 
 struct Sendir {
     std::uint32_t hz = 0;
+    // Where the part sent again while a key is held begins (1 for the first count).
+    std::size_t offset = 1;
     std::vector<std::uint32_t> micros;
 };
 
@@ -153,7 +155,10 @@ std::optional<Sendir> parseSendir(std::string_view command, std::string& why)
         why = "an odd number of on/off counts (" + std::to_string(total) + ")";
         return std::nullopt;
     }
-    Sendir out{*hz, {}};
+    Sendir out{*hz, 1, {}};
+    // An offset that starts no pair, or lies beyond the counts, sends the whole sequence again.
+    if (const auto offset = numberOf(header[5]); offset && *offset % 2 == 1 && *offset <= total)
+        out.offset = static_cast<std::size_t>(*offset);
     out.micros.reserve(total);
     std::size_t counts = 0;
     while (more) {
@@ -213,7 +218,10 @@ ImportResult readGlobalCache(std::string_view text, const std::string&, const Co
         NamedSignal code;
         code.name = recordNameOf(ansiFromUtf8(split.name));
         code.signal.carrierHz = sendir->hz;
-        code.signal.intro = joinedDurations(sendir->micros);
+        // The counts before the offset are sent once, those from it on again while held.
+        const std::span<const std::uint32_t> counts = sendir->micros;
+        code.signal.intro = joinedDurations(counts.first(sendir->offset - 1));
+        code.signal.repeat = joinedDurations(counts.subspan(sendir->offset - 1));
         code.line = lineNumber;
         result.add(std::move(code), sink);
     }
@@ -271,7 +279,15 @@ ExportResult writeGlobalCache(std::span<const ExportCode> codes, const ExportOpt
         }
         const std::string name =
             utf8FromAnsi(exportName(record.code->name, record.code->number, false));
-        const std::string command = "sendir,1:1,1," + std::to_string(hz) + ",1,1" + counts;
+        // A signal's repeat begins after its intro: the offset says where, so a device holding
+        // the key sends the repeat again.
+        const IrSignal& signal = record.code->signal;
+        std::size_t offset = 1;
+        if (!signal.intro.empty() && !signal.repeat.empty() && signal.ending.empty() &&
+            signal.intro.back() != 0 && record.runs.size() > signal.intro.size())
+            offset = signal.intro.size() + 1;
+        const std::string command =
+            "sendir,1:1,1," + std::to_string(hz) + ",1," + std::to_string(offset) + counts;
         if (options.bare) {
             out.text += command + "\n";
         } else if (name.front() == '#' || name.front() == '"') {

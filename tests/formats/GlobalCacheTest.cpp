@@ -150,6 +150,33 @@ TEST(GlobalCache, linesAndWhatBecomesOfThem)
     }
 }
 
+// The offset says where the part sent again while a key is held begins: the counts before it
+// are the signal's intro, those from it its repeat, and a code written again keeps the offset.
+TEST(GlobalCache, theRepeatOffsetPartsTheIntroFromTheRepeat)
+{
+    // NEC at 38 kHz: lead-in 342,171, then the ditto 342,85,22,3770 sent again from count 5.
+    const std::string line = "NEC: sendir,1:1,1,38000,1,5,342,171,22,1500,342,85,22,3770\n";
+    const ImportResult result = readGlobalCache(line, "x");
+    ASSERT_EQ(result.codes.size(), 1u);
+    const IrSignal& signal = result.codes[0].signal;
+    const auto micros = [](std::uint32_t count) {
+        return static_cast<std::uint32_t>(std::lround(count * 1e6 / 38000));
+    };
+    EXPECT_EQ(signal.intro, (Durations{micros(342), micros(171), micros(22), micros(1500)}));
+    EXPECT_EQ(signal.repeat, (Durations{micros(342), micros(85), micros(22), micros(3770)}));
+    const ExportCode code{signal, "NEC", 1, "code 1"};
+    EXPECT_EQ(writeGlobalCache(std::span(&code, 1), {}).text, line);
+
+    // An offset that starts no pair, or lies beyond the counts, repeats the whole sequence.
+    for (const char* offset : {"2", "9", "0"}) {
+        const ImportResult odd = readGlobalCache(
+            std::string("sendir,1:1,1,38000,1,") + offset + ",342,171,22,1500\n", "x");
+        ASSERT_EQ(odd.codes.size(), 1u) << offset;
+        EXPECT_TRUE(odd.codes[0].signal.intro.empty()) << offset;
+        EXPECT_EQ(odd.codes[0].signal.repeat.size(), 4u) << offset;
+    }
+}
+
 TEST(GlobalCache, otherFilesReadAsNothing_andTheSniffKnowsSendirOnly)
 {
     const std::vector<std::string> others = {
