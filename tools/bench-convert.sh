@@ -54,18 +54,14 @@ def run(argv, output=None):
         sys.exit("%s failed with status %d" % (argv[0], child.returncode))
     return usage.ru_utime + usage.ru_stime, wall
 
-# `tavrel-cli convert --to lirc codes.txt > tavrel.conf`, as the README has it; pronto2lirc
-# writes lircd.conf in its folder.
-tavrel_argv = [cli, "convert", "--to", "lirc", "codes.txt"]
-lirc_argv = [pronto2lirc, "codes.txt"]
-run(tavrel_argv, "tavrel.conf"), run(lirc_argv)  # the page cache warmed for both
-tavrel, lirc, ratios = [], [], []
-for _ in range(rounds):
-    t = run(tavrel_argv, "tavrel.conf")
-    l = run(lirc_argv)
-    tavrel.append(t)
-    lirc.append(l)
-    ratios.append(t[0] / l[0] if l[0] > 0 else float("inf"))
+# One NEC device's 1,000 codes (D=4, F=0..255 in turn, as `render` makes them): a protocol
+# remote, which LIRC reads back in full.
+render = subprocess.run([cli, "render", "--input", "-"], cwd=work, check=True, capture_output=True,
+                        text=True, input="".join("F%d: NEC1 D=4 F=%d\n" % (f, f) for f in range(256)))
+nec = [line.split(": ", 1)[1] for line in render.stdout.splitlines()]
+with open(os.path.join(work, "nec.txt"), "w") as out:
+    for i in range(1000):
+        out.write("code_%d: %s\n" % (i, nec[i % len(nec)]))
 
 def count(name):
     """The codes of a LIRC file: raw ones ("name code_7") and protocol ones ("code_7 0x...")."""
@@ -73,14 +69,27 @@ def count(name):
         return sum(1 for line in f if re.match(r"\s*(name\s+)?code_\d+\b", line))
 
 ms = lambda runs, k: 1000 * statistics.median(r[k] for r in runs)
-ratio = statistics.median(ratios)
 print("machine: %d cores, load %s" % (os.cpu_count(), " ".join(open("/proc/loadavg").read().split()[:3])))
-print("1000 Pronto codes (%d distinct from tests/data/pronto_corpus.tsv) to a LIRC remote, %d rounds each, by turns"
-      % (len(codes), rounds))
-print("  tavrel-cli convert --to lirc: CPU %.2f ms, wall %.2f ms (%d codes written)"
-      % (ms(tavrel, 0), ms(tavrel, 1), count("tavrel.conf")))
-print("  pronto2lirc:                  CPU %.2f ms, wall %.2f ms (%d codes written)"
-      % (ms(lirc, 0), ms(lirc, 1), count("lircd.conf")))
-print("  CPU ratio %.3f (%.3f to %.3f; target <= 0.100: %s)"
-      % (ratio, min(ratios), max(ratios), "met" if ratio <= 0.1 else "NOT met"))
+for listing, what in (("codes.txt", "1000 Pronto codes (%d distinct from tests/data/pronto_corpus.tsv)" % len(codes)),
+                      ("nec.txt", "1000 Pronto codes of one NEC device (NEC1 D=4, 256 distinct)")):
+    # `tavrel-cli convert --to lirc codes.txt > tavrel.conf`, as the README has it;
+    # pronto2lirc writes lircd.conf in its folder.
+    tavrel_argv = [cli, "convert", "--to", "lirc", listing]
+    lirc_argv = [pronto2lirc, listing]
+    run(tavrel_argv, "tavrel.conf"), run(lirc_argv)  # the page cache warmed for both
+    tavrel, lirc, ratios = [], [], []
+    for _ in range(rounds):
+        t = run(tavrel_argv, "tavrel.conf")
+        l = run(lirc_argv)
+        tavrel.append(t)
+        lirc.append(l)
+        ratios.append(t[0] / l[0] if l[0] > 0 else float("inf"))
+    ratio = statistics.median(ratios)
+    print("%s to a LIRC remote, %d rounds each, by turns" % (what, rounds))
+    print("  tavrel-cli convert --to lirc: CPU %.2f ms, wall %.2f ms (%d codes written)"
+          % (ms(tavrel, 0), ms(tavrel, 1), count("tavrel.conf")))
+    print("  pronto2lirc:                  CPU %.2f ms, wall %.2f ms (%d codes written)"
+          % (ms(lirc, 0), ms(lirc, 1), count("lircd.conf")))
+    print("  CPU ratio %.3f (%.3f to %.3f; target <= 0.100: %s)"
+          % (ratio, min(ratios), max(ratios), "met" if ratio <= 0.1 else "NOT met"))
 EOF
