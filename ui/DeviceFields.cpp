@@ -17,7 +17,8 @@ namespace tavrel::ui {
 
 namespace {
 
-// LIRC's drivers are listed once per run of the program: listing loads every plugin.
+// LIRC's drivers are listed once per plugin folder and run of the program: listing loads every
+// plugin.
 struct DriverCache {
     std::mutex mutex;
     std::optional<DriverList> list;
@@ -31,9 +32,13 @@ DriverCache& driverCache()
 
 DriverList cachedDrivers()
 {
+    // The folder is looked for each time (it is cheap): a folder that changed, or one that is
+    // now refused, is listed anew.
+    const PluginFolder folder = findPluginFolder();
     DriverCache& cache = driverCache();
     const std::lock_guard lock(cache.mutex);
-    if (!cache.list || !cache.list->error.empty())
+    if (!cache.list || !cache.list->error.empty() || !folder.error.empty() ||
+        cache.list->folder.path != folder.path)
         cache.list = listDrivers();
     return *cache.list;
 }
@@ -105,8 +110,9 @@ void DeviceFields::fillDrivers(const DriverList& list)
             drivers_.push_back(info);
             driverBox_->addItem(fromStd(info.name));
         }
+    listError_ = fromStd(list.error);
     if (!list.error.empty())
-        driverBox_->setToolTip(fromStd(list.error));
+        driverBox_->setToolTip(listError_);
     driverBox_->setEditText(chosen);
     showDefaultDevice();
     emit listed();
@@ -122,6 +128,16 @@ void DeviceFields::showDefaultDevice()
             device = fromStd(info.device);
     deviceField_->setPlaceholderText(device.isEmpty() ? QStringLiteral("the driver's own")
                                                       : device);
+}
+
+QString DeviceFields::chosen() const
+{
+    const QString driver = driverBox_->currentText().trimmed();
+    QString device = deviceField_->text().trimmed();
+    if (device.isEmpty())
+        device = deviceField_->placeholderText();
+    return (driver.isEmpty() ? QString::fromLatin1(kDefaultDriver) : driver) +
+           QStringLiteral(" on ") + device;
 }
 
 DeviceRequest DeviceFields::request() const

@@ -33,6 +33,12 @@ public:
     // Put into the settings' group by the dialogs for their own values.
     QString settingsGroup() const { return group_; }
 
+    // Why the drivers could not be listed (no plugin folder, a plugin that is no file); empty
+    // when they were, or before the list arrives.
+    const QString& listError() const { return listError_; }
+    // "udp on 8765", "default on /dev/lirc0": the driver and device chosen, as a line says it.
+    QString chosen() const;
+
     QComboBox* driverBox() const { return driverBox_; }
     QLineEdit* deviceField() const { return deviceField_; }
     QLineEdit* optionsField() const { return optionsField_; }
@@ -51,6 +57,7 @@ private:
     QLineEdit* deviceField_ = nullptr;
     QLineEdit* optionsField_ = nullptr;
     std::vector<DriverInfo> drivers_;
+    QString listError_;
 };
 
 // The per-user settings file: ~/.config/tavrel/tavrel.conf.

@@ -101,14 +101,25 @@ LearnDialog::LearnDialog(QWidget* parent, std::optional<QString> name)
     connect(learnButton_, &QPushButton::clicked, this, &LearnDialog::learnOrStop);
     connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    // The first learn starts by itself once the drivers are listed and the dialog shows.
+    // A learn starts when "Learn" is pressed, never by itself: a click meant to start one must
+    // not stop one already running. Until then the status line says what a learn would use,
+    // and follows the fields as they change.
+    learnButton_->setDefault(true);
     connect(fields_, &DeviceFields::listed, this, [this] {
         listed_ = true;
-        if (isVisible() && !started_) {
-            started_ = true;
-            startLearning();
-        }
+        showReady();
     });
+    const auto fieldsChanged = [this] {
+        if (!listed_)
+            return;
+        if (learning()) // the learn under way is on the driver the fields no longer name
+            stopLearning();
+        showLearnButton();
+        showReady();
+    };
+    connect(fields_->driverBox(), &QComboBox::editTextChanged, this, fieldsChanged);
+    connect(fields_->deviceField(), &QLineEdit::textChanged, this, fieldsChanged);
+    connect(fields_->optionsField(), &QLineEdit::textChanged, this, fieldsChanged);
     progressTimer_ = new QTimer(this);
     progressTimer_->setInterval(kProgressMs);
     connect(progressTimer_, &QTimer::timeout, this, &LearnDialog::showProgress);
@@ -125,13 +136,15 @@ QString LearnDialog::name() const
     return nameField_ != nullptr ? nameField_->text() : QString();
 }
 
-void LearnDialog::showEvent(QShowEvent* event)
+// What a press of "Learn" would do, or why the drivers could not be listed.
+void LearnDialog::showReady()
 {
-    QDialog::showEvent(event);
-    if (listed_ && !started_) {
-        started_ = true;
-        startLearning();
+    if (!fields_->listError().isEmpty()) {
+        statusLine_->setText(QStringLiteral("LIRC's drivers: ") + fields_->listError());
+        return;
     }
+    statusLine_->setText(
+        QStringLiteral("%1: press Learn, then a key at the receiver").arg(fields_->chosen()));
 }
 
 void LearnDialog::done(int result)

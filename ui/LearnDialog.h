@@ -1,6 +1,7 @@
-// The Learn dialog: waits for a press at a receiver (on a worker thread, cancelled at once
-// when the dialog closes or the user stops it), shows what arrives (a live line and the
-// waveform), says whether two presses agree, and keeps the last code for the window to take.
+// The Learn dialog: once "Learn" is pressed, waits for a press at a receiver (on a worker
+// thread, cancelled at once when the dialog closes, the user stops it or the fields change), shows
+// what arrives (a live line and the waveform), says whether two presses agree, and keeps the last
+// code for the window to take.
 #pragma once
 
 #include "devices/Learn.h"
@@ -46,7 +47,6 @@ public slots:
     void learnOrStop();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
 private:
@@ -55,6 +55,7 @@ private:
     void showProgress();
     void finished(const LearnResult& result);
     void showLearnButton();
+    void showReady();
 
     DeviceFields* fields_ = nullptr;
     QSpinBox* carrierBox_ = nullptr;
@@ -71,8 +72,7 @@ private:
     Waveform waveform_;
     // The running learn, shared with its worker; null when none runs.
     std::shared_ptr<LearnWork> work_;
-    bool listed_ = false;  // the drivers are listed
-    bool started_ = false; // the first learn starts once the dialog shows and the list is in
+    bool listed_ = false; // the drivers are listed
     std::optional<LearnedCode> code_;
 };
 

@@ -350,9 +350,13 @@ void MainWindow::importCodesFrom(const QString& fileName, std::size_t at)
     const auto read = runInBackground<ImportResult>(
         this, QStringLiteral("Reading %1\u2026").arg(QFileInfo(fileName).fileName()),
         [reader = codeReader_, path = toPath(fileName)] { return reader(path); });
-    if (!read)
-        return; // cancelled: nothing changes
-    const ImportResult& result = *read;
+    if (read.cancelled)
+        return;         // cancelled: nothing changes
+    if (!read.result) { // the read itself failed: said with its reason, never as a cancel
+        showFileError(QStringLiteral("import"), {toPath(fileName), read.failure});
+        return;
+    }
+    const ImportResult& result = *read.result;
     if (result.fileError) {
         showFileError(QStringLiteral("import"), {toPath(fileName), *result.fileError});
         return;

@@ -10,6 +10,7 @@
 #include "ui/LearnDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/SendDialog.h"
+#include "ui/Services.h"
 #include "ui/StringGrid.h"
 
 #include <QFutureWatcher>
@@ -51,6 +52,29 @@ void MainWindow::learnIntoEditRow()
 
 void MainWindow::openLearnDialog(std::optional<std::size_t> row)
 {
+    // A row that holds a code or a name is replaced only when the user says so, as Import
+    // asks: asked before the learn, so no press is made in vain.
+    if (row && !edit_.isEmptyRow(*row)) {
+        const int answer = services_.choose(
+            this, kAppTitle, QStringLiteral("Row %1 already holds a code or a name.").arg(*row),
+            {QStringLiteral("Overwrite"), QStringLiteral("Fill empty rows only"),
+             QStringLiteral("Cancel")});
+        if (answer != 0 && answer != 1)
+            return;
+        if (answer == 1) {
+            std::size_t empty = *row;
+            while (empty < kRecordCount && !edit_.isEmptyRow(empty))
+                ++empty;
+            if (empty == kRecordCount) {
+                services_.message(this, kAppTitle,
+                                  QStringLiteral("No row from row %1 down is empty: nothing "
+                                                 "is learned.")
+                                      .arg(*row));
+                return;
+            }
+            row = empty;
+        }
+    }
     std::optional<QString> name;
     if (row)
         name = fromStd(edit_.name(*row));

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 namespace tavrel::test {
@@ -317,6 +319,55 @@ TEST_F(Editing, aSlowImportKeepsTheWindowPaintingAndCancelChangesNothing)
     services.fileAnswers.push_back(path("fast.txt")); // a quick read shows no progress line
     trigger("importCodes");
     EXPECT_EQ(cell(editGrid(), 0), "Late");
+}
+
+// A read that fails on its worker (memory exhausted, any other failure) is told with its
+// reason, never taken for a cancel; nothing changes. A file of junk at the size limit reads
+// to its end and says that nothing in it is a code.
+TEST_F(Editing, anImportWhoseReadFails_saysWhyAndChangesNothing)
+{
+    struct Case {
+        std::function<ImportResult(const std::string&)> reader;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {[](const std::string&) -> ImportResult { throw std::bad_alloc(); },
+         "not enough memory to finish"},
+        {[](const std::string&) -> ImportResult {
+             std::vector<int> tooMany;
+             tooMany.reserve(tooMany.max_size() + 1); // throws length_error
+             return {};
+         },
+         "not enough memory to finish (more than can be held)"},
+        {[](const std::string&) -> ImportResult { throw std::runtime_error("the disk went away"); },
+         "the disk went away"},
+    };
+    for (const Case& c : cases) {
+        services.messages.clear();
+        mainWindow->setCodeReader(c.reader);
+        services.fileAnswers.push_back(path("codes.txt"));
+        trigger("importCodes");
+        ASSERT_EQ(services.messages.size(), 1) << c.reason;
+        EXPECT_EQ(services.messages[0].toStdString(),
+                  "Could not import \"" + dir.file("codes.txt") + "\": " + c.reason + ".");
+        EXPECT_FALSE(mainWindow->hasUnsavedChanges());
+    }
+
+    mainWindow->setCodeReader(readCodesFile);
+    std::vector<std::uint8_t> junk(64u << 20);
+    std::uint32_t x = 12345;
+    for (std::uint8_t& byte : junk) {
+        x = x * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>(x >> 24);
+    }
+    writeAll(dir.file("junk.bin"), junk);
+    services.messages.clear();
+    services.fileAnswers.push_back(path("junk.bin"));
+    trigger("importCodes");
+    ASSERT_EQ(services.messages.size(), 1);
+    EXPECT_NE(services.messages[0].indexOf("no codes found"), -1)
+        << services.messages[0].toStdString();
+    EXPECT_FALSE(mainWindow->hasUnsavedChanges());
 }
 
 TEST_F(Editing, aFileOfAnotherSizeOpensWithANoteAndItsFirstSaveAsks)

@@ -18,6 +18,10 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 namespace tavrel {
@@ -116,10 +120,20 @@ TEST_F(LearnSend, learnShowsWhatArrivedComparesTwoPressesAndPutsTheCodeInTheData
     trigger("learnCode");
     auto* dialog = openDialog<ui::LearnDialog>("learnDialog");
     ASSERT_NE(dialog, nullptr);
-    // The first learn starts at once, with the driver "default" on /dev/lirc0: none here.
+    // The dialog waits for "Learn" and says what a learn would use: the driver "default" on
+    // /dev/lirc0, none here.
+    EXPECT_TRUE(waitForText(dialog, "statusLine",
+                            "default on /dev/lirc0: press Learn, then a key at the receiver"))
+        << text(dialog, "statusLine").toStdString();
+    EXPECT_FALSE(dialog->learning());
+    EXPECT_EQ(part<QPushButton>(dialog, "learnButton")->text(), "&Learn");
+    QTest::mouseClick(part<QPushButton>(dialog, "learnButton"), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return text(dialog, "statusLine").startsWith("/dev/lirc0: no such device"); }, 10000))
         << text(dialog, "statusLine").toStdString();
+    // The status follows the driver chosen: the last learn's failure is not the udp driver's.
+    part<QComboBox>(dialog, "driverBox")->setEditText(QStringLiteral("udp"));
+    EXPECT_EQ(text(dialog, "statusLine"), "udp on 8765: press Learn, then a key at the receiver");
     EXPECT_FALSE(part<QPushButton>(dialog, "okButton")->isEnabled());
     EXPECT_EQ(dialog->findChild<QLineEdit*>("nameField"), nullptr);
 
@@ -160,13 +174,22 @@ TEST_F(LearnSend, learnShowsWhatArrivedComparesTwoPressesAndPutsTheCodeInTheData
     trigger("redo");
     EXPECT_EQ(readBytes(dataArea()->cells()), block.block);
 
-    // The dialog remembers its fields for the next time (the per-user settings file).
+    // The dialog remembers its fields for the next time (the per-user settings file), and
+    // reopened it waits for "Learn" again: its first click starts a learn, never stops one.
     trigger("learnCode");
     auto* again = openDialog<ui::LearnDialog>("learnDialog");
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(part<QComboBox>(again, "driverBox")->currentText(), "udp");
     EXPECT_EQ(part<QLineEdit>(again, "deviceField")->text(), QString::number(port_));
     EXPECT_EQ(part<QLineEdit>(again, "driverOptionsField")->text(), "clocktick:1");
+    EXPECT_TRUE(waitForText(again, "statusLine",
+                            "udp on " + QString::number(port_) +
+                                ": press Learn, then a key at the receiver"));
+    EXPECT_FALSE(again->learning());
+    QTest::mouseClick(part<QPushButton>(again, "learnButton"), Qt::LeftButton);
+    EXPECT_TRUE(again->learning());
+    ASSERT_TRUE(waitForText(again, "statusLine", QString::fromUtf8("waiting for a press\u2026")));
+    press(again, durationsOf(test::kNecCode), "NEC1  D=4  F=2");
     again->reject();
 }
 
@@ -174,7 +197,11 @@ TEST_F(LearnSend, learnIntoAnEditRowStoresTheCodeAndItsNameInOneUndoableStep)
 {
     clickCell(editGrid(), 7);
     typeName(7, "old");
+    services.chooseAnswers.push_back(0); // Overwrite
     trigger("learnIntoEditRow");
+    ASSERT_EQ(services.chooseQuestions.size(), 1);
+    EXPECT_EQ(services.chooseQuestions[0], "Tavrel: Row 7 already holds a code or a name.");
+    EXPECT_EQ(services.chooseButtons, QStringList({"Overwrite", "Fill empty rows only", "Cancel"}));
     auto* dialog = openDialog<ui::LearnDialog>("learnDialog");
     ASSERT_NE(dialog, nullptr);
     QLineEdit* name = part<QLineEdit>(dialog, "nameField");
@@ -197,6 +224,70 @@ TEST_F(LearnSend, learnIntoAnEditRowStoresTheCodeAndItsNameInOneUndoableStep)
     trigger("undo");
     EXPECT_EQ(mainWindow->editDocument().snapshot({7, 1}), before);
     EXPECT_EQ(dataRow(0), dataBefore);
+}
+
+// Learn into a row that holds a code or a name asks first, as Import does: Cancel opens no
+// dialog and changes nothing; Fill empty rows only learns into the first empty row below.
+TEST_F(LearnSend, learnIntoAnOccupiedRowAsksAsImportDoes)
+{
+    clickCell(editGrid(), 3);
+    typeName(3, "Kept");
+    typeName(4, "Kept too");
+    clickCell(editGrid(), 3);
+    const RowsSnapshot before = mainWindow->editDocument().snapshot({3, 3});
+    services.chooseAnswers.push_back(2); // Cancel
+    trigger("learnIntoEditRow");
+    QTest::qWait(50);
+    EXPECT_EQ(mainWindow->findChild<ui::LearnDialog*>("learnDialog"), nullptr);
+    EXPECT_EQ(mainWindow->editDocument().snapshot({3, 3}), before);
+
+    services.chooseAnswers.push_back(1); // Fill empty rows only
+    trigger("learnIntoEditRow");
+    auto* dialog = openDialog<ui::LearnDialog>("learnDialog");
+    ASSERT_NE(dialog, nullptr);
+    part<QLineEdit>(dialog, "nameField")->setText(QStringLiteral("Mute"));
+    learnOverUdp(dialog);
+    press(dialog, durationsOf(test::kNecCode), "NEC1  D=4  F=2");
+    QTest::mouseClick(part<QPushButton>(dialog, "okButton"), Qt::LeftButton);
+    EXPECT_EQ(mainWindow->editDocument().name(3), "Kept");
+    EXPECT_EQ(mainWindow->editDocument().name(4), "Kept too");
+    EXPECT_EQ(mainWindow->editDocument().name(5), "Mute");
+    EXPECT_EQ(decodeText(mainWindow->editDocument().record(5).first(kNameOffset)),
+              "NEC1  D=4  F=2");
+    EXPECT_EQ(services.chooseQuestions.size(), 2);
+}
+
+// A FIFO named like a driver in LIRC's plugin folder is refused before LIRC loads anything:
+// the dialog says so at once, rather than looking for the drivers for good.
+TEST_F(LearnSend, aPluginFolderWithAFifo_isToldAtOnce)
+{
+    const std::string plugins = dir.file("plugins");
+    std::filesystem::create_directory(plugins);
+    ASSERT_EQ(::mkfifo((plugins + "/x.so").c_str(), 0644), 0);
+    struct Environment {
+        Environment(const std::string& plugins)
+        {
+            ::setenv("LIRC_OPTIONS_PATH", "/nonexistent/lirc_options.conf", 1);
+            ::setenv("LIRC_PLUGIN_PATH", plugins.c_str(), 1);
+        }
+        ~Environment()
+        {
+            ::unsetenv("LIRC_OPTIONS_PATH");
+            ::unsetenv("LIRC_PLUGIN_PATH");
+        }
+    } environment(plugins);
+    trigger("learnCode");
+    auto* dialog = openDialog<ui::LearnDialog>("learnDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return text(dialog, "statusLine")
+                .startsWith(QString::fromStdString("LIRC's drivers: " + plugins +
+                                                   "/x.so is no regular file (a FIFO)"));
+        },
+        5000))
+        << text(dialog, "statusLine").toStdString();
+    dialog->reject();
 }
 
 TEST_F(LearnSend, aLearnStopsAtOnceAndTheWindowGoesOnMeanwhile)
