@@ -22,6 +22,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -141,11 +142,15 @@ bool MainWindow::openMasterFile(const QString& fileName)
 
 bool MainWindow::openEditFile(const QString& fileName)
 {
+    std::optional<CellsSnapshot> unstored = unstoredCode();
     if (!loadLibrary(edit_, fileName))
         return false;
     undoStack_->clear(); // the steps were of another library
     showEditFileName();
     showModified();
+    // The data area shows the current row of the library now in the grid; a code of its own
+    // stays one undo away.
+    showEditRow(currentEditRow(), std::move(unstored));
     return true;
 }
 
@@ -167,10 +172,12 @@ void MainWindow::newEdit()
 {
     if (!settleUnsavedChanges())
         return;
+    std::optional<CellsSnapshot> unstored = unstoredCode();
     edit_.clearAll();
     undoStack_->clear();
     editCaption_->setText(QStringLiteral("Edit File"));
     showModified();
+    showEditRow(currentEditRow(), std::move(unstored));
 }
 
 bool MainWindow::saveEditLibrary(const std::string& path)
@@ -288,6 +295,9 @@ void MainWindow::pasteFromDataArea()
     const std::size_t row = currentEditRow();
     RowsSnapshot before = edit_.snapshot({row, 1});
     const SignalBlock bytes = readRecordBytes(dataArea_->cells());
+    // The data area keeps what it shows: the row it came from now holds the stored (clamped)
+    // bytes, which need not be the texts shown.
+    shownRow_.reset();
     edit_.putBlock(row, bytes);
     pushEdit(*undoStack_, new StoreDataArea(QStringLiteral("Paste From LIR Data Area"), edit_,
                                             std::move(before)));
@@ -309,7 +319,58 @@ void MainWindow::clearRows()
 
 void MainWindow::showEditRecord()
 {
+    showEditRow(currentEditRow(), unstoredCode());
+}
+
+std::optional<CellsSnapshot> MainWindow::unstoredCode() const
+{
+    if (shownRow_)
+        return std::nullopt;
+    SignalBlock bytes{};
+    const std::vector<QString>& texts = dataArea_->texts()->all();
+    bool texted = false; // a text no record shows ("7F", "zz")
+    for (std::size_t i = 0; i < kBlockSize; ++i) {
+        const auto byte = DataArea::byteOfText(texts[i]);
+        texted = texted || (!byte && !texts[i].isEmpty());
+        bytes[i] = byte.value_or(0);
+    }
+    const bool empty = std::all_of(bytes.begin(), bytes.end(), [](auto b) { return b == 0; });
+    if (empty && !texted)
+        return std::nullopt;
+    // The code is its carrier and element bytes: a record whose name field differs still
+    // holds it.
+    if (!texted)
+        for (const CodeLibrary* library : {&edit_.library(), &master_.library()})
+            for (std::size_t row = 0; row < kRecordCount; ++row)
+                if (std::equal(bytes.begin(), bytes.begin() + kNameOffset,
+                               library->records[row].begin()))
+                    return std::nullopt;
+    return CellsSnapshot::of(*dataArea_);
+}
+
+void MainWindow::showEditRow(std::size_t row, std::optional<CellsSnapshot> unstored)
+{
+    {
+        const QScopedValueRollback showing(showingRow_, true);
+        dataArea_->showBytes(edit_.record(row));
+    }
+    shownRow_ = row;
+    if (unstored) {
+        pushEdit(*undoStack_, new DataAreaEdit(QStringLiteral("Show Row %1").arg(row), *dataArea_,
+                                               std::move(*unstored)));
+        showNote(QStringLiteral("The data area's code is stored in no row: Undo (Ctrl+Z) "
+                                "brings it back."));
+    }
+}
+
+void MainWindow::followEditRows(RowRange rows)
+{
+    if (showingRow_ || !shownRow_ || *shownRow_ < rows.first ||
+        *shownRow_ >= rows.first + rows.count)
+        return;
+    const QScopedValueRollback showing(showingRow_, true);
     dataArea_->showBytes(edit_.record(currentEditRow()));
+    shownRow_ = currentEditRow();
 }
 
 void MainWindow::showGraph()
@@ -380,12 +441,15 @@ void MainWindow::importCodesFrom(const QString& fileName, std::size_t at)
             return;
         emptyRowsOnly = answer == 1;
     }
+    std::optional<CellsSnapshot> unstored = unstoredCode();
     RowsSnapshot before = edit_.snapshot({at, kRecordCount - at});
     const PlacedRows placed = edit_.placeCodes(at, result.codes, emptyRowsOnly);
     before.records.resize(placed.span);
     before.names.resize(placed.span);
     pushEdit(*undoStack_,
              new ImportCodes(QStringLiteral("Import Codes"), edit_, std::move(before)));
+    editGrid_->setCurrentCell(static_cast<int>(at), 0); // where the codes went
+    showEditRow(at, std::move(unstored));
     services_.message(this, kAppTitle, QString::fromStdString(importSummary(result, placed)));
 }
 

@@ -6,6 +6,7 @@
 #include "devices/Device.h"
 #include "document/LibraryDocument.h"
 #include "formats/Import.h"
+#include "ui/EditCommands.h"
 #include "ui/FileQuestions.h"
 
 #include <QPointer>
@@ -33,6 +34,7 @@ class DataArea;
 class FindField;
 class GraphWindow;
 class LearnDialog;
+class ProtocolDialog;
 class StringGrid;
 class UiServices;
 
@@ -125,6 +127,15 @@ private:
     void importCodesFrom(const QString& fileName, std::size_t at);
     bool dropFile(StringGrid* grid, const QString& fileName, const QPoint& at);
     std::size_t currentEditRow() const;
+    // The data area's cells when it holds a code (or texts) of its own that no row of either
+    // library holds; none when it shows a row, or nothing.
+    std::optional<CellsSnapshot> unstoredCode() const;
+    // Shows edit row `row` in the data area; `unstored`, the code it held, stays one undo
+    // away, and a note says so.
+    void showEditRow(std::size_t row, std::optional<CellsSnapshot> unstored);
+    // The data area follows the edit grid's current row once the rows it showed have changed
+    // (a paste, a clear, an undo), unless it holds a code of its own.
+    void followEditRows(RowRange rows);
     void showEditFileName(); // in the edit library's caption bar
     // Asks about unsaved changes; false when the user would rather keep them open.
     bool settleUnsavedChanges();
@@ -140,10 +151,15 @@ private:
     UiServices& services_;
     LibraryDocument master_;
     LibraryDocument edit_;
-    QPointer<GraphWindow> graphWindow_; // null once that window is gone
+    QPointer<GraphWindow> graphWindow_;       // null once that window is gone
+    QPointer<ProtocolDialog> protocolDialog_; // made at the first New Code from Protocol
     FileQuestions files_;
     std::function<ImportResult(const std::string&)> codeReader_ = readCodesForLibrary;
     bool shown_ = false;
+    // The edit row whose record the data area shows as it stands; none once the data area
+    // holds a code of its own (converted, pasted, typed, made, learned, or brought back).
+    std::optional<std::size_t> shownRow_;
+    bool showingRow_ = false; // the data area is being rewritten with a row's record
 
     QScrollArea* scrollBox_ = nullptr;
     QLabel* masterCaption_ = nullptr;

@@ -178,6 +178,16 @@ void MainWindow::buildControls()
 
     connect(convertButton_, &QPushButton::clicked, this, &MainWindow::convertPronto);
     connect(editGrid_, &StringGrid::cellChosen, this, &MainWindow::showEditRecord);
+    // The data area shows a row until it is changed otherwise; it follows that row's changes.
+    connect(dataArea_->model(), &QAbstractItemModel::dataChanged, this, [this] {
+        if (!showingRow_)
+            shownRow_.reset();
+    });
+    connect(editGrid_->model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& top, const QModelIndex& bottom) {
+                followEditRows({static_cast<std::size_t>(top.row()),
+                                static_cast<std::size_t>(bottom.row() - top.row() + 1)});
+            });
 }
 
 // Names and descriptions for screen readers, and the tooltips that say the menus are there.

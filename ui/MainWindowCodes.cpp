@@ -14,10 +14,12 @@ namespace tavrel::ui {
 
 void MainWindow::newCodeFromProtocol()
 {
-    ProtocolDialog dialog(this);
+    if (!protocolDialog_)
+        protocolDialog_ = new ProtocolDialog(this); // kept: the next code starts from this one
+    ProtocolDialog& dialog = *protocolDialog_;
     if (!services_.runDialog(dialog) || !dialog.code())
         return;
-    const EncodedBlock& code = *dialog.code();
+    const EncodedBlock code = *dialog.code();
     changeDataArea(QStringLiteral("New Code from Protocol"),
                    [&] { dataArea_->showBytes(code.block); });
     if (!code.notes.empty()) {

@@ -120,7 +120,25 @@ void ProtocolDialog::showParameters()
         parameterFields_.push_back(field);
         connect(field, &QSpinBox::valueChanged, this, &ProtocolDialog::render);
     }
+    // Tab goes down the dialog as it is laid out: the protocol, its numbers, then OK and
+    // Cancel (fields made after the buttons would otherwise come after them).
+    QWidget* previous = protocolChoice_;
+    for (QSpinBox* field : parameterFields_) {
+        setTabOrder(previous, field);
+        previous = field;
+    }
+    for (QPushButton* button :
+         {buttons_->button(QDialogButtonBox::Ok), buttons_->button(QDialogButtonBox::Cancel)}) {
+        setTabOrder(previous, button);
+        previous = button;
+    }
     render();
+}
+
+void ProtocolDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    protocolChoice_->setFocus(Qt::TabFocusReason); // the first field, every time it opens
 }
 
 void ProtocolDialog::render()

@@ -1,6 +1,7 @@
 // "New Code from Protocol": a protocol from the renderer's list, its numbers within their
 // ranges, and as they change the decode of the block they make and its waveform, so a user
-// sees the code before it goes into the data area.
+// sees the code before it goes into the data area. The window keeps one dialog, so the next
+// code starts from the last protocol and numbers.
 #pragma once
 
 #include "graph/Waveform.h"
@@ -34,6 +35,9 @@ public:
     const std::optional<EncodedBlock>& code() const { return code_; }
     // The decode line as shown: the decode, or why the numbers make no code.
     QString decodeLine() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void showParameters();

@@ -280,7 +280,6 @@ TEST_F(MainWindowTest, pasteFromMaster_rows10To12IntoEditRow500)
     QTest::mouseClick(masterGrid()->viewport(), Qt::LeftButton, Qt::ShiftModifier,
                       cellCenter(masterGrid(), 12, 0));
     clickCell(editGrid(), 500);
-    const QStringList before = dataRow(0);
 
     trigger("pasteFromMaster");
     for (std::size_t n = 0; n < 3; ++n) {
@@ -289,7 +288,8 @@ TEST_F(MainWindowTest, pasteFromMaster_rows10To12IntoEditRow500)
                   mainWindow->masterLibrary().records[10 + n]);
     }
     EXPECT_EQ(cell(editGrid(), 503), "");
-    EXPECT_EQ(dataRow(0), before);
+    // The data area showed row 500, and shows it as it now stands.
+    EXPECT_EQ(readBytes(dataArea()->cells()), mainWindow->masterLibrary().records[10]);
 }
 
 TEST_F(MainWindowTest, rightPress_opensTheMenuWithoutMovingTheCurrentRow)

@@ -8,6 +8,7 @@
 #include "signal/ProntoConverter.h"
 #include "ui/ProtocolDialog.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -165,6 +166,55 @@ TEST_F(NewCode, copyAsPutsTheCodeInEachFormatsTextOnTheClipboard)
     ASSERT_EQ(services.messages.size(), 1);
     EXPECT_TRUE(services.messages.front().startsWith("Nothing was copied"))
         << services.messages.front().toStdString();
+}
+
+// From the keyboard: the dialog opens on its first field, and Tab goes down it as it is laid
+// out (the protocol, its numbers, OK, Cancel), so "Tab 122 Tab Tab 26" gives D=122 F=26 (a
+// field reached by Tab has its text selected, as the typing here does).
+TEST_F(NewCode, focusStartsOnTheFirstFieldAndTabFollowsTheLayout)
+{
+    QStringList order;
+    QString decode;
+    auto nameOf = [](QWidget* widget) {
+        if (widget == nullptr)
+            return QStringLiteral("(none)");
+        if (auto* button = qobject_cast<QPushButton*>(widget))
+            return button->text().remove('&');
+        return widget->objectName();
+    };
+    for (int run = 0; run < 2; ++run) // the kept dialog starts on its first field again
+        services.dialogAnswers.emplace_back([&](QDialog& dialog) {
+            auto& codeDialog = dynamic_cast<ui::ProtocolDialog&>(dialog);
+            EXPECT_TRUE(codeDialog.chooseProtocol("NEC1"));
+            dialog.show();
+            QApplication::setActiveWindow(&dialog); // as the window system makes a new dialog
+            order.clear();
+            order << nameOf(dialog.focusWidget());
+            for (int i = 0; i < 5; ++i) {
+                QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+                order << nameOf(dialog.focusWidget());
+            }
+            dialog.hide(); // and open again: on the first field again
+            dialog.show();
+            for (const char* keys : {"\t", "122", "\t", "\t", "26"}) {
+                if (keys[0] == '\t')
+                    QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+                else if (auto* field = qobject_cast<QSpinBox*>(dialog.focusWidget())) {
+                    field->findChild<QLineEdit*>()->selectAll(); // as Tab selects a field
+                    QTest::keyClicks(field->findChild<QLineEdit*>(), keys);
+                }
+            }
+            QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab); // leave the last field
+            decode = codeDialog.decodeLine();
+            dialog.hide();
+            return true;
+        });
+    trigger("newCodeFromProtocol");
+    EXPECT_EQ(order, (QStringList{"protocolChoice", "parameterD", "parameterS", "parameterF", "OK",
+                                  "Cancel"}));
+    EXPECT_EQ(decode.toStdString(), "NEC1  D=122  F=26");
+    trigger("newCodeFromProtocol");
+    EXPECT_EQ(order.value(0), "protocolChoice");
 }
 
 } // namespace
