@@ -4,17 +4,6 @@
 
 namespace tavrel {
 
-std::vector<Stretch> sentRuns(const IrSignal& signal)
-{
-    const Durations sent = sentDurations(signal);
-    std::vector<Stretch> runs;
-    runs.reserve(sent.size());
-    for (std::size_t i = 0; i < sent.size(); ++i)
-        if (sent[i] != 0)
-            runs.push_back({i % 2 == 0, sent[i]});
-    return runs;
-}
-
 std::vector<RecordToWrite> recordsToWrite(std::span<const ExportCode> codes)
 {
     std::vector<RecordToWrite> records;

@@ -14,11 +14,6 @@
 
 namespace tavrel {
 
-// What a transmitter sends of a signal in one press (its intro, one repeat, its ending): runs
-// of 0 us dropped, alike runs in a row merged, and spaces before the first pulse dropped. It
-// alternates, pulse first; the last run, a space, is the code's gap (none where it is 0).
-std::vector<Stretch> sentRuns(const IrSignal& signal);
-
 // A code a writer comes to: the code and its runs (at least one pulse), or why it is left
 // out ("row 7: no pulse to send; left out"), a note for the writer to
 // give in its place among the codes.

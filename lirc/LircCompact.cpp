@@ -249,18 +249,6 @@ Model repeatFrame(const Protocol& protocol, const std::vector<bool>& bits)
                                                     : biphaseFrame(protocol, bits);
 }
 
-// What a signal sends in a press as runs, its gap last where it has one.
-std::vector<Stretch> runsOf(const IrSignal& signal)
-{
-    const Durations sent = sentDurations(signal);
-    std::vector<Stretch> runs;
-    runs.reserve(sent.size());
-    for (std::size_t i = 0; i < sent.size(); ++i)
-        if (sent[i] != 0)
-            runs.push_back({i % 2 == 0, sent[i]});
-    return runs;
-}
-
 // A block's frames: durations from its first pulse to a frame's last, and the gap after.
 struct Frame {
     std::vector<std::uint32_t> durations;
@@ -271,7 +259,7 @@ struct Frame {
 std::optional<std::vector<Frame>> framesOf(const IrSignal& signal)
 {
     std::vector<Frame> frames(1);
-    for (const Stretch& run : runsOf(signal)) {
+    for (const Stretch& run : sentRuns(signal)) {
         if (!run.mark && frames.back().durations.empty())
             continue; // silence before a frame's first pulse
         if (!run.mark && run.micros >= kFrameGapMicros) {
@@ -613,8 +601,8 @@ bool sameWithinAUnit(std::span<const std::uint8_t> a, std::span<const std::uint8
 
 bool sameWithinAUnit(const IrSignal& a, const IrSignal& b)
 {
-    const std::vector<Stretch> x = runsOf(a);
-    const std::vector<Stretch> y = runsOf(b);
+    const std::vector<Stretch> x = sentRuns(a);
+    const std::vector<Stretch> y = sentRuns(b);
     return x.size() == y.size() &&
            std::equal(x.begin(), x.end(), y.begin(), [](const Stretch& p, const Stretch& q) {
                const std::uint32_t off =

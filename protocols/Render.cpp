@@ -184,38 +184,7 @@ IrSignal RenderedCode::signal() const
 
 EncodedBlock renderedBlock(const RenderedCode& code, Destination destination)
 {
-    const std::uint8_t carrier = heldCarrier(code.carrierHz).byte;
-    std::vector<BurstPair> pairs;
-    pairs.reserve((code.once.size() + code.repeat.size()) / 2);
-    for (const DurationList* part : {&code.once, &code.repeat})
-        for (std::size_t i = 0; i + 1 < part->size(); i += 2)
-            pairs.push_back({(*part)[i], (*part)[i + 1]});
-    EncodedBlock encoded = encodeBlock(carrier, pairs, destination);
-    if (!encoded.cut() || encoded.pairsKept + 1 != pairs.size())
-        return encoded;
-    // The encoder fills what is left with as much of the last gap as fits. When the last
-    // pulse made it in, the block holds the whole code, that gap shortened: say so instead.
-    std::size_t pulses = 0;
-    std::uint32_t lastSpaceUnits = 0; // of the space bytes after the last pulse
-    bool inPulse = false;
-    for (std::size_t i = 1; i < encoded.block.size() && encoded.block[i] != 0; ++i) {
-        const bool mark = isMark(encoded.block[i]);
-        pulses += mark && !inPulse ? 1 : 0;
-        lastSpaceUnits = mark ? 0 : lastSpaceUnits + (encoded.block[i] & ~kMarkFlag & 0xFFu);
-        inPulse = mark;
-    }
-    if (lastSpaceUnits == 0 || pulses != pairs.size())
-        return encoded;
-    const std::string where =
-        destination == Destination::DataArea
-            ? "one block"
-            : "a library record (" + std::to_string(kRecordElements) + " bytes)";
-    encoded.pairsKept = pairs.size();
-    encoded.notes = {"the gap after its last frame shortened from " +
-                     std::to_string(pairs.back().offMicros) + " to " +
-                     std::to_string(unadjustedUnits(false, lastSpaceUnits) * kUnitMicros) +
-                     " us to fit " + where};
-    return encoded;
+    return encodeSignal(code.signal(), destination);
 }
 
 } // namespace tavrel

@@ -93,6 +93,17 @@ Durations sentDurations(const IrSignal& signal)
     return joinedDurations(signal.press(1));
 }
 
+std::vector<Stretch> sentRuns(const IrSignal& signal)
+{
+    const Durations sent = sentDurations(signal);
+    std::vector<Stretch> runs;
+    runs.reserve(sent.size());
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        if (sent[i] != 0)
+            runs.push_back({i % 2 == 0, sent[i]});
+    return runs;
+}
+
 bool nearlyEqual(const IrSignal& a, const IrSignal& b, double relative,
                  std::uint32_t absoluteMicros)
 {
