@@ -159,8 +159,11 @@ for name in "${names[@]}"; do
     pending+=("$name")
 done
 wait || true
+said=0
 for name in "${pending[@]}"; do
+    [[ -s "$bin/results/$name.out" ]] && said=1
     cat "$bin/results/$name.out"
     [[ -e "$bin/results/$name" ]] || status=1
 done
+((said)) || echo "no open findings in fuzz/open/"
 exit "$status"
