@@ -1,10 +1,14 @@
 #include "ui/LibraryModel.h"
 
+#include <QColor>
+
 namespace tavrel::ui {
 
 namespace {
 
 const QString kRowLabel = QStringLiteral("IR# ");
+// A pale amber behind a row whose code fills its record: seen, and the name still reads.
+constexpr QRgb kFillsRecordTint = 0xFFF3D6;
 
 } // namespace
 
@@ -16,7 +20,7 @@ LibraryModel::LibraryModel(LibraryDocument& document, bool editable, QObject* pa
     document_.setListener([this](RowRange rows) {
         const int first = static_cast<int>(rows.first);
         emit dataChanged(index(first, 0), index(first + static_cast<int>(rows.count) - 1, 0),
-                         {Qt::DisplayRole, Qt::EditRole});
+                         {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole, Qt::BackgroundRole});
     });
 }
 
@@ -32,7 +36,19 @@ int LibraryModel::columnCount(const QModelIndex& parent) const
 
 QVariant LibraryModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid())
+        return {};
+    // A code that runs to its record's last byte may have been cut to fit: the row is tinted
+    // and says so.
+    if (role == Qt::ToolTipRole || role == Qt::BackgroundRole) {
+        if (!fillsRecord(document_.library().records[static_cast<std::size_t>(index.row())]))
+            return {};
+        if (role == Qt::ToolTipRole)
+            return QString::fromUtf8(kFillsRecordNote.data(),
+                                     static_cast<qsizetype>(kFillsRecordNote.size()));
+        return QColor(kFillsRecordTint);
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     // Made as painted: only the rows on screen are ever turned into Qt's text.
     return QString::fromStdString(document_.name(static_cast<std::size_t>(index.row())));

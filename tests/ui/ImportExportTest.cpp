@@ -57,6 +57,36 @@ TEST_F(ImportExport, importFillsRowsFromTheCurrentOneAndSaysWhatHappened)
     EXPECT_TRUE(mainWindow->hasUnsavedChanges());
 }
 
+// A code an import cut to fit its record runs to the record's last byte: its row is tinted and
+// its tooltip says it may have been cut; a row whose code fits says nothing.
+TEST_F(ImportExport, aRowWhoseCodeFillsItsRecordShowsIt)
+{
+    // SmartIR's Panasonic air conditioner: three codes of 220 pairs, a record holds 111.
+    const std::string climate =
+        std::string(TAVREL_TEST_DATA) + "/broadlink/smartir-panasonic-1020-excerpt.json";
+    const std::string list = writeText("codes.txt", std::string("Power: ") + kExample + "\n");
+    clickCell(editGrid(), 0);
+    services.fileAnswers.push_back(QString::fromStdString(climate));
+    trigger("importCodes");
+    clickCell(editGrid(), 3);
+    services.fileAnswers.push_back(QString::fromStdString(list));
+    trigger("importCodes");
+    QAbstractItemModel* model = editGrid()->model();
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(model->index(row, 0).data(Qt::ToolTipRole).toString().toStdString(),
+                  kFillsRecordNote)
+            << row;
+        EXPECT_TRUE(model->index(row, 0).data(Qt::BackgroundRole).isValid()) << row;
+    }
+    EXPECT_EQ(cell(editGrid(), 3), "Power");
+    EXPECT_FALSE(model->index(3, 0).data(Qt::ToolTipRole).isValid());
+    EXPECT_FALSE(model->index(3, 0).data(Qt::BackgroundRole).isValid());
+    // Undone, the rows are empty again and nothing is marked.
+    trigger("undo");
+    trigger("undo");
+    EXPECT_FALSE(model->index(0, 0).data(Qt::ToolTipRole).isValid());
+}
+
 TEST_F(ImportExport, importOfALircRemoteAndOfAnUnreadableFile)
 {
     const std::string remote = writeText("remote.lircd.conf", R"(
