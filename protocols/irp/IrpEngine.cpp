@@ -670,7 +670,10 @@ private:
             return false;
         const double measured = in_[at.index];
         const double sum = at.used + micros;
-        const bool split = splitLong && inSymbol_ > 0 && measured - sum > tree_.shortestMicros / 2;
+        // Outside a symbol a space is split too (RC5x's -4 before a symbol that begins with
+        // a space): the readings are compared by how close they render.
+        const bool split =
+            splitLong && (inSymbol_ > 0 || !flash) && measured - sum > tree_.shortestMicros / 2;
         if ((near(measured, sum) && !split) || (!flash && last() && measured < sum)) {
             if (!last())
                 at.error += std::abs(measured - sum) / sum;
@@ -725,6 +728,8 @@ struct Comparer {
     std::span<const std::uint32_t> in;
     const Tolerance& tolerance;
     bool lenientEnd; // the last duration of `in` is the signal's last space
+    double* error;   // the relative errors of the durations matched, added
+    double* worst;   // and the largest of them
 
     bool near(double measured, double expected) const
     {
@@ -737,13 +742,21 @@ struct Comparer {
     {
         if (expected.empty() || pos + expected.size() > in.size())
             return false;
+        double off = 0;
+        double worstOne = 0;
         for (std::size_t j = 0; j < expected.size(); ++j) {
             const std::size_t k = pos + j;
             if (lenientEnd && k + 1 == in.size() && k % 2 == 1)
                 continue;
             if (!near(in[k], expected[j]))
                 return false;
+            const double one = std::abs(in[k] - static_cast<double>(expected[j])) /
+                               std::max<double>(expected[j], 1);
+            off += one;
+            worstOne = std::max(worstOne, one);
         }
+        *error += off;
+        *worst = std::max(*worst, worstOne);
         pos += expected.size();
         return true;
     }
@@ -758,12 +771,17 @@ struct Comparer {
     }
 };
 
-bool sameSignal(const IrSignal& rendered, const IrSignal& signal, const Tolerance& tolerance)
+// Whether `rendered` is `signal` within `tolerance`; `error` adds the relative errors of the
+// durations compared, so of two readings the closer one can be told.
+bool sameSignal(const IrSignal& rendered, const IrSignal& signal, const Tolerance& tolerance,
+                double& error, double& worst)
 {
+    error = 0;
+    worst = 0;
     const Durations& frame = rendered.repeat.empty() ? rendered.intro : rendered.repeat;
     const bool structured = !signal.repeat.empty() || !signal.ending.empty();
     if (!structured) {
-        const Comparer c{signal.intro, tolerance, true};
+        const Comparer c{signal.intro, tolerance, true, &error, &worst};
         std::size_t pos = 0;
         if (!rendered.intro.empty() && !c.take(pos, rendered.intro))
             return false;
@@ -776,7 +794,7 @@ bool sameSignal(const IrSignal& rendered, const IrSignal& signal, const Toleranc
     if (signal.intro.empty() && !signal.repeat.empty() && !rendered.intro.empty()) {
         // Sent as a repeat alone (a Pronto code with no once part): the protocol's repeats, or
         // its whole press, intro and repeats, over and over.
-        const Comparer c{signal.repeat, tolerance, lastIsRepeat};
+        const Comparer c{signal.repeat, tolerance, lastIsRepeat, &error, &worst};
         std::size_t pos = 0;
         if (!c.copies(pos, frame, 1) || pos != signal.repeat.size()) {
             pos = 0;
@@ -786,7 +804,7 @@ bool sameSignal(const IrSignal& rendered, const IrSignal& signal, const Toleranc
                 return false;
         }
     } else {
-        const Comparer c{signal.intro, tolerance, false};
+        const Comparer c{signal.intro, tolerance, false, &error, &worst};
         std::size_t pos = 0;
         if (rendered.intro.empty()) {
             c.copies(pos, frame, 0);
@@ -797,14 +815,14 @@ bool sameSignal(const IrSignal& rendered, const IrSignal& signal, const Toleranc
         if (pos != signal.intro.size())
             return false;
         if (!signal.repeat.empty()) {
-            const Comparer r{signal.repeat, tolerance, lastIsRepeat};
+            const Comparer r{signal.repeat, tolerance, lastIsRepeat, &error, &worst};
             pos = 0;
             if (!r.copies(pos, frame, 1) || pos != signal.repeat.size())
                 return false;
         }
     }
     if (!signal.ending.empty()) {
-        const Comparer c{signal.ending, tolerance, true};
+        const Comparer c{signal.ending, tolerance, true, &error, &worst};
         std::size_t pos = 0;
         if (!c.take(pos, rendered.ending) || pos != signal.ending.size())
             return false;
@@ -876,7 +894,8 @@ std::optional<IrSignal> renderParts(const Tree& tree, Env& env)
 
 // The values `press` holds, read as `preferSpace` and `splitLong` say.
 std::optional<Values> decodeOnce(const Tree& tree, const IrSignal& signal, const Durations& press,
-                                 const Tolerance& tolerance, bool preferSpace, bool splitLong)
+                                 const Tolerance& tolerance, bool preferSpace, bool splitLong,
+                                 double& error, double& worst)
 {
     Env env(tree);
     {
@@ -907,7 +926,7 @@ std::optional<Values> decodeOnce(const Tree& tree, const IrSignal& signal, const
         return std::nullopt;
     Env rendering = values;
     const std::optional<IrSignal> rendered = renderParts(tree, rendering);
-    if (!rendered || !sameSignal(*rendered, signal, tolerance))
+    if (!rendered || !sameSignal(*rendered, signal, tolerance, error, worst))
         return std::nullopt;
     Values result;
     for (std::size_t p = 0; p < tree.parameters.size(); ++p)
@@ -987,16 +1006,26 @@ std::vector<Values> Protocol::decode(const IrSignal& signal, const Tolerance& to
     if (press.empty())
         return found;
 
-    // The readings a duration allows, the likeliest first; the first whose values render as
-    // the signal is the decode.
+    // The readings a duration allows, the likeliest first; of those whose values render as
+    // the signal, the closest is the decode (RC5x's S=127 F=63 and S=64 F=0 differ in one
+    // space of 5 units against 4, within the tolerance). A reading whose every duration is
+    // within 10 % is taken at once.
+    std::optional<Values> best;
+    double least = 0;
     for (const int reading : {0, 1, 2, 3}) {
-        std::optional<Values> values =
-            decodeOnce(tree, signal, press, tolerance, (reading & 1) == 0, reading >= 2);
-        if (values) {
-            found.push_back(std::move(*values));
-            break;
+        double error = 0;
+        double worst = 0;
+        std::optional<Values> values = decodeOnce(tree, signal, press, tolerance,
+                                                  (reading & 1) == 0, reading >= 2, error, worst);
+        if (values && (!best || error < least)) {
+            best = std::move(values);
+            least = error;
         }
+        if (values && worst <= 0.1)
+            break;
     }
+    if (best)
+        found.push_back(std::move(*best));
     return found;
 }
 

@@ -1,0 +1,185 @@
+// The protocol table: every file of protocols/table/ read, each entry's IRP parsed, names and
+// aliases unique, and every entry rendering codes over its parameters' ranges that the engine
+// decodes back into the same numbers; the reader's mistakes named with their file and line.
+#include "protocols/Table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+
+namespace tavrel::protocols {
+namespace {
+
+TEST(ProtocolTable, everyFileIsReadAndEveryEntryParses)
+{
+    EXPECT_EQ(protocolTableErrors().size(), 0u)
+        << (protocolTableErrors().empty() ? "" : protocolTableErrors()[0]);
+    ASSERT_GE(tableFiles().size(), 1u);
+    EXPECT_TRUE(std::any_of(tableFiles().begin(), tableFiles().end(),
+                            [](const TableFile& file) { return file.name == "core.irp"; }));
+    for (std::size_t i = 1; i < tableFiles().size(); ++i)
+        EXPECT_LT(tableFiles()[i - 1].name, tableFiles()[i].name);
+    ASSERT_GE(protocolTable().size(), 20u);
+    for (const TableEntry& entry : protocolTable()) {
+        EXPECT_NE(entry.protocol(), nullptr)
+            << entry.file << ":" << entry.line << " " << entry.name << ": " << entry.parseError();
+        EXPECT_FALSE(entry.apart.empty()) << entry.name;
+    }
+}
+
+TEST(ProtocolTable, namesAndAliasesAreUniqueAndReferencesExist)
+{
+    std::set<std::string> seen;
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    for (const TableEntry& entry : protocolTable()) {
+        EXPECT_TRUE(seen.insert(lower(entry.name)).second) << entry.name;
+        for (const std::string& alias : entry.aliases)
+            EXPECT_TRUE(seen.insert(lower(alias)).second) << alias << " of " << entry.name;
+        for (const std::string& other : entry.preferOver) {
+            const TableEntry* found = findTableProtocol(other);
+            ASSERT_NE(found, nullptr) << entry.name << " prefers over " << other;
+            EXPECT_EQ(found->name, other) << entry.name;
+            EXPECT_NE(found, &entry);
+        }
+        if (entry.protocol() == nullptr)
+            continue;
+        for (const std::string& hidden : entry.hideDefault) {
+            const auto params = entry.protocol()->parameters();
+            const auto spec = std::find_if(params.begin(), params.end(),
+                                           [&](const auto& p) { return p.name == hidden; });
+            ASSERT_NE(spec, params.end()) << entry.name << " hides " << hidden;
+            EXPECT_TRUE(spec->hasDefault) << entry.name << " hides " << hidden;
+        }
+    }
+}
+
+TEST(ProtocolTable, namesAndAliasesAreFoundRegardlessOfCase)
+{
+    struct Case {
+        const char* asked;
+        const char* found; // null: none
+    };
+    const Case cases[] = {
+        {"NEC1", "NEC1"},
+        {"nec1", "NEC1"},
+        {"NEC", "NEC1"},
+        {"necext", "NEC1-f16"},
+        {"rc6-6-32", "RC6-6-32"},
+        {"SAMSUNG32", "Samsung32"},
+        {"Pioneer", "Pioneer"},
+        {"NEC42", "NEC42"},
+        {"kaseikyo", "Kaseikyo"},
+        {"NEC1 ", nullptr},
+        {"", nullptr},
+        {"XYZ", nullptr},
+    };
+    for (const Case& c : cases) {
+        const TableEntry* entry = findTableProtocol(c.asked);
+        if (c.found == nullptr)
+            EXPECT_EQ(entry, nullptr) << c.asked;
+        else
+            EXPECT_EQ(entry == nullptr ? "" : entry->name, c.found) << c.asked;
+    }
+    // The core protocols come first, in the order the renderer has always listed them.
+    const char* order[] = {"NEC1",      "NEC2",   "NECx1",  "NECx2",    "Samsung32",
+                           "RC5",       "RC5x",   "RC6",    "RC6-6-32", "MCE",
+                           "Sony12",    "Sony15", "Sony20", "JVC",      "Kaseikyo",
+                           "Panasonic", "Sharp",  "Denon",  "RCA",      "RCA-38"};
+    for (std::size_t i = 0; i < std::size(order); ++i)
+        EXPECT_EQ(protocolTable()[i].name, order[i]);
+}
+
+// Values for the k-th code: each parameter's ends, then values spread over its range.
+irp::Values drawn(std::span<const irp::ParameterSpec> params, int k, std::mt19937& random)
+{
+    irp::Values values;
+    for (const irp::ParameterSpec& spec : params) {
+        std::int64_t value = spec.min;
+        if (k == 1)
+            value = spec.max;
+        else if (k > 1)
+            value = spec.min + static_cast<std::int64_t>(
+                                   random() % static_cast<std::uint64_t>(spec.max - spec.min + 1));
+        values.emplace_back(spec.name, value);
+    }
+    return values;
+}
+
+// Every entry renders its defaults (each parameter without one at its least) and codes drawn
+// over its ranges, and decodes each back into the numbers it was given, among its readings.
+TEST(ProtocolTable, everyEntryRendersAndDecodesBackItsOwnCodes)
+{
+    std::mt19937 random(29);
+    for (const TableEntry& entry : protocolTable()) {
+        const irp::Protocol* protocol = entry.protocol();
+        if (protocol == nullptr)
+            continue;
+        irp::Values required;
+        for (const irp::ParameterSpec& spec : protocol->parameters())
+            if (!spec.hasDefault)
+                required.emplace_back(spec.name, spec.min);
+        const irp::RenderOutcome defaults = protocol->render(required);
+        ASSERT_TRUE(defaults.signal.has_value()) << entry.name << ": " << defaults.error;
+        EXPECT_FALSE(protocol->decode(*defaults.signal).empty()) << entry.name << " defaults";
+        int wrong = 0;
+        for (int k = 0; k < 40; ++k) {
+            const irp::Values values = drawn(protocol->parameters(), k, random);
+            const irp::RenderOutcome outcome = protocol->render(values);
+            ASSERT_TRUE(outcome.signal.has_value()) << entry.name << ": " << outcome.error;
+            const std::vector<irp::Values> decodes = protocol->decode(*outcome.signal);
+            if (std::find(decodes.begin(), decodes.end(), values) == decodes.end() && wrong++ < 3) {
+                std::string text;
+                for (const auto& [name, value] : values)
+                    text += " " + name + "=" + std::to_string(value);
+                ADD_FAILURE() << entry.name << text << ": not decoded back (" << decodes.size()
+                              << " readings)";
+            }
+        }
+    }
+}
+
+TEST(ProtocolTable, mistakesInTheTableAreNamedWithTheirFileAndLine)
+{
+    const TableFile files[] = {
+        {"a.irp", "# a comment\n"
+                  "key = outside\n"
+                  "[One]\n"
+                  "aliases = Uno, First\n"
+                  "irp = {38k,500}<1,-1|1,-3>(1,D:8,1,-50)+[D:0..255]\n"
+                  "apart = the first\n"
+                  "[Two]\n"
+                  "colour = blue\n"
+                  "irp = {38k,500}<1,-1|1,-3>(2,D:8,1,-50)+[D:0..255]\n"
+                  "[Three]\n"
+                  "apart = no irp\n"
+                  "[Four\n"},
+        {"b.irp", "[uno]\n"
+                  "irp = {38k,500}<1,-1|1,-3>(3,D:8,1,-50)+[D:0..255]\n"
+                  "[Five]\n"
+                  "irp = (1,-1\n"},
+    };
+    const TableRead read = readTable(files);
+    ASSERT_EQ(read.entries.size(), 2u);
+    EXPECT_EQ(read.entries[0].name, "One");
+    EXPECT_EQ(read.entries[0].aliases, (std::vector<std::string>{"Uno", "First"}));
+    EXPECT_EQ(read.entries[0].line, 3u);
+    EXPECT_EQ(read.entries[1].name, "Five");
+    EXPECT_EQ(read.entries[1].protocol(), nullptr); // read, but its IRP does not parse
+    EXPECT_NE(read.entries[1].parseError().find("line 1, column"), std::string::npos);
+    EXPECT_EQ(read.errors, (std::vector<std::string>{
+                               "a.irp: line 2: a key outside a block",
+                               "a.irp: line 8: unknown or repeated key \"colour\"",
+                               "a.irp: line 10: [Three] has no irp",
+                               "a.irp: line 12: a block begins with [name]",
+                               "b.irp: line 1: \"uno\" is already One (a.irp)",
+                           }));
+}
+
+} // namespace
+} // namespace tavrel::protocols
