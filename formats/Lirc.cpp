@@ -90,8 +90,8 @@ public:
     {
         carrierHz_ = frequencyHz != 0 ? std::optional(frequencyHz) : std::nullopt;
     }
-    void press(std::string_view name, std::span<const BurstPair> pairs,
-               std::size_t offered) override
+    void press(std::string_view name, std::span<const BurstPair> pairs, std::size_t offered,
+               std::size_t repeatFrom) override
     {
         std::string recordName = recordNameOf(ansiFromUtf8(name));
         if (offered > pairs.size())
@@ -104,7 +104,17 @@ public:
             durations.insert(durations.end(), {pair.onMicros, pair.offMicros});
         IrSignal signal;
         signal.carrierHz = carrierHz_;
-        signal.intro = joinedDurations(durations);
+        // The code and all but the last of its min_repeat repeats are sent once; that last
+        // repeat is what lircd sends again while the key is held. (A frame without a gap
+        // joins the next, and the press is one sequence.)
+        const std::size_t split = 2 * std::min(repeatFrom, pairs.size());
+        if (split > 0 && split < durations.size() && durations[split - 1] != 0) {
+            const std::span<const std::uint32_t> all = durations;
+            signal.intro = joinedDurations(all.first(split));
+            signal.repeat = joinedDurations(all.subspan(split));
+        } else {
+            signal.intro = joinedDurations(durations);
+        }
         result_.add({std::move(recordName), std::move(signal), 0}, sink_);
     }
     void leftOut(std::string_view name, std::string reason) override
@@ -216,7 +226,8 @@ public:
     {
     }
     void remote(std::string_view, std::uint32_t) override {}
-    void press(std::string_view, std::span<const BurstPair> pairs, std::size_t offered) override
+    void press(std::string_view, std::span<const BurstPair> pairs, std::size_t offered,
+               std::size_t) override
     {
         if (!same_ || next_ == want_.size() || offered > pairs.size()) {
             same_ = false;

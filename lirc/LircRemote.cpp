@@ -130,7 +130,8 @@ std::string refusedSignals(const ir_ncode& code)
 // then what the whole press would have, the repeats not rendered counted like the last one. False
 // when LIRC cannot render the code.
 bool renderPress(const LircLibrary& lirc, ir_remote& remote, ir_ncode& code,
-                 std::vector<BurstPair>& pairs, std::size_t& offered, std::size_t maxPairs)
+                 std::vector<BurstPair>& pairs, std::size_t& offered, std::size_t& repeatFrom,
+                 std::size_t maxPairs)
 {
     remote.toggle_mask_state = 0;
     // lircd flips a remote's toggle bits before each press: its first press has them set.
@@ -161,6 +162,7 @@ bool renderPress(const LircLibrary& lirc, ir_remote& remote, ir_ncode& code,
         const std::size_t before = pairs.size();
         addRendered(pairs, lirc.send_buffer_data(), lirc.send_buffer_length(), gap);
         offered = pairs.size();
+        repeatFrom = frame == 0 ? pairs.size() : before;
         if (frame == repeats)
             break;
         if (pairs.size() > maxPairs) {
@@ -226,11 +228,13 @@ std::optional<std::string> renderLircRemotes(std::string_view text, const std::s
             }
             pairs.clear();
             std::size_t offered = 0;
-            if (!renderPress(*lirc, *remote, *code, pairs, offered, render.pressPairs)) {
+            std::size_t repeatFrom = 0;
+            if (!renderPress(*lirc, *remote, *code, pairs, offered, repeatFrom,
+                             render.pressPairs)) {
                 out.leftOut(code->name, "LIRC could not render this code");
                 continue;
             }
-            out.press(code->name, pairs, offered);
+            out.press(code->name, pairs, offered, repeatFrom);
         }
     }
     return std::nullopt;

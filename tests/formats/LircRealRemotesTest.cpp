@@ -120,7 +120,7 @@ TEST(LircRealRemotes, eachCodeIsWhatIrsimsendSendsForItsFirstPress)
                     EXPECT_EQ(sent.back(), 16777215u) << what;
                     sent.pop_back();
                 }
-                Durations got = code.signal.intro;
+                Durations got = code.signal.press(1); // the code and its min_repeat repeats
                 if (c.noGap) {
                     ASSERT_FALSE(got.empty()) << what;
                     EXPECT_EQ(got.back(), 0u) << what << ": the code ends with its last pulse";

@@ -93,6 +93,29 @@ TEST(LircRemote, protocolRemotes_importAsIrsimsendSendsThem)
     }
 }
 
+// A press is the code and its min_repeat repeats; the last repeat is what lircd sends again
+// while the key is held: the signal's repeat, the rest its intro. A remote without min_repeat
+// sends the code alone.
+TEST(LircRemote, aPressesLastRepeatIsTheSignalsRepeat)
+{
+    const auto remote = [](const std::string& minRepeat) {
+        return "begin remote\n  name R\n  flags RAW_CODES\n  gap 30000\n" + minRepeat +
+               "  begin raw_codes\n    name K\n      900 450 560\n  end raw_codes\nend remote\n";
+    };
+    const ImportResult twice = readLircRemote(remote("  min_repeat 2\n"), "r.conf");
+    ASSERT_EQ(twice.codes.size(), 1u);
+    const IrSignal& signal = twice.codes[0].signal;
+    const Durations frame{900, 450, 560, 30000};
+    EXPECT_EQ(signal.intro, (Durations{900, 450, 560, 30000, 900, 450, 560, 30000}));
+    EXPECT_EQ(signal.repeat, frame);
+    EXPECT_EQ(signal.press(1).size(), 3 * frame.size());
+
+    const ImportResult once = readLircRemote(remote(""), "r.conf");
+    ASSERT_EQ(once.codes.size(), 1u);
+    EXPECT_EQ(once.codes[0].signal.intro, frame);
+    EXPECT_TRUE(once.codes[0].signal.repeat.empty());
+}
+
 TEST(LircRemote, rawRemoteWithoutFrequency_is38kHzAndBadFilesSayWhy)
 {
     const ImportResult raw = readLircRemote(R"(
