@@ -99,15 +99,22 @@ void MainWindow::convertPronto()
         return;
     }
     changeDataArea(QStringLiteral("Convert"), [&] { dataArea_->showBytes(code->block); });
-    // What was cut, a carrier the block cannot hold, a header that does not match its words.
+    showBlockNotes(*code);
+}
+
+// What was cut, a carrier the block cannot hold, a header that does not match its words: in
+// a box, when there is any.
+void MainWindow::showBlockNotes(const EncodedBlock& code)
+{
+    const EncodedBlock& c = code;
     QStringList notes;
-    if (code->cut())
+    if (c.cut())
         notes << QStringLiteral("This code is too long for one block: %1 of its %2 pairs were "
                                 "kept.")
-                     .arg(code->pairsKept)
-                     .arg(code->pairs);
-    const std::string cutNote = code->cut() ? code->cutNote() : std::string();
-    for (const std::string& note : code->notes)
+                     .arg(c.pairsKept)
+                     .arg(c.pairs);
+    const std::string cutNote = c.cut() ? c.cutNote() : std::string();
+    for (const std::string& note : c.notes)
         if (note != cutNote)
             notes << QString::fromStdString(note);
     if (!notes.isEmpty())
@@ -389,13 +396,6 @@ void MainWindow::showGraph()
 void MainWindow::copyDataArea()
 {
     services_.setClipboardText(fromAnsi(toClipboardText(dataArea_->cells())));
-}
-
-void MainWindow::pasteDataArea()
-{
-    const QString text = services_.clipboardText().value_or(QString());
-    changeDataArea(QStringLiteral("Paste from Clipboard Text"),
-                   [&] { dataArea_->showCells(cellsFromClipboardText(tokenizerText(text))); });
 }
 
 void MainWindow::importCodes()

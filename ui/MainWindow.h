@@ -123,6 +123,7 @@ private:
     bool saveEditLibraryAs();
     bool saveEditLibraryToItsFile(); // Save As when it has none
     void changeDataArea(const QString& text, const std::function<void()>& change);
+    void showBlockNotes(const EncodedBlock& code);
     void showNote(const QString& text);
     void importCodesFrom(const QString& fileName, std::size_t at);
     bool dropFile(StringGrid* grid, const QString& fileName, const QPoint& at);

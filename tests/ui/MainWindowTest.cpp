@@ -457,9 +457,10 @@ TEST_F(MainWindowTest, clipboardCopyAndPaste)
     trigger("pasteDataArea");
     EXPECT_EQ(dataRow(0).mid(0, 7), (QStringList{"1", "2", "3", "1ff", "a", "0", "0"}));
 
-    services.clipboard.reset(); // no text on the clipboard
+    services.clipboard.reset(); // no text on the clipboard: nothing is pasted, and a box says so
     trigger("pasteDataArea");
-    EXPECT_EQ(dataRow(0), QStringList(16, "0"));
+    EXPECT_EQ(dataRow(0).mid(0, 7), (QStringList{"1", "2", "3", "1ff", "a", "0", "0"}));
+    EXPECT_EQ(services.messages.value(0), "Nothing was pasted: the clipboard holds no text.");
 
     convert(kExample);
     trigger("copyDataArea");

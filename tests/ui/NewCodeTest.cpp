@@ -3,6 +3,7 @@
 #include "GuiFixture.h"
 #include "TestCodes.h"
 #include "formats/Runs.h"
+#include "protocols/Decode.h"
 #include "signal/BlockText.h"
 #include "signal/Durations.h"
 #include "signal/ProntoConverter.h"
@@ -215,6 +216,54 @@ TEST_F(NewCode, focusStartsOnTheFirstFieldAndTabFollowsTheLayout)
     EXPECT_EQ(decode.toStdString(), "NEC1  D=122  F=26");
     trigger("newCodeFromProtocol");
     EXPECT_EQ(order.value(0), "protocolChoice");
+}
+
+// Paste from Clipboard Text reads back what Copy as puts on the clipboard (the code decodes as
+// it did), the data area's own hex as its cells, and takes nothing from a text that is no code,
+// saying why.
+TEST_F(NewCode, pasteReadsEveryCopyAsTextBackAndSaysWhenATextIsNoCode)
+{
+    prontoBox()->setPlainText(QString::fromLatin1(kNecCode));
+    QTest::mouseClick(convertButton(), Qt::LeftButton);
+    const std::vector<QString> made = dataArea()->texts()->all();
+    const std::string decoded = decodeText(readBytes(dataArea()->cells()));
+    ASSERT_EQ(decoded, "NEC1  D=4  F=2");
+    auto* note = control<QLabel>("noteBar");
+    for (const char* copy : {"copyAsPronto", "copyAsFlipper", "copyAsBroadlink", "copyAsGc"}) {
+        SCOPED_TRACE(copy);
+        dataArea()->texts()->setAll(made);
+        trigger(copy);
+        const QString text = services.clipboard.value_or(QString());
+        dataArea()->showCells(CellTexts{});
+        trigger("pasteDataArea");
+        EXPECT_EQ(decodeText(readBytes(dataArea()->cells())), decoded) << text.toStdString();
+        EXPECT_TRUE(note->isVisible() && note->text().startsWith("Pasted "))
+            << note->text().toStdString();
+        trigger("undo");
+        EXPECT_EQ(readBytes(dataArea()->cells()), SignalBlock{});
+    }
+    EXPECT_TRUE(services.messages.isEmpty()) << services.messages.join('\n').toStdString();
+
+    // The data area's own text: its bytes as they were.
+    dataArea()->texts()->setAll(made);
+    const SignalBlock bytes = readBytes(dataArea()->cells());
+    trigger("copyDataArea");
+    dataArea()->showCells(CellTexts{});
+    trigger("pasteDataArea");
+    EXPECT_EQ(readBytes(dataArea()->cells()), bytes);
+    const std::vector<QString> pasted = dataArea()->texts()->all();
+
+    // No code at all: nothing changes, and a box says what Tavrel reads.
+    for (const char* text : {"hello world", "", "name: x\ntype: parsed\nprotocol: NEC\n"}) {
+        SCOPED_TRACE(text);
+        services.messages.clear();
+        services.clipboard = QString::fromLatin1(text);
+        trigger("pasteDataArea");
+        EXPECT_EQ(dataArea()->texts()->all(), pasted);
+        ASSERT_EQ(services.messages.size(), 1);
+        EXPECT_TRUE(services.messages[0].startsWith("Nothing was pasted: the clipboard"))
+            << services.messages[0].toStdString();
+    }
 }
 
 } // namespace

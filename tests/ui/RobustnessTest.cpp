@@ -54,12 +54,11 @@ TEST_F(Robustness, megabyteProntoTextAndClipboard_readOnlyWhatTheRulesRead)
     EXPECT_EQ(services.messages[0].toStdString(),
               "declares 127 + 0 pairs, holds 498: the words after them are not read");
 
+    // Pasted, the Pronto text is read as Convert reads it.
+    dataArea()->showCells(CellTexts{});
     services.clipboard = huge;
     trigger("pasteDataArea");
-    EXPECT_EQ(dataRow(0).mid(0, 4), (QStringList{"0", "6d", "7f", "0"}));
-    // Word 255 of the text, some 1,280 characters in.
-    EXPECT_EQ(dataRow(15)[14], "15");
-    EXPECT_EQ(dataRow(15)[15], "16");
+    EXPECT_EQ(readBytesOfDataArea(), expected);
 }
 
 TEST_F(Robustness, cellsOfThousandsOfCharacters_copyGraphAndStoreWhole)
