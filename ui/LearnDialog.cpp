@@ -104,7 +104,6 @@ LearnDialog::LearnDialog(QWidget* parent, std::optional<QString> name)
     // A learn starts when "Learn" is pressed, never by itself: a click meant to start one must
     // not stop one already running. Until then the status line says what a learn would use,
     // and follows the fields as they change.
-    learnButton_->setDefault(true);
     connect(fields_, &DeviceFields::listed, this, [this] {
         listed_ = true;
         showReady();
@@ -124,6 +123,7 @@ LearnDialog::LearnDialog(QWidget* parent, std::optional<QString> name)
     progressTimer_->setInterval(kProgressMs);
     connect(progressTimer_, &QTimer::timeout, this, &LearnDialog::showProgress);
     statusLine_->setText(QStringLiteral("looking for LIRC's drivers\u2026"));
+    showLearnButton();
 }
 
 LearnDialog::~LearnDialog()
@@ -254,6 +254,9 @@ void LearnDialog::finished(const LearnResult& result)
 
 void LearnDialog::showLearnButton()
 {
+    // Enter learns until there is a code, then takes it.
+    learnButton_->setDefault(!code_);
+    buttons_->button(QDialogButtonBox::Ok)->setDefault(code_.has_value());
     learnButton_->setText(learning() ? QStringLiteral("&Stop")
                           : code_    ? QStringLiteral("Learn &again")
                                      : QStringLiteral("&Learn"));

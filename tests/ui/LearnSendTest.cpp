@@ -127,6 +127,7 @@ TEST_F(LearnSend, learnShowsWhatArrivedComparesTwoPressesAndPutsTheCodeInTheData
         << text(dialog, "statusLine").toStdString();
     EXPECT_FALSE(dialog->learning());
     EXPECT_EQ(part<QPushButton>(dialog, "learnButton")->text(), "&Learn");
+    EXPECT_TRUE(part<QPushButton>(dialog, "learnButton")->isDefault());
     QTest::mouseClick(part<QPushButton>(dialog, "learnButton"), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return text(dialog, "statusLine").startsWith("/dev/lirc0: no such device"); }, 10000))
@@ -145,6 +146,7 @@ TEST_F(LearnSend, learnShowsWhatArrivedComparesTwoPressesAndPutsTheCodeInTheData
     EXPECT_FALSE(part<ui::GraphImage>(dialog, "learnedWaveform")->picture().isNull());
     EXPECT_TRUE(part<QPushButton>(dialog, "okButton")->isEnabled());
     EXPECT_EQ(part<QPushButton>(dialog, "learnButton")->text(), "Learn &again");
+    EXPECT_TRUE(part<QPushButton>(dialog, "okButton")->isDefault()); // Enter takes the code
 
     // Learn again: a second press of the same key agrees; another key does not.
     QTest::mouseClick(part<QPushButton>(dialog, "learnButton"), Qt::LeftButton);
