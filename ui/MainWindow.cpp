@@ -274,7 +274,14 @@ void MainWindow::showNote(const QString& text)
     // stays longer.
     const QRect line = layout::kProntoCaptionRect;
     const int height = std::max(line.height(), noteBar_->heightForWidth(line.width()));
-    noteBar_->setGeometry(line.left(), line.bottom() + 1 - height, line.width(), height);
+    // Where the window is smaller than its controls and the Pronto caption is scrolled away,
+    // the note stands at the foot of what is shown, so it is seen.
+    const QWidget* client = scrollBox_->widget();
+    const QRect shown(-client->pos(), scrollBox_->viewport()->size());
+    const int bottom = std::clamp(line.bottom(), shown.top() + height - 1, shown.bottom());
+    const int left = std::clamp(line.left(), shown.left(),
+                                std::max(shown.left(), shown.right() + 1 - line.width()));
+    noteBar_->setGeometry(left, bottom + 1 - height, std::min(line.width(), shown.width()), height);
     noteBar_->raise();
     noteBar_->show();
     noteTimer_->start(kNoteMs * height / line.height());

@@ -11,6 +11,7 @@
 #include "ui/StringGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -178,6 +179,27 @@ void MainWindow::buildControls()
 
     connect(convertButton_, &QPushButton::clicked, this, &MainWindow::convertPronto);
     connect(editGrid_, &StringGrid::cellChosen, this, &MainWindow::showEditRecord);
+    // Typing on a grid starts over the name or the cell: the note says so, and how to go back.
+    connect(editGrid_, &StringGrid::typingReplaces, this, [this](int row, int) {
+        showNote(QStringLiteral("Typing replaces the name of row %1: Escape brings it back, F2 "
+                                "or Enter edits it instead")
+                     .arg(row));
+    });
+    connect(dataArea_, &StringGrid::typingReplaces, this, [this](int row, int column) {
+        showNote(QStringLiteral("Typing replaces cell %1 (row %2, column %3): Escape brings it "
+                                "back, F2 or Enter edits it instead")
+                     .arg(row * 16 + column)
+                     .arg(row)
+                     .arg(column));
+    });
+    // A control reached from the keyboard (a shortcut, the find field) is scrolled into view
+    // where the window is smaller than its controls, as Tab already does.
+    // Not when the window itself gets the keyboard back (it starts where the user left it).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* before, QWidget* now) {
+        if (before != nullptr && now != nullptr && scrollBox_->widget()->isAncestorOf(now) &&
+            QGuiApplication::mouseButtons() == Qt::NoButton)
+            scrollBox_->ensureWidgetVisible(now, 8, 8);
+    });
     // The data area shows a row until it is changed otherwise; it follows that row's changes.
     connect(dataArea_->model(), &QAbstractItemModel::dataChanged, this, [this] {
         if (!showingRow_)

@@ -85,9 +85,12 @@ public:
     // First and last rows of the selected block; the current row when nothing is selected.
     std::pair<int, int> selectedRows() const;
     int currentRow() const;
+    using QTableView::edit; // opens a cell's editor from code
 
 signals:
     void cellChosen();
+    // A key typed on a cell opened its editor with that key: typing replaces the cell's text.
+    void typingReplaces(int row, int column);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -96,6 +99,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
     void pressOnCell(QMouseEvent* event, bool passToView);

@@ -4,13 +4,18 @@
 #include "ui/TavrelApplication.h"
 
 #include <QAbstractItemDelegate>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <fstream>
 
 namespace tavrel::test {
 namespace {
@@ -576,6 +581,105 @@ TEST_F(MainWindowTest, smallWindowScrolls)
     mainWindow->resize(500, 400);
     QCoreApplication::processEvents();
     EXPECT_TRUE(control<QScrollArea>("scrollBox")->verticalScrollBar()->isVisible());
+}
+
+// Typing on a grid starts over the name or the cell, and the window says so.
+TEST_F(MainWindowTest, typingOnAGridSaysItReplacesTheName)
+{
+    auto* note = control<QLabel>("noteBar");
+    typeName(3, "Power");
+    clickCell(editGrid(), 3);
+    editGrid()->setFocus();
+    QTest::keyClick(editGrid(), Qt::Key_V);
+    QLineEdit* editor = openEditor(editGrid());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "v");
+    ASSERT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().startsWith("Typing replaces the name of row 3: Escape brings it back"))
+        << note->text().toStdString();
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cell(editGrid(), 3), "Power");
+
+    note->hide();
+    QTest::keyClick(editGrid(), Qt::Key_F2); // editing the name as it is: no note
+    EXPECT_NE(openEditor(editGrid()), nullptr);
+    EXPECT_FALSE(note->isVisible());
+}
+
+// A 1366 x 768 screen at scale 2 (683 x 384 in the window's pixels), run in a process of its
+// own as the scale is fixed at start: the window fits the screen, every control scrolls into
+// view, a control reached from the keyboard is scrolled to, and a note is seen wherever the
+// window is scrolled.
+constexpr const char* kSmallScreen = "TAVREL_MAIN_SMALL_SCREEN";
+
+TEST_F(MainWindowTest, onASmallScreenAtScaleTwoEveryControlCanBeReached)
+{
+    if (!qEnvironmentVariableIsSet(kSmallScreen)) {
+        const std::string config = dir.file("small-screen.json");
+        std::ofstream(config) << R"({"screens": [{"name": "small", "x": 0, "y": 0,
+            "width": 1366, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM",
+                           "offscreen:configfile=" + QString::fromStdString(config));
+        environment.insert("QT_SCALE_FACTOR", "2");
+        environment.insert(kSmallScreen, "1");
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const std::string output = child.readAll().toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+        return;
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_EQ(screen->availableGeometry(), QRect(0, 0, 683, 384));
+    EXPECT_TRUE(screen->availableGeometry().contains(mainWindow->frameGeometry()));
+    auto* box = control<QScrollArea>("scrollBox");
+    QWidget* viewport = box->viewport();
+    auto shownWhole = [viewport](QWidget* widget) {
+        const QRect at(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+        return viewport->rect().contains(at);
+    };
+    auto seen = [viewport](QWidget* widget) {
+        const QRect at(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+        return viewport->rect().intersects(at);
+    };
+    EXPECT_FALSE(seen(convertButton())); // the window starts at its top left
+    for (const char* name :
+         {"masterCaption", "editCaption", "masterGrid", "editGrid", "dataCaption", "dataArea",
+          "prontoCaption", "prontoBox", "convertButton"}) {
+        auto* widget = control<QWidget>(name);
+        box->ensureWidgetVisible(widget, 0, 0); // as Tab does: its current cell or cursor
+        EXPECT_TRUE(seen(widget)) << name;
+        EXPECT_GE(widget->mapTo(viewport, QPoint(0, 0)).y(), -widget->height() / 2) << name;
+    }
+    EXPECT_TRUE(shownWhole(convertButton()));
+
+    // Ctrl+F from the data area at the foot: the find field over the caption comes into view.
+    box->ensureWidgetVisible(prontoBox());
+    dataArea()->setFocus();
+    trigger("findInEdit");
+    auto* find = control<QLineEdit>("findField");
+    EXPECT_TRUE(find->hasFocus());
+    EXPECT_TRUE(seen(find));
+    EXPECT_GE(find->mapTo(viewport, QPoint(0, 0)).y(), 0);
+
+    // A note while the Pronto caption is scrolled away stands where it is seen.
+    box->verticalScrollBar()->setValue(0);
+    box->horizontalScrollBar()->setValue(0);
+    clickCell(editGrid(), 2);
+    typeName(2, "x");
+    QTest::keyClick(editGrid(), Qt::Key_A);
+    auto* note = control<QLabel>("noteBar");
+    ASSERT_TRUE(note->isVisible());
+    EXPECT_TRUE(shownWhole(note) || (seen(note) && note->width() >= viewport->width()))
+        << note->geometry().x() << "," << note->geometry().y();
 }
 
 } // namespace
