@@ -83,14 +83,20 @@ bool isOption(const std::string& word)
     return word.size() > 1 && word[0] == '-';
 }
 
-// Why standard output may not be written: it goes into a library (`>> other.lir`), which
-// any command's text would make no library; the library one of `arguments` names, where one
-// does. Nothing where it may.
+// Why standard output may not be written: it goes into the file standard input reads, or into
+// a library (`>> other.lir`), which any command's text would make no library (the library one
+// of `arguments` names, where one does). Nothing where it may.
 std::optional<std::string> outputIntoALibrary(const Args& arguments)
 {
     struct stat out {};
-    if (::fstat(STDOUT_FILENO, &out) != 0 || !S_ISREG(out.st_mode) ||
-        static_cast<std::uint64_t>(out.st_size) != kLibraryFileSize)
+    if (::fstat(STDOUT_FILENO, &out) != 0 || !S_ISREG(out.st_mode))
+        return std::nullopt;
+    // Nor into the file standard input reads (`< codes.txt >> codes.txt`), whichever command.
+    struct stat in {};
+    if (::fstat(STDIN_FILENO, &in) == 0 && S_ISREG(in.st_mode) && in.st_dev == out.st_dev &&
+        in.st_ino == out.st_ino)
+        return "is the file standard input reads";
+    if (static_cast<std::uint64_t>(out.st_size) != kLibraryFileSize)
         return std::nullopt;
     for (const std::string& argument : arguments) {
         struct stat named {};

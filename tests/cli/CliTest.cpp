@@ -1728,6 +1728,10 @@ TEST_F(Cli, anOutputNeverReplacesAnInputOrALibrary_andAFifoWithoutAReaderEnds)
          "other.lir",
          "tavrel-cli: list: standard output: is a library (262,144 bytes): a text is never "
          "written over one\n"},
+        {{"decode", "-"},
+         "in.txt",
+         "link.txt",
+         "tavrel-cli: decode: standard output: is the file standard input reads\n"},
         {{"decode", "in.txt"},
          "",
          "other.lir",
