@@ -75,9 +75,8 @@ Durations join(std::initializer_list<Durations> parts)
 }
 
 // The protocol names IRDB's rows use (probonopd/irdb, column 2 of codes/*/*/*.csv), each found
-// regardless of case. Not yet in the table: Zenith, Grundig16, Grundig16-30, Sejin-1-38,
-// Sejin-1-56, Samsung20, GXB and NRC16 (NOTES.md says why); IRDB's "Tivo unit=N" names Tivo
-// with U=N.
+// regardless of case. Not yet in the table: Zenith, Grundig16, Grundig16-30, Sejin-1-38 and
+// Sejin-1-56 (NOTES.md says why); IRDB's "Tivo unit=N" names Tivo with U=N.
 TEST(ProtocolTableEntries, theProtocolsIrdbsRowsNameAreInTheTable)
 {
     const char* names[] = {
@@ -95,6 +94,7 @@ TEST(ProtocolTableEntries, theProtocolsIrdbsRowsNameAreInTheTable)
         "48-NEC1",      "Logitech", "denon",     "SharpDVD",      "Zaptor-56",  "Samsung36",
         "Dishplayer",   "Teac-K",   "nec",       "F12",           "G.I.4DTV",   "Lumagen",
         "Bose",         "XMP",      "Denon{2}",  "NEC1-rnc",      "Sharp{2}",   "Thomson7",
+        "Samsung20",    "GXB",      "NRC16",
     };
     for (const char* name : names)
         EXPECT_NE(protocols::findTableProtocol(name), nullptr) << name;
@@ -163,7 +163,16 @@ TEST(ProtocolTableEntries, publishedDefinitionsGiveTheDurationsWorkedOutByHand)
         return out;
     };
 
+    // Mitsubishi-K D=1 S=2 F=3: vendor bytes 35 and 203, their parity 6, and the check nibble
+    // 15 - (2 + 0 + 3 + 0) = 10.
+    const Durations mitsubishiK = join(
+        {{3456, 1728},
+         bits(lsb(35, 8) + lsb(203, 8) + lsb(6, 4) + lsb(1, 8) + lsb(2, 8) + lsb(3, 8) + lsb(10, 4),
+              432, 432, 1296),
+         {432, 43200}});
+
     const std::vector<Case> cases{
+        {"Mitsubishi-K", {{"D", 1}, {"S", 2}, {"F", 3}}, 37000, mitsubishiK, mitsubishiK},
         {"XMP",
          {{"D", 0x1A}, {"S", 0}, {"F", 0x0F00}},
          38000,
@@ -302,14 +311,16 @@ IrSignal jittered(const IrSignal& signal, int repeats, double share, int micros,
 }
 
 // How far a capture of each protocol is moved: 5 % and 20 us, but for
-// - XMP's, 20 us alone: its sixteen spaces lie 136 us apart, so a capture is read only
-//   within 68 us of each;
+// - XMP's and Velodyne's, 20 us alone: their sixteen spaces lie 136 us apart, so a capture is
+//   read only within 68 us of each;
+// - PCTV's, 20 us alone: its bits are single marks and spaces that join into runs as long as
+//   24 units, which a share of the whole would move by more than half a unit;
 // - Amino's, not at all: a lead-in mark followed by a bit that begins with a mark makes one
 //   duration, which a capture that shortens it by a few per cent leaves near enough to the
 //   lead-in alone for the engine's reading to take it whole.
 std::pair<double, int> jitterOf(const std::string& name)
 {
-    if (name.rfind("XMP", 0) == 0)
+    if (name.rfind("XMP", 0) == 0 || name == "Velodyne" || name == "PCTV")
         return {0.0, 20};
     if (name.rfind("Amino", 0) == 0)
         return {0.0, 0};
