@@ -488,10 +488,10 @@ int runStartup(const std::string& folder, const char* platform)
             kb.b.push_back(static_cast<double>(k) / 1024);
             return t;
         });
-    printRow("start-up to first paint", ms, "bare program, three grids", 1.15);
+    printRow("start-up to first paint", ms, "bare program, three grids", 1.0);
     for (std::size_t i = 0; i < kb.a.size(); ++i)
         kb.ratio.push_back(kb.a[i] / kb.b[i]);
-    printRow("peak memory at start-up", kb, "bare program, three grids", 1.1, Target::Everywhere,
+    printRow("peak memory at start-up", kb, "bare program, three grids", 1.05, Target::Everywhere,
              "MiB");
     return 0;
 }
@@ -592,10 +592,10 @@ int runMemory(const char* self, const char* platform)
     const auto [floorPeak, floorGrowth] = sessionOf(self, "--session-floor");
     const double ratio = static_cast<double>(appPeak) / static_cast<double>(floorPeak);
     std::printf("\n%s: peak memory after a session (two Opens, Graph, %d Convert and Graph, "
-                "Save As): Tavrel %.1f MiB, floor %.1f MiB, ratio %.2f (target <= 1.10: %s); "
+                "Save As): Tavrel %.1f MiB, floor %.1f MiB, ratio %.2f (target <= 1.05: %s); "
                 "growth across the cycles: Tavrel %ld KiB, floor %ld KiB\n",
                 platform, gCycles, static_cast<double>(appPeak) / 1024,
-                static_cast<double>(floorPeak) / 1024, ratio, ratio <= 1.1 ? "met" : "MISSED",
+                static_cast<double>(floorPeak) / 1024, ratio, ratio <= 1.05 ? "met" : "MISSED",
                 appGrowth, floorGrowth);
     return 0;
 }

@@ -372,8 +372,9 @@ void MainWindow::showEditRow(std::size_t row, std::optional<CellsSnapshot> unsto
     if (unstored) {
         pushEdit(*undoStack_, new DataAreaEdit(QStringLiteral("Show Row %1").arg(row), *dataArea_,
                                                std::move(*unstored)));
-        showNote(QStringLiteral("The data area's code is stored in no row: Undo (Ctrl+Z) "
-                                "brings it back."));
+        showNote(QStringLiteral("Showing row %1: the code it replaced is in no row, and Undo "
+                                "(Ctrl+Z) brings it back.")
+                     .arg(row));
     }
 }
 
