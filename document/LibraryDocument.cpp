@@ -76,6 +76,8 @@ PlacedRows LibraryDocument::placeCodes(std::size_t at, const std::vector<NamedSi
             ++placed.skipped;
             continue;
         }
+        if (placed.count == 0)
+            placed.firstWritten = row;
         tavrel::putBlock(library_, row, *record);
         names_[row] = utf8FromAnsi(code.name);
         placed.span = ++row - at;

@@ -38,14 +38,19 @@ std::optional<SignalBlock> placedRecord(const NamedSignal& code, std::vector<Imp
 std::string importSummary(const ImportResult& result, const PlacedRows& placed)
 {
     std::string text;
+    // The rows the codes went to: from the first written, rows passed over said so.
+    const std::size_t from = std::max(placed.first, placed.firstWritten);
+    const std::size_t last = placed.first + std::max(placed.count, placed.span) - 1;
     if (placed.count == 0)
         text = "No codes were imported.";
     else if (placed.count == 1)
-        text = "Imported 1 code into row " + std::to_string(placed.first) + ".";
+        text = "Imported 1 code into row " + std::to_string(from) + ".";
     else
-        text = "Imported " + std::to_string(placed.count) + " codes into rows " +
-               std::to_string(placed.first) + " to " +
-               std::to_string(placed.first + std::max(placed.count, placed.span) - 1) + ".";
+        text =
+            "Imported " + std::to_string(placed.count) + " codes into rows " +
+            std::to_string(from) + " to " + std::to_string(last) +
+            (last + 1 - from > placed.count ? ", passing over the rows that held a code or a name."
+                                            : ".");
     const std::size_t taken = placed.count + placed.skipped;
     const std::size_t read = std::max(result.codeCount, result.codes.size()); // kept or counted
     const std::size_t left = read - std::min(read, taken);

@@ -184,6 +184,8 @@ struct PlacedRows {
     std::vector<ImportNote> notes = {};
     // The codes left out because a record could hold nothing of them.
     std::size_t skipped = 0;
+    // The first row written: past `first` where the rows there were passed over.
+    std::size_t firstWritten = 0;
 };
 
 // The record bytes of `code` for a library, and the codec's notes on it added to `notes`

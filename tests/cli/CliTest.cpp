@@ -1640,8 +1640,12 @@ TEST_F(Cli, importIntoOccupiedRows_refusesNamingThemUnlessTold)
 
     const Outcome filled = run({"import", "l.lir", "a.txt", "b.txt", "--at", "4", "--fill-empty"});
     ASSERT_EQ(filled.status, 0) << filled.err;
-    EXPECT_EQ(filled.out, "a.txt: Imported 3 codes into rows 4 to 11.\n"
+    EXPECT_EQ(filled.out, "a.txt: Imported 3 codes into rows 4 to 11, passing over the rows "
+                          "that held a code or a name.\n"
                           "b.txt: Imported 2 codes into rows 12 to 13.\n");
+    // Codes that go past rows that are taken say where they went.
+    const Outcome past = run({"import", "l.lir", "b.txt", "--at", "13", "--fill-empty"});
+    EXPECT_EQ(past.out, "b.txt: Imported 2 codes into rows 14 to 15.\n");
     const Outcome replaced = run({"import", "l.lir", "b.txt", "--at", "5", "--overwrite"});
     ASSERT_EQ(replaced.status, 0) << replaced.err;
     CodeLibrary library;

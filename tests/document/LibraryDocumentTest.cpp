@@ -234,6 +234,17 @@ TEST_F(LibraryDocumentTest, importIntoEmptyRowsOnlyPassesOverRowsWithACodeOrANam
     EXPECT_EQ(doc->name(11), "named");
     EXPECT_EQ(doc->record(12)[1], 0x81);
     EXPECT_EQ(doc->name(13), "b");
+    EXPECT_EQ(placed.firstWritten, 10u);
+    // The summary names the rows written, from the first, and that rows were passed over.
+    ImportResult result;
+    result.codeCount = 2;
+    EXPECT_EQ(importSummary(result, placed), "Imported 2 codes into rows 10 to 13, passing over "
+                                             "the rows that held a code or a name.");
+    const auto one = doc->placeCodes(11, {{"c", blockOf(0x92)}}, true);
+    EXPECT_EQ(one.firstWritten, 14u);
+    result.codeCount = 1;
+    EXPECT_EQ(importSummary(result, one), "Imported 1 code into row 14.");
+    doc->clearRows({14, 1});
 
     doc->clearRows({10, 4});
     for (std::size_t row = 10; row < 14; ++row)

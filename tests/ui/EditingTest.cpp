@@ -229,7 +229,9 @@ TEST_F(Editing, importIntoOccupiedRowsAsksAndEachAnswerDoesWhatItSays)
     EXPECT_EQ(cell(editGrid(), 10), "A");
     EXPECT_EQ(cell(editGrid(), 11), "taken");
     EXPECT_EQ(cell(editGrid(), 12), "B");
-    EXPECT_EQ(services.messages.last().toStdString(), "Imported 2 codes into rows 10 to 12.");
+    EXPECT_EQ(services.messages.last().toStdString(),
+              "Imported 2 codes into rows 10 to 12, passing over the rows that held a code or "
+              "a name.");
 
     const int asked = static_cast<int>(services.chooseQuestions.size());
     trigger("undo");
