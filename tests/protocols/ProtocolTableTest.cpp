@@ -2,8 +2,9 @@
 // IRP engine, beyond the table's own test: a sample of values over each parameter's range, a
 // parameter with a default left out at times, renders and decodes to one reading, those
 // values; a jittered capture of several frames decodes to them; where the published
-// definition gives a code, the durations rendered are the ones worked out by hand from it; and
-// a notation written another way for decoding renders as the published one.
+// definition gives a code, the durations rendered are the ones worked out by hand from it; a
+// flipped check bit gives no decode; and a notation written another way for decoding renders
+// as the published one.
 #include "protocols/Table.h"
 #include "protocols/irp/Irp.h"
 
@@ -193,6 +194,65 @@ TEST(ProtocolTableEntries, publishedDefinitionsGiveTheDurationsWorkedOutByHand)
         EXPECT_EQ(outcome.signal->intro, c.intro);
         EXPECT_EQ(outcome.signal->repeat, c.repeat);
         EXPECT_TRUE(outcome.signal->ending.empty());
+    }
+}
+
+// A check bit flipped gives no decode: in the first frame, the space of one bit of a check
+// field (a complement, a check nibble or byte, a parity bit) is made the other bit's space.
+TEST(ProtocolTableEntries, aFlippedCheckBitGivesNoDecode)
+{
+    struct Case {
+        const char* name;
+        Values values;
+        std::size_t index;       // the space's place in the intro
+        std::uint32_t zero, one; // the two spaces a bit has there
+    };
+    // The space of bit k after a lead-in of two durations is at 2 + 2k + 1.
+    const auto bit = [](std::size_t k) { return 3 + 2 * k; };
+    const std::vector<Case> cases{
+        {"Aiwa", {{"D", 0x12}, {"S", 3}, {"F", 0x45}}, bit(13), 550, 1650},  // ~D
+        {"G.I.Cable", {{"D", 1}, {"F", 0x12}}, bit(12), 2205, 4410},         // C
+        {"G.I.4DTV", {{"D", 2}, {"F", 0x21}}, bit(8), 992, 2976},            // C
+        {"Denon-K", {{"D", 1}, {"S", 2}, {"F", 0x123}}, bit(40), 432, 1296}, // check byte
+        {"JVC-48", {{"D", 7}, {"S", 9}, {"F", 11}}, bit(40), 432, 1296},     // check byte
+        {"Mitsubishi-K", {{"D", 1}, {"S", 2}, {"F", 3}}, bit(44), 432, 1296},
+        {"Teac-K", {{"D", 3}, {"S", 4}, {"F", 5}}, bit(40), 432, 1296},
+        {"SharpDVD", {{"D", 3}, {"S", 4}, {"F", 5}}, bit(44), 400, 1200},
+        {"NEC1-y1", {{"D", 4}, {"F", 8}}, bit(24), 564, 1692},
+        {"NEC1-y2", {{"D", 4}, {"F", 8}}, bit(24), 564, 1692},
+        {"NEC1-y3", {{"D", 4}, {"F", 8}}, bit(24), 564, 1692},
+        {"NEC1-rnc", {{"D", 4}, {"F", 8}}, bit(24), 564, 1692},
+        {"48-NEC1", {{"D", 4}, {"F", 8}, {"E", 9}}, bit(40), 564, 1692}, // ~E
+        {"Apple", {{"F", 17}, {"I", 3}}, bit(16), 564, 1692},            // parity
+        {"Dgtec", {{"D", 4}, {"F", 8}}, bit(16), 560, 1680},             // ~F
+        {"Kathrein", {{"D", 4}, {"F", 8}}, bit(4), 540, 1620},           // ~D
+        {"Logitech", {{"D", 4}, {"F", 8}}, bit(4), 508, 1016},           // ~D
+        {"Emerson", {{"D", 4}, {"F", 8}}, bit(12), 872, 2616},           // ~D
+        {"Panasonic_Old", {{"D", 4}, {"F", 8}}, bit(11), 833, 2499},     // ~D
+        {"Sampo", {{"D", 4}, {"S", 5}, {"F", 8}}, bit(18), 833, 2499},   // ~F
+        {"Elan", {{"D", 4}, {"F", 8}}, bit(8), 398, 796},                // ~D
+        {"Bose", {{"F", 8}}, bit(8), 500, 1500},                         // ~F
+        {"Metz19", {{"D", 4}, {"F", 8}}, bit(4), 954, 1696},             // ~D
+        // Lumagen's parity bit C is its fifth, with no lead-in before it.
+        {"Lumagen", {{"D", 4}, {"F", 8}}, 9, 2496, 4992},
+        // DirecTV D=5 F=0x96: the check nibble 8's first symbol, 10, made 11.
+        {"DirecTV", {{"D", 5}, {"F", 0x96}}, 15, 600, 1200},
+        // XMP D=0x1A S=0 F=0x0F00: the first check nibble, 14, made 6 (its top bit flipped;
+        // a nibble one off lies within the tolerance of the engine's comparison, 136 us away).
+        {"XMP", {{"D", 0x1A}, {"S", 0}, {"F", 0x0F00}}, 3, 2664, 1576},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Protocol& protocol = parsedEntry(c.name);
+        const RenderOutcome outcome = protocol.render(c.values);
+        ASSERT_TRUE(outcome.signal) << outcome.error;
+        IrSignal signal = *outcome.signal;
+        EXPECT_FALSE(protocol.decode(signal).empty());
+        ASSERT_LT(c.index, signal.intro.size());
+        std::uint32_t& space = signal.intro[c.index];
+        ASSERT_TRUE(space == c.zero || space == c.one) << space;
+        space = space == c.zero ? c.one : c.zero;
+        EXPECT_TRUE(protocol.decode(signal).empty());
     }
 }
 
