@@ -7,9 +7,12 @@
 #include "signal/Windows1252.h"
 #include "ui/Ansi.h"
 #include "ui/DataArea.h"
+#include "ui/EditCommands.h"
 #include "ui/MainWindow.h"
 #include "ui/ProtocolDialog.h"
 #include "ui/Services.h"
+
+#include <QUndoStack>
 
 #include <algorithm>
 #include <cctype>
@@ -139,17 +142,41 @@ void MainWindow::newCodeFromProtocol()
     if (!protocolDialog_)
         protocolDialog_ = new ProtocolDialog(this); // kept: the next code starts from this one
     ProtocolDialog& dialog = *protocolDialog_;
+    const std::size_t row = currentEditRow();
+    dialog.offerRow(row);
     if (!services_.runDialog(dialog) || !dialog.code())
         return;
     const EncodedBlock code = *dialog.code();
-    changeDataArea(QStringLiteral("New Code from Protocol"),
-                   [&] { dataArea_->showBytes(code.block); });
-    if (!code.notes.empty()) {
-        QStringList notes;
-        for (const std::string& note : code.notes)
-            notes << QString::fromStdString(note);
-        services_.message(this, kAppTitle, notes.join(QLatin1Char('\n')));
+    const std::optional<EncodedBlock> record =
+        dialog.storesInRow() ? dialog.recordCode() : std::nullopt;
+    // A row that holds something is replaced only when the user says so, as Import asks.
+    if (record && !edit_.isEmptyRow(row) &&
+        services_.choose(this, kAppTitle,
+                         QStringLiteral("Row %1 already holds a code or a name.").arg(row),
+                         {QStringLiteral("Overwrite"), QStringLiteral("Cancel")}) != 0)
+        return;
+    const QString step = QStringLiteral("New Code from Protocol");
+    undoStack_->beginMacro(step);
+    changeDataArea(step, [&] { dataArea_->showBytes(code.block); });
+    if (record) {
+        RowsSnapshot before = edit_.snapshot({row, 1});
+        edit_.putBlock(row, record->block);
+        if (edit_.name(row).empty())
+            edit_.setName(row, dialog.codeName().toStdString());
+        undoStack_->push(new StoreDataArea(step, edit_, std::move(before)));
     }
+    undoStack_->endMacro();
+    if (record)
+        showNote(QStringLiteral("Stored %1 in row %2").arg(dialog.codeName()).arg(row));
+    QStringList notes;
+    for (const std::string& note : code.notes)
+        notes << QString::fromStdString(note);
+    if (record) // a record holds 223 element bytes, the data area 255
+        for (const std::string& note : record->notes)
+            if (std::find(code.notes.begin(), code.notes.end(), note) == code.notes.end())
+                notes << QStringLiteral("row %1: %2").arg(row).arg(QString::fromStdString(note));
+    if (!notes.isEmpty())
+        services_.message(this, kAppTitle, notes.join(QLatin1Char('\n')));
 }
 
 // The data area's code as one format's text on the clipboard; the note bar says so, with what

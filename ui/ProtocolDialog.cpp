@@ -4,6 +4,7 @@
 #include "signal/BlockText.h"
 #include "ui/GraphWindow.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -37,6 +38,7 @@ ProtocolDialog::ProtocolDialog(QWidget* parent)
     , protocolChoice_(new QComboBox(this))
     , parameterForm_(new QFormLayout)
     , decodeLine_(new QLabel(this))
+    , storeInRow_(new QCheckBox(this))
     , preview_(new GraphImage(this))
     , buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
 {
@@ -59,6 +61,9 @@ ProtocolDialog::ProtocolDialog(QWidget* parent)
     layout->addLayout(parameterForm_);
     layout->addWidget(decodeLine_);
     layout->addWidget(preview_);
+    storeInRow_->setObjectName(QStringLiteral("storeInRow"));
+    storeInRow_->hide();
+    layout->addWidget(storeInRow_);
     layout->addWidget(buttons_);
     connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -120,19 +125,43 @@ void ProtocolDialog::showParameters()
         parameterFields_.push_back(field);
         connect(field, &QSpinBox::valueChanged, this, &ProtocolDialog::render);
     }
-    // Tab goes down the dialog as it is laid out: the protocol, its numbers, then OK and
-    // Cancel (fields made after the buttons would otherwise come after them).
+    // Tab goes down the dialog as it is laid out: the protocol, its numbers, the row to store
+    // in, then OK and Cancel (fields made after the buttons would otherwise come after them).
     QWidget* previous = protocolChoice_;
     for (QSpinBox* field : parameterFields_) {
         setTabOrder(previous, field);
         previous = field;
     }
-    for (QPushButton* button :
-         {buttons_->button(QDialogButtonBox::Ok), buttons_->button(QDialogButtonBox::Cancel)}) {
-        setTabOrder(previous, button);
-        previous = button;
+    for (QWidget* next : {static_cast<QWidget*>(storeInRow_),
+                          static_cast<QWidget*>(buttons_->button(QDialogButtonBox::Ok)),
+                          static_cast<QWidget*>(buttons_->button(QDialogButtonBox::Cancel))}) {
+        setTabOrder(previous, next);
+        previous = next;
     }
     render();
+}
+
+void ProtocolDialog::offerRow(std::size_t row)
+{
+    storeInRow_->setText(QStringLiteral("Store in edit &row %1 as well").arg(row));
+    storeInRow_->show();
+}
+
+bool ProtocolDialog::storesInRow() const
+{
+    return !storeInRow_->isHidden() && storeInRow_->isChecked();
+}
+
+std::optional<EncodedBlock> ProtocolDialog::recordCode() const
+{
+    if (!rendered_)
+        return std::nullopt;
+    return renderedBlock(*rendered_, Destination::Record);
+}
+
+QString ProtocolDialog::codeName() const
+{
+    return QString::fromStdString(renderedName_);
 }
 
 void ProtocolDialog::showEvent(QShowEvent* event)
@@ -152,6 +181,8 @@ void ProtocolDialog::render()
     }
     const RenderResult result = renderCode(protocolChoice_->currentText().toStdString(), params);
     code_.reset();
+    rendered_ = result.code;
+    renderedName_ = result.name;
     if (result.code)
         code_ = renderedBlock(*result.code, Destination::DataArea);
     buttons_->button(QDialogButtonBox::Ok)->setEnabled(code_.has_value());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "graph/Waveform.h"
+#include "protocols/Render.h"
 #include "signal/Durations.h"
 
 #include <QDialog>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
 class QFormLayout;
@@ -36,6 +38,15 @@ public:
     // The decode line as shown: the decode, or why the numbers make no code.
     QString decodeLine() const;
 
+    // Offers to store the code straight into edit row `row` as well (its box keeps its last
+    // state); true when the user asked for that.
+    void offerRow(std::size_t row);
+    bool storesInRow() const;
+    // The code as a library record holds it, and what it is called ("NEC1 D=4 F=2"); none
+    // while the numbers make no code.
+    std::optional<EncodedBlock> recordCode() const;
+    QString codeName() const;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -47,10 +58,13 @@ private:
     QFormLayout* parameterForm_;
     std::vector<QSpinBox*> parameterFields_;
     QLabel* decodeLine_;
+    QCheckBox* storeInRow_;
     GraphImage* preview_;
     QDialogButtonBox* buttons_;
     Waveform waveform_;
     std::optional<EncodedBlock> code_;
+    std::optional<RenderedCode> rendered_;
+    std::string renderedName_;
 };
 
 } // namespace tavrel::ui

@@ -10,6 +10,7 @@
 #include "ui/ProtocolDialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -170,8 +171,8 @@ TEST_F(NewCode, copyAsPutsTheCodeInEachFormatsTextOnTheClipboard)
 }
 
 // From the keyboard: the dialog opens on its first field, and Tab goes down it as it is laid
-// out (the protocol, its numbers, OK, Cancel), so "Tab 122 Tab Tab 26" gives D=122 F=26 (a
-// field reached by Tab has its text selected, as the typing here does).
+// out (the protocol, its numbers, the row to store in, OK, Cancel), so "Tab 122 Tab Tab 26" gives
+// D=122 F=26 (a field reached by Tab has its text selected, as the typing here does).
 TEST_F(NewCode, focusStartsOnTheFirstFieldAndTabFollowsTheLayout)
 {
     QStringList order;
@@ -191,7 +192,7 @@ TEST_F(NewCode, focusStartsOnTheFirstFieldAndTabFollowsTheLayout)
             QApplication::setActiveWindow(&dialog); // as the window system makes a new dialog
             order.clear();
             order << nameOf(dialog.focusWidget());
-            for (int i = 0; i < 5; ++i) {
+            for (int i = 0; i < 6; ++i) {
                 QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
                 order << nameOf(dialog.focusWidget());
             }
@@ -211,8 +212,8 @@ TEST_F(NewCode, focusStartsOnTheFirstFieldAndTabFollowsTheLayout)
             return true;
         });
     trigger("newCodeFromProtocol");
-    EXPECT_EQ(order, (QStringList{"protocolChoice", "parameterD", "parameterS", "parameterF", "OK",
-                                  "Cancel"}));
+    EXPECT_EQ(order, (QStringList{"protocolChoice", "parameterD", "parameterS", "parameterF",
+                                  "storeInRow", "OK", "Cancel"}));
     EXPECT_EQ(decode.toStdString(), "NEC1  D=122  F=26");
     trigger("newCodeFromProtocol");
     EXPECT_EQ(order.value(0), "protocolChoice");
@@ -264,6 +265,54 @@ TEST_F(NewCode, pasteReadsEveryCopyAsTextBackAndSaysWhenATextIsNoCode)
         EXPECT_TRUE(services.messages[0].startsWith("Nothing was pasted: the clipboard"))
             << services.messages[0].toStdString();
     }
+}
+
+// The dialog can store its code straight into the current edit row, named for the code, as one
+// undo step with the data area; a row that holds something is replaced only when told so.
+TEST_F(NewCode, theCodeCanGoStraightIntoTheEditRowAndAnOccupiedRowAsks)
+{
+    auto answer = [this](bool store) {
+        services.dialogAnswers.emplace_back([store](QDialog& dialog) {
+            auto& codeDialog = dynamic_cast<ui::ProtocolDialog&>(dialog);
+            EXPECT_TRUE(codeDialog.chooseProtocol("NEC1"));
+            EXPECT_TRUE(codeDialog.setParameter("D", 4));
+            EXPECT_TRUE(codeDialog.setParameter("F", 2));
+            auto* box = dialog.findChild<QCheckBox*>("storeInRow");
+            EXPECT_NE(box, nullptr);
+            if (box != nullptr) {
+                EXPECT_EQ(box->text(), "Store in edit &row 7 as well");
+                box->setChecked(store);
+            }
+            return true;
+        });
+    };
+    clickCell(editGrid(), 7);
+    answer(true);
+    trigger("newCodeFromProtocol");
+    EXPECT_EQ(cell(editGrid(), 7), "NEC1 D=4 F=2");
+    const auto stored = mainWindow->editDocument().record(7);
+    const SignalBlock shown = readBytes(dataArea()->cells());
+    EXPECT_TRUE(std::equal(shown.begin(), shown.begin() + kNameOffset, stored.begin()));
+    EXPECT_EQ(decodeText(shown), "NEC1  D=4  F=2");
+    trigger("undo"); // one step: the row and the data area
+    EXPECT_TRUE(mainWindow->editDocument().isEmptyRow(7));
+    EXPECT_EQ(readBytes(dataArea()->cells()), SignalBlock{});
+    trigger("redo");
+    EXPECT_EQ(cell(editGrid(), 7), "NEC1 D=4 F=2");
+
+    // Row 7 now holds a code: the question first; Cancel changes nothing at all.
+    typeName(7, "Power");
+    dataArea()->showCells(CellTexts{});
+    answer(true);
+    trigger("newCodeFromProtocol");
+    EXPECT_EQ(services.chooseQuestions.value(0), "Tavrel: Row 7 already holds a code or a name.");
+    EXPECT_EQ(cell(editGrid(), 7), "Power");
+    EXPECT_EQ(readBytes(dataArea()->cells()), SignalBlock{});
+    // Not asked for: the data area only.
+    answer(false);
+    trigger("newCodeFromProtocol");
+    EXPECT_EQ(services.chooseQuestions.size(), 1);
+    EXPECT_EQ(decodeText(readBytes(dataArea()->cells())), "NEC1  D=4  F=2");
 }
 
 } // namespace
