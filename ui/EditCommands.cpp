@@ -228,7 +228,8 @@ void pushEdit(QUndoStack& stack, QUndoCommand* edit, std::size_t budget)
     // built anew at every push once full.
     std::size_t kept = 0;
     int first = stack.count();
-    while (first > 0 && (first == stack.count() || kept + sizes[first - 1] <= budget / 4 * 3))
+    while (first > 0 && (first == stack.count() ||
+                         kept + sizes[static_cast<std::size_t>(first - 1)] <= budget / 4 * 3))
         kept += sizes[static_cast<std::size_t>(--first)];
     // A push has just dropped every undone step: all that are left are done.
     std::vector<std::unique_ptr<QUndoCommand>> newer;
