@@ -31,13 +31,12 @@ std::vector<std::string> formatNames()
 // The protocols and their parameters, one a line, from the renderer's own list.
 std::string protocolLines()
 {
-    std::size_t width = 0;
-    for (const RenderProtocol& protocol : renderProtocols())
-        width = std::max(width, protocol.name.size());
+    // The common names' column; a longer name pushes its line's numbers along.
+    constexpr std::size_t width = 9;
     std::string text = "Protocols and their numbers ([optional]):\n";
     for (const RenderProtocol& protocol : renderProtocols()) {
         std::string name(protocol.name);
-        name.resize(width, ' ');
+        name.resize(std::max(width, name.size()), ' ');
         text += "  " + name + "  " + protocol.paramsText() + "\n";
     }
     return text;

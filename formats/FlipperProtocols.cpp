@@ -1,5 +1,6 @@
 #include "formats/FlipperProtocols.h"
 
+#include "protocols/Table.h"
 #include "protocols/irp/Irp.h"
 
 #include <algorithm>
@@ -159,6 +160,8 @@ std::optional<FlipperMessage> flipperMessageOf(const Decode& decode, std::string
             return FlipperMessage{"NEC", d, f};
         return FlipperMessage{"NECext", d | s << 8, f | (~f & 0xFF) << 8};
     }
+    if (p == kNec1F16) // NEC's frame with a command of two bytes that are no complements
+        return FlipperMessage{"NECext", d | (hasParam(decode, "S") ? s : 255 - d) << 8, f};
     if (p == "NECx2" && s == d)
         return FlipperMessage{"Samsung32", d, f};
     if (p == "RC6")
@@ -257,9 +260,22 @@ std::optional<FlipperMessage> flipperEntryOf(const IrSignal& signal, std::string
         note = std::move(said);
         return message;
     }
-    if (!decodes.empty())
-        return std::nullopt; // a protocol Flipper has none for
-    // NEC's frame with a command of two bytes that are not each other's complement.
+    // A Kaseikyo frame a vendor's own protocol names (Denon-K for vendor 84, 50) is Flipper's
+    // Kaseikyo all the same.
+    if (const protocols::TableEntry* kaseikyo = protocols::findTableProtocol("Kaseikyo");
+        kaseikyo != nullptr && kaseikyo->protocol() != nullptr) {
+        for (const irp::Values& values : kaseikyo->protocol()->decode(signal)) {
+            Decode decode{"Kaseikyo", {}};
+            for (const auto& [name, value] : values)
+                decode.params.emplace_back(name, static_cast<std::uint32_t>(value));
+            std::string said;
+            std::optional<FlipperMessage> message = flipperMessageOf(decode, said);
+            if (message && nearOwn(*message))
+                return message;
+        }
+    }
+    // NEC's frame with a command of two bytes that are not each other's complement (or a
+    // protocol of the table that is such a frame, as Apple's): Flipper's NECext sends it.
     const std::vector<irp::Values> read = nec1F16().decode(signal);
     if (read.empty())
         return std::nullopt;

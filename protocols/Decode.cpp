@@ -1,13 +1,288 @@
 #include "protocols/Decode.h"
 
-#include "protocols/Registry.h"
+#include "protocols/Table.h"
 #include "signal/Durations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <random>
 
 namespace tavrel {
 
 namespace {
 
-constexpr std::uint32_t kRca38BelowHz = 48000;
+using protocols::TableEntry;
+
+// A space this long ends a frame: longer than any space inside the table's frames but their
+// gaps.
+constexpr std::uint32_t kFrameGapMicros = 6000;
+// A last space this long closes a frame: longer than any space within the table's frames
+// after a lead-in.
+constexpr std::uint32_t kClosedMicros = 4000;
+
+// The first mark and space of a signal, the index's key.
+struct Lead {
+    std::uint32_t mark = 0;
+    std::uint32_t space = 0;
+};
+
+bool near(double measured, double expected)
+{
+    const double off = std::abs(measured - expected);
+    return off <= 150 || off <= 0.35 * expected;
+}
+
+// Each entry with the leads its renderings begin with (its parameters' ends and values drawn
+// between them), so that a signal is tried only on the protocols whose lead suits it.
+struct Indexed {
+    const TableEntry* entry = nullptr;
+    std::vector<Lead> leads; // empty: tried on every signal
+    // The durations of its first frame, up to its first space of kFrameGapMicros or more,
+    // where every rendering has the same (0 where they differ, as a bi-phase code's do).
+    std::size_t frameLength = 0;
+};
+
+// The durations up to and including the first space of kFrameGapMicros or more.
+std::size_t firstFrameLength(const Durations& durations)
+{
+    for (std::size_t i = 1; i < durations.size(); i += 2)
+        if (durations[i] >= kFrameGapMicros)
+            return i + 1;
+    return durations.size();
+}
+
+Lead leadOf(const Durations& durations)
+{
+    Lead lead;
+    if (!durations.empty())
+        lead.mark = durations[0];
+    if (durations.size() > 1)
+        lead.space = durations[1];
+    return lead;
+}
+
+std::vector<Indexed> buildIndex()
+{
+    std::vector<Indexed> index;
+    std::mt19937 random(1);
+    for (const TableEntry& entry : protocols::protocolTable()) {
+        const irp::Protocol* protocol = entry.protocol();
+        if (protocol == nullptr)
+            continue;
+        Indexed one{&entry, {}, 0};
+        bool complete = true;
+        bool sameLength = true;
+        for (int k = 0; k < 24 && complete; ++k) {
+            irp::Values values;
+            for (const irp::ParameterSpec& spec : protocol->parameters()) {
+                std::int64_t v = k == 0 ? spec.min : spec.max;
+                if (k > 1)
+                    v = spec.min +
+                        static_cast<std::int64_t>(
+                            random() % static_cast<std::uint64_t>(spec.max - spec.min + 1));
+                values.emplace_back(spec.name, v);
+            }
+            const irp::RenderOutcome outcome = protocol->render(values);
+            if (!outcome.signal) {
+                complete = k > 0; // a drawn set outside a constraint: the others stand
+                continue;
+            }
+            Durations press = outcome.signal->intro;
+            press.insert(press.end(), outcome.signal->repeat.begin(), outcome.signal->repeat.end());
+            const std::size_t length = firstFrameLength(press);
+            if (one.frameLength != 0 && one.frameLength != length)
+                sameLength = false;
+            one.frameLength = length;
+            for (const Durations* part : {&outcome.signal->intro, &outcome.signal->repeat}) {
+                if (part->empty())
+                    continue;
+                const Lead lead = leadOf(*part);
+                const bool known = std::any_of(one.leads.begin(), one.leads.end(), [&](Lead l) {
+                    return l.mark == lead.mark && l.space == lead.space;
+                });
+                if (!known)
+                    one.leads.push_back(lead);
+            }
+        }
+        if (!complete)
+            one.leads.clear();
+        if (!complete || !sameLength)
+            one.frameLength = 0;
+        index.push_back(std::move(one));
+    }
+    return index;
+}
+
+const std::vector<Indexed>& tableIndex()
+{
+    static const std::vector<Indexed> index = buildIndex();
+    return index;
+}
+
+struct Match {
+    const TableEntry* entry = nullptr;
+    irp::Values values;
+    std::size_t order = 0; // in the table
+};
+
+// How far `durations` lie from what `match` renders: the relative errors of the durations
+// they share, but the last, added, over their count.
+double timingError(const Match& match, const Durations& durations)
+{
+    const irp::RenderOutcome outcome = match.entry->protocol()->render(match.values);
+    if (!outcome.signal)
+        return std::numeric_limits<double>::infinity();
+    Durations rendered = outcome.signal->intro;
+    rendered.insert(rendered.end(), outcome.signal->repeat.begin(), outcome.signal->repeat.end());
+    const std::size_t n = std::min(rendered.size(), durations.size());
+    if (n < 2)
+        return std::numeric_limits<double>::infinity();
+    double error = 0;
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        error += std::abs(static_cast<double>(durations[i]) - rendered[i]) /
+                 std::max<double>(rendered[i], 1);
+    return error / static_cast<double>(n - 1);
+}
+
+// The one match a signal is named by: of those no other match is preferred over, the one on
+// the carrier closest to the signal's (where it states one), then the closest timing, then the
+// first in the table.
+const Match* chosen(const std::vector<Match>& matches, const Durations& durations,
+                    std::optional<std::uint32_t> carrierHz)
+{
+    std::vector<const Match*> left;
+    for (const Match& match : matches) {
+        const bool beaten = std::any_of(matches.begin(), matches.end(), [&](const Match& other) {
+            return &other != &match &&
+                   std::any_of(other.entry->preferOver.begin(), other.entry->preferOver.end(),
+                               [&](const std::string& name) { return name == match.entry->name; });
+        });
+        if (!beaten)
+            left.push_back(&match);
+    }
+    if (left.empty())
+        return nullptr;
+    if (left.size() == 1)
+        return left[0];
+    const auto carrierOff = [&](const Match* match) {
+        return carrierHz ? std::abs(match->entry->protocol()->carrierHz() - *carrierHz) : 0.0;
+    };
+    double leastCarrier = std::numeric_limits<double>::infinity();
+    for (const Match* match : left)
+        leastCarrier = std::min(leastCarrier, carrierOff(match));
+    std::erase_if(left, [&](const Match* match) { return carrierOff(match) > leastCarrier + 500; });
+    const Match* best = nullptr;
+    double least = 0;
+    for (const Match* match : left) {
+        const double error = timingError(*match, durations);
+        if (best == nullptr || error < least - 1e-9) {
+            best = match;
+            least = error;
+        }
+    }
+    return best;
+}
+
+Decode nameOf(const Match& match)
+{
+    Decode decode{match.entry->decodeAs.empty() ? match.entry->name : match.entry->decodeAs, {}};
+    const irp::Protocol& protocol = *match.entry->protocol();
+    for (const auto& [name, value] : match.values) {
+        const auto& hidden = match.entry->hideDefault;
+        if (std::find(hidden.begin(), hidden.end(), name) != hidden.end() &&
+            protocol.defaultValue(name, match.values) == value)
+            continue;
+        decode.params.emplace_back(name, static_cast<std::uint32_t>(value));
+    }
+    return decode;
+}
+
+// The matches of a capture, the protocols whose lead suits it tried.
+std::vector<Match> matchesOf(const Durations& durations)
+{
+    std::vector<Match> matches;
+    if (durations.size() < 2)
+        return matches;
+    IrSignal capture;
+    capture.intro = durations;
+    const Lead lead = leadOf(durations);
+    const std::size_t frameLength = firstFrameLength(durations);
+    const irp::Tolerance tolerance;
+    std::size_t order = 0;
+    for (const Indexed& indexed : tableIndex()) {
+        ++order;
+        if (indexed.frameLength != 0 && indexed.frameLength != frameLength)
+            continue;
+        // A protocol a match already found is preferred over would lose to it: not tried.
+        const bool beaten = std::any_of(matches.begin(), matches.end(), [&](const Match& found) {
+            const auto& over = found.entry->preferOver;
+            return std::find(over.begin(), over.end(), indexed.entry->name) != over.end();
+        });
+        if (beaten)
+            continue;
+        const bool suits =
+            indexed.leads.empty() ||
+            std::any_of(indexed.leads.begin(), indexed.leads.end(), [&](const Lead& l) {
+                return near(lead.mark, l.mark) && (l.space == 0 || near(lead.space, l.space) ||
+                                                   (lead.space > l.space && l.space < 2000));
+            });
+        if (!suits)
+            continue;
+        for (irp::Values& values : indexed.entry->protocol()->decode(capture, tolerance))
+            matches.push_back({indexed.entry, std::move(values), order});
+    }
+    return matches;
+}
+
+// Where a capture's frames end: after each space of kFrameGapMicros or more.
+std::vector<std::size_t> frameEnds(const Durations& durations)
+{
+    std::vector<std::size_t> ends;
+    for (std::size_t i = 1; i < durations.size(); i += 2)
+        if (durations[i] >= kFrameGapMicros)
+            ends.push_back(i + 1);
+    return ends;
+}
+
+std::vector<Decode> decodeCapture(Durations durations, std::optional<std::uint32_t> carrierHz)
+{
+    if (durations.size() % 2 == 1)
+        durations.push_back(0); // the last mark runs into the end
+    if (durations.size() < 4)
+        return {};
+    const std::vector<std::size_t> ends = frameEnds(durations);
+    // A capture whose last space is shorter than any gap after a frame ran into its end: its
+    // last frame may be the start of a longer one (a JVC frame is the first half of an NEC
+    // frame), so only the frames before it are read.
+    const bool open = durations.back() < kClosedMicros;
+    const std::size_t to = open ? (ends.empty() ? 0 : ends.back()) : durations.size();
+    const auto decodeOf = [&](std::size_t from, std::size_t end) -> std::optional<Decode> {
+        if (end <= from)
+            return std::nullopt;
+        const Durations part(durations.begin() + static_cast<std::ptrdiff_t>(from),
+                             durations.begin() + static_cast<std::ptrdiff_t>(end));
+        const std::vector<Match> matches = matchesOf(part);
+        if (const Match* match = chosen(matches, part, carrierHz))
+            return nameOf(*match);
+        return std::nullopt;
+    };
+    if (auto decode = decodeOf(0, to))
+        return {*decode};
+    // A last frame that is no code of its own either (a ditto other than the protocol's) is
+    // left out; one that is a code is not: the capture holds two codes.
+    if (!open && ends.size() >= 2 && !decodeOf(ends[ends.size() - 2], to)) {
+        if (auto decode = decodeOf(0, ends[ends.size() - 2]))
+            return {*decode};
+    }
+    // A first frame that is no code of its own is passed over (a learn often starts late,
+    // with the end of a frame before it); one that is a code is not: the rest is another.
+    if (!ends.empty() && ends.front() < to && !decodeOf(0, ends.front()))
+        if (auto decode = decodeOf(ends.front(), to))
+            return {*decode};
+    return {};
+}
 
 } // namespace
 
@@ -21,22 +296,7 @@ std::string Decode::text() const
 
 std::vector<Decode> decodeDurations(const DurationList& durations)
 {
-    const protocols::FrameList frames = protocols::splitFrames(durations);
-    // The tolerances of two families overlap (a 9000/4500 lead-in suits JVC's 8400/4200 as
-    // well as NEC's 9024/4512): a frame decides for one family at most, so a code never
-    // decodes as two protocols at once.
-    std::vector<const protocols::Family*> deciding;
-    for (const protocols::Frame& frame : frames)
-        deciding.push_back(protocols::decidingFamily(frame, protocols::families()));
-    std::vector<Decode> decodes;
-    for (const protocols::Family& family : protocols::families()) {
-        protocols::FrameList mine = frames;
-        for (std::size_t i = 0; i < mine.size(); ++i)
-            mine[i].decides = mine[i].decides && deciding[i] == &family;
-        for (Decode& decode : family.decode(mine))
-            decodes.push_back(std::move(decode));
-    }
-    return decodes;
+    return decodeCapture(durations, std::nullopt);
 }
 
 std::vector<Decode> decodeBlock(std::span<const std::uint8_t> block)
@@ -47,13 +307,9 @@ std::vector<Decode> decodeBlock(std::span<const std::uint8_t> block)
             continue; // silence before the first pulse
         durations.push_back(run.micros);
     }
-    std::vector<Decode> decodes = decodeDurations(durations);
-    // RCA's frame is also sent on a carrier near 38 kHz instead of 58: that is RCA-38.
-    if (!block.empty())
-        for (Decode& decode : decodes)
-            if (decode.protocol == "RCA" && carrierHzOfByte(block[0]) < kRca38BelowHz)
-                decode.protocol = "RCA-38";
-    return decodes;
+    if (block.empty())
+        return {};
+    return decodeCapture(std::move(durations), carrierHzOfByte(block[0]));
 }
 
 std::vector<Decode> decodeSignal(const IrSignal& signal)
@@ -61,11 +317,7 @@ std::vector<Decode> decodeSignal(const IrSignal& signal)
     DurationList durations = joinedDurations(signal.press(1));
     if (!durations.empty() && durations.back() == 0)
         durations.pop_back(); // no gap given: the last frame runs into the end, as in a block
-    std::vector<Decode> decodes = decodeDurations(durations);
-    for (Decode& decode : decodes)
-        if (decode.protocol == "RCA" && signal.carrierOr(kUnstatedCarrierHz) < kRca38BelowHz)
-            decode.protocol = "RCA-38";
-    return decodes;
+    return decodeCapture(std::move(durations), signal.carrierOr(kUnstatedCarrierHz));
 }
 
 std::string decodeText(std::span<const std::uint8_t> block)

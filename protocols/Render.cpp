@@ -1,9 +1,10 @@
 #include "protocols/Render.h"
 
-#include "protocols/Registry.h"
+#include "protocols/Table.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <limits>
 
 namespace tavrel {
@@ -17,13 +18,7 @@ struct Given {
     std::string text; // as the user wrote the value; empty for a number given as one
 };
 
-bool sameLetters(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
+using protocols::sameName;
 
 // A text the user gave, as an error repeats it: at most 40 characters of it, so that a line
 // of any length makes a message of a line.
@@ -38,36 +33,64 @@ std::string rangeText(const RenderParamRange& range)
     return std::to_string(range.min) + "-" + std::to_string(range.max);
 }
 
-struct Found {
-    const protocols::Family* family = nullptr;
-    const RenderProtocol* protocol = nullptr;
-};
-
-Found findProtocol(std::string_view name)
-{
-    for (const protocols::Family& family : protocols::families())
-        for (const RenderProtocol& protocol : family.renders)
-            if (sameLetters(protocol.name, name))
-                return {&family, &protocol};
-    return {};
-}
-
 RenderResult failed(std::string error)
 {
     return {std::nullopt, std::move(error), {}};
 }
 
+// A parameter's range as the list gives it: 32 bits at most.
+std::uint32_t held(std::int64_t value)
+{
+    return static_cast<std::uint32_t>(
+        std::clamp<std::int64_t>(value, 0, std::numeric_limits<std::uint32_t>::max()));
+}
+
+const std::vector<RenderProtocol>& protocolList()
+{
+    static const std::vector<RenderProtocol> all = [] {
+        std::vector<RenderProtocol> list;
+        for (const protocols::TableEntry& entry : protocols::protocolTable()) {
+            const irp::Protocol* protocol = entry.protocol();
+            if (protocol == nullptr)
+                continue;
+            RenderProtocol one{entry.name, {}};
+            for (const irp::ParameterSpec& spec : protocol->parameters())
+                one.params.push_back({spec.name, held(spec.min), held(spec.max), spec.hasDefault});
+            list.push_back(std::move(one));
+        }
+        return list;
+    }();
+    return all;
+}
+
+// What a table entry renders, as the renderer hands it on: the first frame (the intro, or
+// for a protocol that sends only repeats its first repeat), then what is sent again.
+RenderedCode renderedCode(const irp::Protocol& protocol, const IrSignal& signal)
+{
+    RenderedCode code;
+    code.carrierHz = static_cast<std::uint32_t>(std::lround(protocol.carrierHz()));
+    code.once = signal.intro.empty() ? signal.repeat : signal.intro;
+    code.repeat = signal.repeat.empty() ? signal.intro : signal.repeat;
+    return code;
+}
+
 RenderResult render(std::string_view name, const std::vector<Given>& given)
 {
-    const Found found = findProtocol(name);
-    if (found.protocol == nullptr)
+    const protocols::TableEntry* entry = protocols::findTableProtocol(name);
+    const irp::Protocol* engine = entry == nullptr ? nullptr : entry->protocol();
+    const auto listed =
+        engine == nullptr
+            ? protocolList().end()
+            : std::find_if(protocolList().begin(), protocolList().end(),
+                           [&](const RenderProtocol& p) { return p.name == entry->name; });
+    if (listed == protocolList().end())
         return failed("unknown protocol \"" + echoed(name) + "\"");
-    const RenderProtocol& protocol = *found.protocol;
-    protocols::RenderValues values;
+    const RenderProtocol& protocol = *listed;
+    irp::Values values;
     for (const Given& parameter : given) {
         const auto range = std::find_if(
             protocol.params.begin(), protocol.params.end(),
-            [&](const RenderParamRange& s) { return sameLetters(s.name, parameter.name); });
+            [&](const RenderParamRange& s) { return sameName(s.name, parameter.name); });
         if (range == protocol.params.end()) {
             std::string names;
             for (const RenderParamRange& s : protocol.params)
@@ -75,9 +98,9 @@ RenderResult render(std::string_view name, const std::vector<Given>& given)
             return failed(std::string(protocol.name) + " has no parameter " +
                           echoed(parameter.name) + " (its parameters: " + names + ")");
         }
-        const bool twice =
-            std::any_of(values.given.begin(), values.given.end(),
-                        [&](const auto& value) { return value.first == range->name; });
+        const bool twice = std::any_of(values.begin(), values.end(), [&](const auto& value) {
+            return value.first == range->name;
+        });
         if (twice)
             return failed(std::string(range->name) + " given twice");
         if (parameter.value < range->min || parameter.value > range->max)
@@ -85,22 +108,25 @@ RenderResult render(std::string_view name, const std::vector<Given>& given)
                           (parameter.text.empty() ? std::to_string(parameter.value)
                                                   : echoed(parameter.text)) +
                           " out of range " + rangeText(*range));
-        values.given.emplace_back(range->name, static_cast<std::uint32_t>(parameter.value));
+        values.emplace_back(std::string(range->name), static_cast<std::int64_t>(parameter.value));
     }
     for (const RenderParamRange& range : protocol.params) {
-        const bool present =
-            std::any_of(values.given.begin(), values.given.end(),
-                        [&](const auto& value) { return value.first == range.name; });
+        const bool present = std::any_of(values.begin(), values.end(), [&](const auto& value) {
+            return value.first == range.name;
+        });
         if (!range.optional && !present)
             return failed(std::string(protocol.name) + " needs " + std::string(range.name) + " (" +
                           rangeText(range) + ")");
     }
     std::string named(protocol.name);
     for (const RenderParamRange& range : protocol.params)
-        for (const auto& [givenName, value] : values.given)
+        for (const auto& [givenName, value] : values)
             if (givenName == range.name)
                 named += " " + std::string(range.name) + "=" + std::to_string(value);
-    return {found.family->render(protocol.name, values), {}, named};
+    const irp::RenderOutcome outcome = engine->render(values);
+    if (!outcome.signal)
+        return failed(std::string(protocol.name) + ": " + outcome.error);
+    return {renderedCode(*engine, *outcome.signal), {}, named};
 }
 
 // The decimal value of `text`; more than 32 bits' worth reads as the largest 64-bit number.
@@ -164,13 +190,7 @@ RenderResult renderCodeText(std::string_view protocol, std::span<const RenderPar
 
 std::span<const RenderProtocol> renderProtocols()
 {
-    static const std::vector<RenderProtocol> all = [] {
-        std::vector<RenderProtocol> list;
-        for (const protocols::Family& family : protocols::families())
-            list.insert(list.end(), family.renders.begin(), family.renders.end());
-        return list;
-    }();
-    return all;
+    return protocolList();
 }
 
 IrSignal RenderedCode::signal() const

@@ -84,7 +84,7 @@ bool validName(std::string_view name)
 {
     return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-               c == '-' || c == '_' || c == '.' || c == '+' || c == ':';
+               c == '-' || c == '_' || c == '.' || c == '+' || c == ':' || c == '{' || c == '}';
     });
 }
 
@@ -151,6 +151,8 @@ TableRead readTable(std::span<const TableFile> files)
                 entry->preferOver = listOf(value);
             else if (key == "hide-default" && entry->hideDefault.empty())
                 entry->hideDefault = listOf(value);
+            else if (key == "decode-as" && entry->decodeAs.empty() && validName(value))
+                entry->decodeAs = std::string(value);
             else {
                 say(lineNumber, "unknown or repeated key \"" + std::string(key) + "\"");
                 broken = true;

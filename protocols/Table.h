@@ -7,6 +7,7 @@
 //   apart = how it is told from its neighbours
 //   prefer-over = NEC2
 //   hide-default = S
+//   decode-as = Sharp (the protocol a decode of this one is named as)
 //
 // `#` lines are comments. The files are split into entries on first use; an entry's IRP is
 // parsed the first time it is asked for, so start-up does not grow with the table.
@@ -38,8 +39,11 @@ public:
     std::string apart;                    // free text for help
     std::vector<std::string> preferOver;  // names of the protocols this one wins over
     std::vector<std::string> hideDefault; // parameters a decode leaves out at their default
-    std::string file;                     // "core.irp"
-    std::size_t line = 0;                 // of the block's [name]
+    // Where set, the protocol this entry's decodes are named as (one half of Sharp's frame
+    // alone is a Sharp code).
+    std::string decodeAs;
+    std::string file;     // "core.irp"
+    std::size_t line = 0; // of the block's [name]
 
     TableEntry();
     TableEntry(TableEntry&&) noexcept;

@@ -88,6 +88,11 @@ public:
     // a parameter left out takes its default, and one without a default is required.
     RenderOutcome render(std::span<const Value> values) const;
 
+    // The value parameter `name` takes by its default where the others hold `values` (by
+    // exact name); empty where it has no default or the default cannot be worked out.
+    std::optional<std::int64_t> defaultValue(std::string_view name,
+                                             std::span<const Value> values) const;
+
     // Every parameter set whose rendering `signal` is, within `tolerance`: each duration, each
     // check field and definition, each range. The signal is either a structured one (intro,
     // repeat, ending, as a renderer makes them) or a capture in its intro: the first frame, any

@@ -993,6 +993,30 @@ RenderOutcome Protocol::render(std::span<const Value> values) const
     return outcome;
 }
 
+std::optional<std::int64_t> Protocol::defaultValue(std::string_view name,
+                                                   std::span<const Value> values) const
+{
+    const Tree& tree = *tree_;
+    Env env(tree);
+    std::size_t wanted = tree.parameters.size();
+    for (std::size_t p = 0; p < tree.parameters.size(); ++p) {
+        if (tree.parameters[p].name == name) {
+            wanted = p;
+            continue;
+        }
+        for (const auto& [given, v] : values)
+            if (given == tree.parameters[p].name) {
+                const auto slot = static_cast<std::size_t>(tree.parameterSlots[p]);
+                env.value[slot] = v;
+                env.state[slot] = State::Given;
+            }
+    }
+    if (wanted == tree.parameters.size() || tree.parameterDefaults[wanted] < 0 ||
+        !applyDefaults(tree, env))
+        return std::nullopt;
+    return env.value[static_cast<std::size_t>(tree.parameterSlots[wanted])];
+}
+
 std::vector<Values> Protocol::decode(const IrSignal& signal, const Tolerance& tolerance) const
 {
     const Tree& tree = *tree_;
@@ -1013,6 +1037,8 @@ std::vector<Values> Protocol::decode(const IrSignal& signal, const Tolerance& to
     std::optional<Values> best;
     double least = 0;
     for (const int reading : {0, 1, 2, 3}) {
+        if (reading > 0 && tree.markSpaceSymbols)
+            break; // nothing joins: every reading is the first
         double error = 0;
         double worst = 0;
         std::optional<Values> values = decodeOnce(tree, signal, press, tolerance,

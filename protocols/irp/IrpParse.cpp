@@ -864,6 +864,13 @@ private:
                             shortest = micros;
                     }
         tree_->shortestMicros = shortest;
+        for (const BitSpec& spec : tree_->bitspecs)
+            for (const int symbol : spec.symbols) {
+                const auto& items = tree_->streams[static_cast<std::size_t>(symbol)].items;
+                if (spec.symbols.size() > 2 || items.size() != 2 ||
+                    items[0].kind != ItemKind::Flash || items[1].kind != ItemKind::Gap)
+                    tree_->markSpaceSymbols = false;
+            }
 
         int repeats = 0;
         markRepeat(tree_->root, repeats, 0);

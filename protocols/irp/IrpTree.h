@@ -111,6 +111,10 @@ struct Tree {
     int root = -1;                      // the top-level stream
     bool hasRepeat = false;
     double shortestMicros = 0; // the shortest duration a bit spec's symbols hold
+    // Every bit spec has two symbols, each one mark then one space (NEC's <1,-1|1,-3>): no
+    // two symbols' durations join, so a decode has one reading only. (Of XMP's sixteen, a
+    // space that holds the gap after it is read as more than one.)
+    bool markSpaceSymbols = true;
 
     // One microsecond count for a duration of `amount` in `unit`.
     double micros(double amount, Unit unit) const

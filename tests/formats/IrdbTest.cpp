@@ -88,15 +88,15 @@ TEST(Irdb, realFilesImportToTheDurationsOfTheirProtocol)
     EXPECT_EQ(decodeText(samsung.codes[7].recordBlock()), "NECx2  D=2  S=2  F=137");
     EXPECT_EQ(decodeText(samsung.codes[12].recordBlock()), "NEC2  D=2  S=2  F=208");
 
-    // Every row of a protocol Tavrel does not render is skipped: no code at all.
+    // Aiwa's rows render from the table's Aiwa and decode back to their numbers.
     const ImportResult aiwa = readCodes(readData("Aiwa-72,0.csv"), "72,0.csv");
-    // No file error: each row's reason, and the caller says no code was found.
     ASSERT_FALSE(aiwa.fileError) << *aiwa.fileError;
-    EXPECT_EQ(aiwa.codeCount, 0u);
-    ASSERT_EQ(aiwa.notes.size(), 16u);
-    EXPECT_EQ(test::notesOf(aiwa).front(), "line 2: RADIO: unknown protocol \"Aiwa\"");
-    EXPECT_EQ(test::notesOf(aiwa).back(), "line 17: TAPE: unknown protocol \"Aiwa\"");
-    EXPECT_TRUE(aiwa.codes.empty());
+    EXPECT_EQ(aiwa.codeCount, 16u);
+    EXPECT_TRUE(aiwa.notes.empty());
+    ASSERT_EQ(aiwa.codes.size(), 16u);
+    for (const NamedSignal& code : aiwa.codes)
+        EXPECT_EQ(decodeText(code.recordBlock()).rfind("Aiwa  D=72  S=0  F=", 0), 0u)
+            << code.name << ": " << decodeText(code.recordBlock());
 
     // IRDB's own headers of other forms: "function" for the name's column, a tab for a
     // comma; names indented, read without the blanks.
@@ -132,7 +132,7 @@ TEST(Irdb, rowsThatAreNoCodeAreSkippedWithTheirLineAndReason)
     const ImportResult result = readIrdb(kHeader + "POWER,NEC1,4,-1,8\n"  // 2
                                                    "\n"                   // 3: blank
                                                    "A,NEC1,4,-1,300\n"    // 4
-                                                   "B,Aiwa,1,0,2\n"       // 5
+                                                   "B,Blorp,1,0,2\n"      // 5
                                                    "C,Sony12,1,0,21\n"    // 6: Sony12 has no S
                                                    "D,NEC1,4,,8\n"        // 7
                                                    "E,NEC1,4,-1\n"        // 8
@@ -149,7 +149,7 @@ TEST(Irdb, rowsThatAreNoCodeAreSkippedWithTheirLineAndReason)
     EXPECT_EQ(result.codes[1].name, "MUTE");
     const std::vector<ImportNote> want = {
         {4, "A: F=300 out of range 0-255"},
-        {5, "B: unknown protocol \"Aiwa\""},
+        {5, "B: unknown protocol \"Blorp\""},
         {6, "C: Sony12 has no parameter S (its parameters: D, F)"},
         {7, "D: S= is not a decimal number"},
         {8, "4 fields, not the header's 5"},

@@ -20,7 +20,8 @@ TEST(DecodeCorpus, namedCodesDecodeToTheirNumbers_unknownOnesToNothing)
     // names only the protocol gets the numbers the frame carries.
     const std::map<std::string, std::string> expected = {
         {"Sharp protocol TV Power", "Sharp  D=1  F=22"},
-        {"Fujitsu (Kaseikyo family)", "Kaseikyo  M=20  N=99  D=0  S=132  F=132"},
+        // Kaseikyo with Fujitsu's vendor code 20, 99.
+        {"Fujitsu (Kaseikyo family)", "Fujitsu  D=132  S=132  F=0  E=0"},
         {"NEC1 with NEC repeat (0022 0002)", "NEC1  D=12  F=35"},
         {"NEC-family (Pioneer-like)", "NEC1  D=90  F=38"},
         {"Sony15 learned", "Sony15  D=151  F=61"}, // a broken first frame, then good ones
@@ -64,6 +65,25 @@ TEST(DecodeCorpus, namedCodesDecodeToTheirNumbers_unknownOnesToNothing)
         {"same NEC1 with one extra repeat", "NEC1  D=1  S=1  F=1"},
         {"NEC1 from Remote Central", "NEC1  D=64  F=126"},
         {"Sony12 at ~39.9 kHz", "Sony12  D=1  F=16"},
+        // Codes of protocols the table holds beyond the first twenty, named by the source.
+        {"Mitsubishi-K (Kaseikyo family)", "Mitsubishi-K  D=34  S=4  F=41"},
+        {"Panasonic_Old protocol", "Panasonic_Old  D=27  F=28"},
+        {"DirecTV protocol", "DirecTV  D=12  F=56"},
+        {"Lumagen \"9\" as published", "Lumagen  D=2  F=51"}, // the converter reads it
+        {"Lumagen \"9\" fixed", "Lumagen  D=2  F=51"},
+        {"Metz19 protocol", "Metz19  D=1  F=0  T=0"},
+        {"SIM2 projector", "SIM2  D=236  F=10"},
+        {"Velleman Volume Up", "Velleman  D=1  F=35  T=0"},
+        {"Velleman Volume Down", "Velleman  D=1  F=34  T=0"},
+        {"G.I. Cable,", "G.I.Cable  D=0  F=26"},
+        {"Amino set-top box", "Amino  D=3  F=157"},
+        {"Akai/Mitsubishi pulse-distance", "Mitsubishi  D=71  F=23"},
+        {"Fujitsu air conditioner turn-off", "Fujitsu-56  D=16  S=16  X=2  F=253  E=0"},
+        {"Zaptor-36 (Girr)", "Zaptor-36  D=16  S=0  F=8  E=0"},
+        {"F32 protocol Alphaluxx", "F32  D=240  S=17  F=221  E=222"},
+        // A fan's code in the pulse-width form of Dyson's fans.
+        {"fan POWER ON", "Dysan  D=5  F=192"},
+        {"OrtekMCE D=21 F=5", "OrtekMCE  D=21  F=5"},
     };
     std::size_t named = 0;
     for (const test::CorpusCode& code : test::readCorpus()) {
@@ -91,6 +111,8 @@ TEST(DecodeCorpus, everyCutDecodesToNothingOrToTheWholeCode)
     // only the first. (Its first frame's bytes are 18, 52, 33 and 222.)
     const std::map<std::string, std::string> firstOfTwo = {
         {"two different NEC-style frames", "NEC1  D=18  S=52  F=33"},
+        // Frames of a fan's codes, its first one Dysan's.
+        {"fan LESS AIR", "Dysan  D=5  F=63"},
     };
     int cuts = 0;
     int decoded = 0;

@@ -376,8 +376,9 @@ TEST(DecodeRendered, everyProtocolDecodesBackToTheNumbersItWasMadeFrom)
 }
 
 // A frame one bit longer or shorter than its protocol's, followed by its gap, is that
-// protocol's no more, nor any other's: the codes above with a bit added after the last (a
-// random one) or the last bit left out.
+// protocol's no more, nor any other of these: the codes above with a bit added after the last
+// (a random one) or the last bit left out. (Such a frame may be another protocol's of the
+// table: Sharp's timing with 16 bits is Mitsubishi's frame, RC5's with 14 RC5-7F's.)
 TEST(DecodeRendered, aFrameWithABitTooManyOrTooFewIsNoProtocol)
 {
     test::TempDir dir;
@@ -393,7 +394,13 @@ TEST(DecodeRendered, aFrameWithABitTooManyOrTooFewIsNoProtocol)
             }
             int decoded = 0;
             for (const SignalBlock& block : sendAll(dir, protocol, bits, codes)) {
-                const std::vector<Decode> decodes = decodeBlock(block);
+                std::vector<Decode> decodes = decodeBlock(block);
+                std::erase_if(decodes, [](const Decode& decode) {
+                    const std::vector<Protocol> all = protocols();
+                    return std::none_of(all.begin(), all.end(), [&](const Protocol& p) {
+                        return decode.protocol == p.name;
+                    });
+                });
                 if (!decodes.empty() && decoded++ < 3)
                     ADD_FAILURE() << protocol.name << " with " << bits
                                   << " bits: " << decodes[0].text();

@@ -75,13 +75,14 @@ TEST(DecodeSlack, repeatsTimingAndCutsAsLearnsHaveThem)
         {"second frame cut short", cut, "NEC1  D=4  F=8"},
         {"S shown when it is not 255 - D", necFrame({4, 5, 8, 247}, 1.0), "NEC1  D=4  S=5  F=8"},
         {"40 % slow", necFrame({4, 251, 8, 247}, 1.4), ""},
+        // Its ~F is then F's complement with its last bit flipped: NEC1-y1.
         {"F and ~F disagree",
          [] {
              DurationList d = necFrame({4, 251, 8, 247}, 1.0);
              d[2 + 2 * 31 + 1] = 564; // last bit of ~F flipped
              return d;
          }(),
-         ""},
+         "NEC1-y1  D=4  S=251  F=8"},
         {"a bit missing",
          [] {
              DurationList d = necFrame({4, 251, 8, 247}, 1.0);
@@ -89,7 +90,10 @@ TEST(DecodeSlack, repeatsTimingAndCutsAsLearnsHaveThem)
              return d;
          }(),
          ""},
-        {"two different codes", frame + necFrame({5, 250, 9, 246}, 1.0), ""},
+        // Two different NEC frames are Pioneer-Mix's frame pair (without a carrier to say
+        // they are not on its 40 kHz).
+        {"two different codes", frame + necFrame({5, 250, 9, 246}, 1.0),
+         "Pioneer-Mix  D0=4  F0=8  D=5  F=9"},
         {"nothing", {}, ""},
         {"a lone pulse", {560}, ""},
     };
@@ -258,7 +262,9 @@ TEST(DecodeSlack, biphaseHalfBitsOfTwoLengths)
         {"MCE, spaces 17 % long", frame("MCE", mce, 0.95, 1.17), "MCE  D=4  S=15  F=12  T=0"},
         {"RC5, pulses 12 % long", frame("RC5", rc5, 1.12, 0.92), "RC5  D=20  F=2  T=0"},
         {"MCE, pulses 40 % long", frame("MCE", mce, 1.4, 0.9), ""},
-        {"MCE, both 25 % long", frame("MCE", mce, 1.25, 1.25), ""},
+        {"MCE, both 35 % long", frame("MCE", mce, 1.35, 1.35), ""},
+        // A frame slow by a quarter throughout is within every duration's tolerance.
+        {"MCE, both 25 % long", frame("MCE", mce, 1.25, 1.25), "MCE  D=4  S=15  F=12  T=0"},
     };
     for (const Case& c : cases) {
         const std::vector<Decode> decodes = decodeDurations(c.durations);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -54,12 +55,22 @@ std::function<std::optional<Decode>(const Values&)> printsAll(const char* protoc
     };
 }
 
+// Whether NEC1's frame is Apple's, the more specific protocol: S = 135, then F's first bit
+// makes the parity of the frame's other bits even (the table's Apple).
+bool isApple(std::uint32_t d, std::uint32_t s, std::uint32_t f)
+{
+    const auto ones = [](std::uint32_t x) { return static_cast<std::uint32_t>(std::popcount(x)); };
+    return s == 135 && (f & 1) == 1 - (ones(d) + ones(s) + ones(f >> 1) + ones(~f & 255)) % 2;
+}
+
 // NEC1 and NEC2 leave S out where it is the default 255 - D.
 std::function<std::optional<Decode>(const Values&)> nec(const char* protocol)
 {
     return [protocol](const Values& v) -> std::optional<Decode> {
         const std::uint32_t d = v.at("D");
         const std::uint32_t s = valueOr(v, "S", 255 - d);
+        if (std::string_view(protocol) == "NEC1" && isApple(d, s, v.at("F")))
+            return std::nullopt; // Apple's frame, named Apple
         Decode decode{protocol, {{"D", d}}};
         if (s != 255 - d)
             decode.params.emplace_back("S", s);
@@ -311,10 +322,11 @@ TEST(Render, everyValueOfEveryParameterDecodesBackToItself)
     }
 }
 
-// The list the help shows is the definitions' list, ranges and all.
+// The list the help shows is the definitions' list, ranges and all: these protocols first,
+// in this order, then the rest of the table.
 TEST(Render, theProtocolListGivesEachProtocolItsParametersAndRanges)
 {
-    ASSERT_EQ(renderProtocols().size(), protocols().size());
+    ASSERT_GE(renderProtocols().size(), protocols().size());
     for (std::size_t i = 0; i < protocols().size(); ++i) {
         const Protocol& want = protocols()[i];
         const RenderProtocol& got = renderProtocols()[i];
@@ -421,6 +433,12 @@ TEST(Render, namesMatchRegardlessOfCase_andMistakesSayWhatIsWrong)
               rendered("RC6-6-32", {{"D", 1}, {"S", 2}, {"F", 3}}).once);
     EXPECT_EQ(rendered("SAMSUNG32", {{"D", 7}, {"F", 2}}).once,
               rendered("Samsung32", {{"D", 7}, {"F", 2}}).once);
+    // IRDB's "NEC" is NEC1 (its repeat style not recorded), named as NEC1.
+    const RenderResult irdbNec = renderCode("nec", std::vector<RenderParam>{{"D", 4}, {"F", 8}});
+    ASSERT_TRUE(irdbNec.code.has_value());
+    EXPECT_EQ(irdbNec.code->once, upper.once);
+    EXPECT_EQ(irdbNec.code->repeat, rendered("NEC1", {{"D", 4}, {"F", 8}}).repeat);
+    EXPECT_EQ(irdbNec.name, "NEC1 D=4 F=8");
 
     struct Case {
         const char* protocol;
@@ -442,7 +460,7 @@ TEST(Render, namesMatchRegardlessOfCase_andMistakesSayWhatIsWrong)
         {"NEC1", {{"D", 4}, {"F", 4294967295u}}, "F=4294967295 out of range 0-255"},
         {"XYZ", {{"D", 1}}, "unknown protocol \"XYZ\""},
         {"", {}, "unknown protocol \"\""},
-        {"NEC", {{"D", 1}, {"F", 1}}, "unknown protocol \"NEC\""},
+        {"NEC", {{"D", 1}}, "NEC1 needs F (0-255)"}, // IRDB's name for NEC1
         {"NEC1NEC1NEC1NEC1NEC1NEC1NEC1NEC1NEC1NEC1NEC1",
          {},
          "unknown protocol \"NEC1NEC1NEC1NEC1NEC1NEC1NEC1NEC1NEC1NEC1...\""},

@@ -3,6 +3,9 @@
 // decodes back into the same numbers; the reader's mistakes named with their file and line.
 #include "protocols/Table.h"
 
+#include "protocols/Decode.h"
+#include "protocols/Render.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,6 +52,17 @@ TEST(ProtocolTable, namesAndAliasesAreUniqueAndReferencesExist)
         }
         if (entry.protocol() == nullptr)
             continue;
+        if (!entry.decodeAs.empty()) {
+            // A decoding aid's decodes are named as a protocol with the same parameters.
+            const TableEntry* as = findTableProtocol(entry.decodeAs);
+            ASSERT_NE(as, nullptr) << entry.name << " decodes as " << entry.decodeAs;
+            ASSERT_NE(as->protocol(), nullptr) << entry.decodeAs;
+            ASSERT_EQ(as->protocol()->parameters().size(), entry.protocol()->parameters().size());
+            for (std::size_t p = 0; p < as->protocol()->parameters().size(); ++p)
+                EXPECT_EQ(as->protocol()->parameters()[p].name,
+                          entry.protocol()->parameters()[p].name)
+                    << entry.name;
+        }
         for (const std::string& hidden : entry.hideDefault) {
             const auto params = entry.protocol()->parameters();
             const auto spec = std::find_if(params.begin(), params.end(),
@@ -141,6 +155,62 @@ TEST(ProtocolTable, everyEntryRendersAndDecodesBackItsOwnCodes)
                               << " readings)";
             }
         }
+    }
+}
+
+// Where several protocols explain a signal, `prefer-over`, the carrier and the timing name it.
+TEST(ProtocolTable, theProtocolANeighbourSharesIsToldApart)
+{
+    const auto signal = [](const char* protocol, std::vector<RenderParam> params, std::uint32_t hz,
+                           int frames) {
+        const RenderResult rendered = renderCode(protocol, params);
+        EXPECT_TRUE(rendered.code.has_value()) << protocol << ": " << rendered.error;
+        IrSignal out;
+        out.carrierHz = hz;
+        const RenderedCode code = rendered.code.value_or(RenderedCode{});
+        out.intro = code.once;
+        for (int i = 1; i < frames; ++i)
+            out.intro.insert(out.intro.end(), code.repeat.begin(), code.repeat.end());
+        return out;
+    };
+    const auto firstHalf = [&](const char* protocol) {
+        IrSignal half = signal(protocol, {{"D", 1}, {"F", 22}}, 38000, 1);
+        half.intro.resize(half.intro.size() / 2); // D:5,F:8,E:2,1 and its gap
+        return half;
+    };
+    struct Case {
+        const char* what;
+        IrSignal signal;
+        const char* decode;
+    };
+    const Case cases[] = {
+        {"NEC's frame again and again at 38.4 kHz", signal("NEC2", {{"D", 4}, {"F", 8}}, 38400, 3),
+         "NEC2  D=4  F=8"},
+        {"the same at 40 kHz", signal("NEC2", {{"D", 4}, {"F", 8}}, 40000, 3), "Pioneer  D=4  F=8"},
+        {"one frame at 40 kHz", signal("NEC2", {{"D", 4}, {"F", 8}}, 40000, 1), "NEC1  D=4  F=8"},
+        {"NEC1 with dittos at 40 kHz", signal("NEC1", {{"D", 4}, {"F", 8}}, 40000, 3),
+         "NEC1  D=4  F=8"},
+        {"a 16-bit command", signal("NECext", {{"D", 4}, {"F", 0x1234}}, 38400, 2),
+         "NEC1-f16  D=4  F=4660"},
+        {"RC6-6-32 with OEM 128 and T=1 is no MCE code",
+         signal("RC6-6-32", {{"D", 128}, {"S", 2}, {"F", 3}, {"T", 1}}, 36000, 1),
+         "RC6-6-32  D=128  S=2  F=3  T=1"},
+        {"RC6-6-32 with OEM 128 and T=0 is MCE",
+         signal("RC6-6-32", {{"D", 128}, {"S", 2}, {"F", 0x8103}, {"T", 0}}, 36000, 1),
+         "MCE  D=1  S=2  F=3  T=1"},
+        {"Kaseikyo of another vendor",
+         signal("Kaseikyo", {{"M", 3}, {"N", 32}, {"D", 1}, {"S", 2}, {"F", 3}}, 37000, 1),
+         "Kaseikyo  M=3  N=32  D=1  S=2  F=3"},
+        {"RCA's frame at 58 kHz", signal("RCA", {{"D", 1}, {"F", 2}}, 58000, 2), "RCA  D=1  F=2"},
+        {"RCA's frame at 38.7 kHz", signal("RCA", {{"D", 1}, {"F", 2}}, 38700, 2),
+         "RCA-38  D=1  F=2"},
+        {"the first half of Sharp's frame", firstHalf("Sharp"), "Sharp  D=1  F=22"},
+        {"the first half of Denon's frame", firstHalf("Denon"), "Denon  D=1  F=22"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Decode> decodes = decodeSignal(c.signal);
+        EXPECT_EQ(decodes.empty() ? std::string() : decodes[0].text(), c.decode) << c.what;
+        EXPECT_LE(decodes.size(), 1u) << c.what;
     }
 }
 
