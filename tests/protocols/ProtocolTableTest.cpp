@@ -352,6 +352,56 @@ TEST(ProtocolTableEntries, whatEveryProtocolRendersDecodesToTheSameValues)
     }
 }
 
+// A real row of each protocol IRDB's rows name beyond the core families (probonopd/irdb at
+// commit 11aa5eb, codes/*/*/*.csv: the row with the greatest function number), its device,
+// subdevice and function as D, S and F (-1: not given): each is a parameter of the protocol,
+// within its range, and the code renders and decodes back to them. The rows of five protocols
+// lack a parameter the definition needs and has no default for, so they do not render: 48-NEC1
+// and 48-NEC2 (E, the fifth byte), Samsung36 (E), Apple (I, the remote's id), Nokia32 and
+// Panasonic2 (X).
+TEST(ProtocolTableEntries, irdbsRowsRenderAndDecodeBack)
+{
+    struct Row {
+        const char* protocol;
+        std::int64_t d, s, f;
+    };
+    const Row rows[] = {
+        {"Aiwa", 96, 1, 227},         {"Akai", 5, -1, 126},          {"Barco", 18, -1, 55},
+        {"Blaupunkt", 0, -1, 62},     {"Bose", -1, -1, 121},         {"CanalSat", 26, 0, 81},
+        {"Denon-K", 4, 1, 996},       {"Denon{1}", 6, -1, 246},      {"Denon{2}", 8, -1, 188},
+        {"Dgtec", 85, -1, 219},       {"DirecTV", 3, -1, 234},       {"Dish_Network", 1, 0, 61},
+        {"Dishplayer", 3, 0, 53},     {"Emerson", 44, -1, 61},       {"F12", 3, 1, 195},
+        {"Fujitsu", 132, -1, 250},    {"G.I.4DTV", 0, -1, 39},       {"G.I.Cable", 0, -1, 251},
+        {"GXB", 10, -1, 138},         {"JVC-48", 34, 48, 149},       {"JVC{2}", 83, -1, 237},
+        {"Jerrold", -1, -1, 31},      {"Kathrein", 0, -1, 185},      {"Konka", 32, -1, 199},
+        {"Logitech", 11, -1, 252},    {"Lumagen", 2, -1, 71},        {"Mitsubishi", 87, -1, 255},
+        {"NEC1-rnc", 238, 135, 224},  {"NEC1-y1", 126, -1, 170},     {"NEC1-y2", 127, 1, 255},
+        {"NEC1-y3", 126, -1, 170},    {"NEC2-f16", 210, 30, 80},     {"NRC16", 54, -1, 86},
+        {"NRC17", 74, -1, 116},       {"Nokia", 33, 184, 200},       {"Nokia12", 8, -1, 255},
+        {"PaceMSS", 1, -1, 31},       {"Panasonic_Old", 27, -1, 63}, {"Proton", 240, -1, 230},
+        {"RC5-7F", 11, -1, 112},      {"RC6-6-20", 0, 0, 245},       {"RCA(Old)", 15, -1, 226},
+        {"RCA-38(Old)", 15, -1, 226}, {"RECS80", 7, -1, 63},         {"Replay", 230, 4, 84},
+        {"Samsung20", 1, 8, 63},      {"ScAtl-6", 26, -1, 38},       {"SharpDVD", 8, 48, 126},
+        {"Sharp{1}", 19, -1, 165},    {"Sharp{2}", 1, -1, 1},        {"StreamZap", 63, -1, 63},
+        {"Teac-K", 0, 4, 103},        {"Thomson", 11, -1, 62},       {"Thomson7", 8, -1, 8},
+        {"Tivo unit=0", 133, 48, 76}, {"Tivo unit=1", 133, 48, 70},  {"Tivo unit=9", 133, 48, 51},
+        {"Velleman", 4, -1, 63},      {"XMP", 15, 0, 191},           {"XMP-1", 26, 0, 244},
+        {"XMP-2", 15, 0, 47},         {"Zaptor-56", 16, 0, 127}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.protocol);
+        const Protocol& protocol = parsedEntry(row.protocol);
+        Values values;
+        for (const auto& [name, value] : {std::pair{"D", row.d}, {"S", row.s}, {"F", row.f}})
+            if (value >= 0)
+                values.emplace_back(name, value);
+        const RenderOutcome outcome = protocol.render(values);
+        ASSERT_TRUE(outcome.signal) << outcome.error;
+        const auto decoded = protocol.decode(*outcome.signal);
+        ASSERT_EQ(decoded.size(), 1u);
+        EXPECT_EQ(decoded[0], expected(protocol, values, decoded[0]));
+    }
+}
+
 // A capture's durations: the intro, `repeats` repeats and the ending, each moved by up to
 // `share` of it and `micros`, and a last space of 0 (the capture stopped there).
 IrSignal jittered(const IrSignal& signal, int repeats, double share, int micros,
