@@ -125,8 +125,15 @@ void ProtocolDialog::showParameters()
         parameterFields_.push_back(field);
         connect(field, &QSpinBox::valueChanged, this, &ProtocolDialog::render);
     }
-    // Tab goes down the dialog as it is laid out: the protocol, its numbers, the row to store
-    // in, then OK and Cancel (fields made after the buttons would otherwise come after them).
+    orderTabs();
+    render();
+}
+
+// Tab goes down the dialog as it is laid out: the protocol, its numbers, the row to store in,
+// then OK and Cancel, and round to the protocol (fields made after the buttons would otherwise
+// come after them, and the button box orders its own buttons when it is laid out).
+void ProtocolDialog::orderTabs()
+{
     QWidget* previous = protocolChoice_;
     for (QSpinBox* field : parameterFields_) {
         setTabOrder(previous, field);
@@ -138,7 +145,6 @@ void ProtocolDialog::showParameters()
         setTabOrder(previous, next);
         previous = next;
     }
-    render();
 }
 
 void ProtocolDialog::offerRow(std::size_t row)
@@ -167,6 +173,7 @@ QString ProtocolDialog::codeName() const
 void ProtocolDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    orderTabs();
     protocolChoice_->setFocus(Qt::TabFocusReason); // the first field, every time it opens
 }
 

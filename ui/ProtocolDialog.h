@@ -52,6 +52,7 @@ protected:
 
 private:
     void showParameters();
+    void orderTabs();
     void render();
 
     QComboBox* protocolChoice_;

@@ -7,7 +7,9 @@
 #include "signal/BlockText.h"
 #include "signal/Durations.h"
 #include "signal/ProntoConverter.h"
+#include "ui/LearnDialog.h"
 #include "ui/ProtocolDialog.h"
+#include "ui/SendDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,6 +21,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 
 namespace tavrel::test {
 namespace {
@@ -316,6 +320,55 @@ TEST_F(NewCode, theCodeCanGoStraightIntoTheEditRowAndAnOccupiedRowAsks)
     trigger("newCodeFromProtocol");
     EXPECT_EQ(services.chooseQuestions.size(), 1);
     EXPECT_EQ(decodeText(readBytes(dataArea()->cells())), "NEC1  D=4  F=2");
+}
+
+// Every dialog of the window opens on its first field, and Tab visits its controls in the
+// order they are laid out, top to bottom and, on one line, left to right.
+TEST_F(NewCode, everyDialogsTabOrderFollowsItsLayout)
+{
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<QDialog>()> make;
+    };
+    const std::vector<Case> cases = {
+        {"New Code from Protocol",
+         [this] {
+             auto dialog = std::make_unique<ui::ProtocolDialog>(mainWindow.get());
+             dialog->chooseProtocol("NEC1");
+             dialog->offerRow(3);
+             return std::unique_ptr<QDialog>(std::move(dialog));
+         }},
+        {"Send", [this] { return std::make_unique<ui::SendDialog>(mainWindow.get(), "a code"); }},
+        {"Learn", [this] { return std::make_unique<ui::LearnDialog>(mainWindow.get(), "Power"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<QDialog> dialog = c.make();
+        dialog->show();
+        QApplication::processEvents();
+        QWidget* first = dialog->focusWidget();
+        ASSERT_NE(first, nullptr);
+        std::vector<QWidget*> visited{first};
+        for (int i = 0; i < 20; ++i) {
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+            if (std::find(visited.begin(), visited.end(), dialog->focusWidget()) != visited.end())
+                break; // round again
+            visited.push_back(dialog->focusWidget());
+        }
+        EXPECT_GE(visited.size(), 2U);
+        for (std::size_t i = 1; i < visited.size(); ++i) {
+            const QRect a(visited[i - 1]->mapTo(dialog.get(), QPoint(0, 0)),
+                          visited[i - 1]->size());
+            const QRect b(visited[i]->mapTo(dialog.get(), QPoint(0, 0)), visited[i]->size());
+            const bool sameLine = b.top() < a.bottom() && a.top() < b.bottom();
+            EXPECT_TRUE(sameLine ? b.left() >= a.right() : b.top() >= a.bottom())
+                << visited[i - 1]->metaObject()->className() << " "
+                << visited[i - 1]->objectName().toStdString() << " then "
+                << visited[i]->metaObject()->className() << " "
+                << visited[i]->objectName().toStdString();
+        }
+        dialog->hide();
+    }
 }
 
 } // namespace
