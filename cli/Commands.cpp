@@ -7,8 +7,9 @@ namespace tavrel::cli {
 namespace {
 
 constinit const Command* const kCommands[] = {
-    &convertCommand, &decodeCommand, &renderCommand,  &listCommand,  &showCommand, &importCommand,
-    &exportCommand,  &plotCommand,   &driversCommand, &learnCommand, &sendCommand, &helpCommand,
+    &convertCommand, &decodeCommand, &renderCommand, &protocolsCommand, &listCommand,
+    &showCommand,    &importCommand, &exportCommand, &plotCommand,      &driversCommand,
+    &learnCommand,   &sendCommand,   &helpCommand,
 };
 
 } // namespace

@@ -13,6 +13,7 @@ namespace tavrel::cli {
 extern const Command convertCommand;
 extern const Command decodeCommand;
 extern const Command listCommand;
+extern const Command protocolsCommand;
 extern const Command showCommand;
 extern const Command importCommand;
 extern const Command exportCommand;

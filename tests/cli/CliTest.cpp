@@ -361,7 +361,7 @@ TEST_F(Cli, theUsageListsEveryCommandInTheTable)
         EXPECT_TRUE(rest.ends_with(" " + std::string(command->summary))) << rest;
     }
     // One line as a user reads it, the columns lined up.
-    EXPECT_NE(help.out.find("\n  import   files of codes into a library\n"), std::string::npos)
+    EXPECT_NE(help.out.find("\n  import     files of codes into a library\n"), std::string::npos)
         << help.out;
     EXPECT_EQ(help.out.rfind("Usage: tavrel-cli COMMAND [ARGS...]\n", 0), 0u);
 
@@ -599,6 +599,36 @@ TEST_F(Cli, renderHelpListsTheProtocolsAndTheirNumbers)
     const Outcome man = run({"--man"});
     EXPECT_NE(man.out.find("Kaseikyo   M=0..255 N=0..255 D=0..15 S=0..255 F=0..255"),
               std::string::npos);
+}
+
+// `protocols` lists the table: each protocol's names, numbers with ranges and defaults, and
+// IRP; one by any of its names; an unknown name is refused.
+TEST_F(Cli, protocolsListsTheTableWithNumbersAndIrp)
+{
+    const Outcome all = run({"protocols"});
+    EXPECT_EQ(all.status, 0);
+    EXPECT_EQ(all.err, "");
+    for (const RenderProtocol& protocol : renderProtocols())
+        EXPECT_TRUE(all.out.find("\n\n" + std::string(protocol.name)) != std::string::npos ||
+                    all.out.rfind(std::string(protocol.name), 0) == 0)
+            << protocol.name;
+    EXPECT_EQ(all.out.rfind("NEC1 (also NEC)\n", 0), 0u) << all.out.substr(0, 80);
+    const std::string nec1 =
+        "NEC1 (also NEC)\n"
+        "  parameters: D=0..255, S=0..255 (default 255-D), F=0..255\n"
+        "  Repeats a ditto (16,-4,1) while a key is held; a frame alone is NEC1, on any "
+        "carrier.\n"
+        "  irp: {38.4k,564}<1,-1|1,-3>(16,-8,D:8,S:8,F:8,~F:8,1,^108m,(16,-4,1,^108m)*)"
+        "[D:0..255,S:0..255=255-D,F:0..255]\n";
+    EXPECT_EQ(run({"protocols", "nec"}).out, nec1);
+    EXPECT_EQ(run({"protocols", "NEC1"}).out, nec1);
+    EXPECT_NE(run({"protocols", "necext"}).out.find("NEC1-f16 (also NECext)\n"), std::string::npos);
+    const Outcome unknown = run({"protocols", "xyz"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(unknown.err,
+              "tavrel-cli: protocols: xyz: unknown protocol; tavrel-cli protocols lists them\n");
+    EXPECT_EQ(run({"protocols", "a", "b"}).status, 2);
 }
 
 TEST_F(Cli, decodeSaysWhatACodeIs_fromTextOrALibrary)
