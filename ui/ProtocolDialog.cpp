@@ -13,6 +13,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <climits>
+
 namespace tavrel::ui {
 
 namespace {
@@ -113,8 +116,12 @@ void ProtocolDialog::showParameters()
             QString::fromLatin1(range.name.data(), static_cast<qsizetype>(range.name.size()));
         field->setObjectName(QStringLiteral("parameter") + name);
         field->setProperty("parameter", name);
-        const int low = static_cast<int>(range.min) - (range.optional ? 1 : 0);
-        field->setRange(low, static_cast<int>(range.max));
+        // A spin box holds an int: a range beyond it (a 32-bit field) is offered up to there.
+        const auto held = [](std::uint32_t value) {
+            return static_cast<int>(std::min<std::uint32_t>(value, INT_MAX - 1));
+        };
+        const int low = held(range.min) - (range.optional ? 1 : 0);
+        field->setRange(low, held(range.max));
         if (range.optional)
             field->setSpecialValueText(QStringLiteral("default"));
         field->setValue(low);

@@ -108,6 +108,12 @@ TEST_F(NewCode, aCancelledDialogChangesNothingAndOkNeedsACode)
                     choice->currentText() == "Samsung32")
             << choice->currentText().toStdString() << " decodes as "
             << dialog.decodeLine().toStdString();
+        // Each field reaches up its range (a 32-bit one as far as a field holds).
+        for (const QSpinBox* field : dialog.findChildren<QSpinBox*>()) {
+            if (field->property("parameter").isValid()) {
+                EXPECT_GT(field->maximum(), 0) << choice->currentText().toStdString();
+            }
+        }
     }
 }
 
