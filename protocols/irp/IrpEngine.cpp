@@ -694,6 +694,16 @@ private:
     bool solve(const Expr& e, std::uint64_t v, std::int64_t width, std::int64_t shift)
     {
         const Expr& value = tree_.exprs[static_cast<std::size_t>(e.a)];
+        if (value.op == Op::Number && !e.infinite) {
+            // A constant field (Tivo's unit, a vendor's code) that reads otherwise is no match:
+            // said at once, before the rendering would say it. Its bits as the renderer sends.
+            const std::int64_t c = e.complement ? ~value.number : value.number;
+            std::uint64_t sent = shift >= 64 ? 0 : static_cast<std::uint64_t>(c) >> shift;
+            sent &= lowMask(width);
+            if (e.reversed)
+                sent = reverseBits(sent, width);
+            return sent == v;
+        }
         if (value.op != Op::Name)
             return true;
         const auto slot = static_cast<std::size_t>(value.number);
@@ -715,6 +725,14 @@ private:
         known |= mask;
         env_.value[slot] = static_cast<std::int64_t>(current);
         env_.state[slot] = State::Given;
+        const std::uint64_t all = tree_.fieldMasks[slot];
+        const int p = tree_.slots[slot].parameter;
+        if (all != ~std::uint64_t{0} && (known & all) == all && p >= 0) {
+            const ParameterSpec& spec = tree_.parameters[static_cast<std::size_t>(p)];
+            const auto whole = static_cast<std::int64_t>(current);
+            if (whole < spec.min || whole > spec.max)
+                return false; // read whole, and out of its range
+        }
         return true;
     }
 

@@ -864,6 +864,27 @@ private:
                             shortest = micros;
                     }
         tree_->shortestMicros = shortest;
+        tree_->fieldMasks.assign(tree_->slots.size(), 0);
+        for (const Stream& stream : tree_->streams)
+            for (const Item& item : stream.items) {
+                if (item.kind != ItemKind::Field || item.expr < 0)
+                    continue;
+                const Expr& e = tree_->exprs[static_cast<std::size_t>(item.expr)];
+                const Expr& a = tree_->exprs[static_cast<std::size_t>(e.a)];
+                if (a.op != Op::Name || a.number < 0)
+                    continue;
+                std::uint64_t mask = ~std::uint64_t{0};
+                const Expr* w = e.b >= 0 ? &tree_->exprs[static_cast<std::size_t>(e.b)] : nullptr;
+                const Expr* sh = e.c >= 0 ? &tree_->exprs[static_cast<std::size_t>(e.c)] : nullptr;
+                if (!e.infinite && w != nullptr && w->op == Op::Number &&
+                    (sh == nullptr || sh->op == Op::Number)) {
+                    const std::int64_t width = w->number < 0 ? -w->number : w->number;
+                    const std::int64_t shift = sh == nullptr ? 0 : sh->number;
+                    if (width >= 0 && width < 64 && shift >= 0 && shift + width <= 64)
+                        mask = ((std::uint64_t{1} << width) - 1) << shift;
+                }
+                tree_->fieldMasks[static_cast<std::size_t>(a.number)] |= mask;
+            }
         for (const BitSpec& spec : tree_->bitspecs)
             for (const int symbol : spec.symbols) {
                 const auto& items = tree_->streams[static_cast<std::size_t>(symbol)].items;

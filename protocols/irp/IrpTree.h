@@ -115,6 +115,10 @@ struct Tree {
     // two symbols' durations join, so a decode has one reading only. (Of XMP's sixteen, a
     // space that holds the gap after it is read as more than one.)
     bool markSpaceSymbols = true;
+    // For each slot, the bits of it the IR stream's fields send where their widths and shifts
+    // are numbers (all bits where one is not): once a decode has read them all, the value is
+    // whole and its range can refuse it at once (Tivo's D:133..133 after its first byte).
+    std::vector<std::uint64_t> fieldMasks;
 
     // One microsecond count for a duration of `amount` in `unit`.
     double micros(double amount, Unit unit) const
