@@ -144,6 +144,19 @@ FlipperCode tavrelCodeOf(const FlipperMessage& m)
     }
     if (p == "RCA") // Flipper sends RCA at its common 38 kHz
         return {"RCA-38", {{"D", a}, {"F", c}}, {}};
+    if (p == "Pioneer") // NEC's frame of address, ~address, command, ~command on 40 kHz
+        return {"Pioneer", {{"D", a}, {"F", c}}, {}};
+    if (p == "NEC42") // 13-bit address and its complement, command and its complement
+        return {"NEC42", {{"D", a}, {"F", c}}, {}};
+    if (p == "NEC42ext") {
+        const std::uint32_t f = c & 0xFF;
+        if ((c >> 8) != (~f & 0xFF))
+            return {{},
+                    {},
+                    "NEC42ext with a command of two bytes that are no complements has "
+                    "no protocol Tavrel renders"};
+        return {"NEC42", {{"D", a & 0x1FFF}, {"S", a >> 13}, {"F", f}}, {}};
+    }
     return {{}, {}, m.protocol + " has no protocol Tavrel renders"};
 }
 
@@ -187,6 +200,13 @@ std::optional<FlipperMessage> flipperMessageOf(const Decode& decode, std::string
     }
     if (p == "RCA-38" || p == "RCA")
         return FlipperMessage{"RCA", d, f};
+    if (p == "Pioneer" && (!hasParam(decode, "S") || s == (~d & 0xFF)))
+        return FlipperMessage{"Pioneer", d, f};
+    if (p == "NEC42") {
+        if (!hasParam(decode, "S") || s == (~d & 0x1FFF))
+            return FlipperMessage{"NEC42", d, f};
+        return FlipperMessage{"NEC42ext", d | s << 13, f | (~f & 0xFF) << 8};
+    }
     return std::nullopt;
 }
 

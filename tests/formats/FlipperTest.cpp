@@ -213,8 +213,16 @@ TEST(Flipper, eachProtocolMapsAsFlippersEncoderSendsIt)
          "Kaseikyo",
          {{"M", 0x54}, {"N", 0x32}, {"D", 3}, {"S", 0xB1}, {"F", 0x41}}},
         {{"RCA", 0x0F, 0x54}, "RCA-38", {{"D", 15}, {"F", 84}}},
-        {{"NEC42", 0x01, 0x02}, "", {}, "NEC42 has no protocol Tavrel renders"},
-        {{"Pioneer", 0x01, 0x02}, "", {}, "Pioneer has no protocol Tavrel renders"},
+        {{"NEC42", 0x01, 0x02}, "NEC42", {{"D", 1}, {"F", 2}}},
+        {{"NEC42", 0x1ABC, 0xF2}, "NEC42", {{"D", 0x1ABC}, {"F", 0xF2}}},
+        {{"NEC42ext", 0x2001, 0xFD02}, "NEC42", {{"D", 1}, {"S", 1}, {"F", 2}}},
+        {{"NEC42ext", 0x2001, 0x0102},
+         "",
+         {},
+         "NEC42ext with a command of two bytes that are no complements has no protocol Tavrel "
+         "renders"},
+        {{"Pioneer", 0x01, 0x02}, "Pioneer", {{"D", 1}, {"F", 2}}},
+        {{"Pioneer", 0xA5, 0x1C}, "Pioneer", {{"D", 0xA5}, {"F", 0x1C}}},
         {{"nec", 0x01, 0x02}, "", {}, "protocol \"nec\" is not one Flipper files use"},
     };
     for (const Case& c : cases) {
@@ -302,8 +310,10 @@ TEST(Flipper, entriesThatAreNoCodesAreNotedAtTheirNameLine)
          "X: command \"0x8 0 0 0\" is not four hex bytes (\"04 00 00 00\"); left out"},
         {"name: X\ntype: parsed\nprotocol: NEC\naddress: 04 01 00 00\ncommand: 08 00 00 00\n",
          "X: address 0x104 is wider than NEC's 8 bits; left out"},
-        {"name: X\ntype: parsed\nprotocol: NEC42\naddress: 04 00 00 00\ncommand: 08 00 00 00\n",
-         "X: NEC42 has no protocol Tavrel renders; left out"},
+        {"name: X\ntype: parsed\nprotocol: NEC42ext\naddress: 04 00 00 00\ncommand: 08 01 00 "
+         "00\n",
+         "X: NEC42ext with a command of two bytes that are no complements has no protocol Tavrel "
+         "renders; left out"},
         {"name: X\ntype: raw\nfrequency: 9999\nduty_cycle: 0.33\ndata: 1 2\n",
          "X: frequency \"9999\" is not 10000 to 56000 Hz; left out"},
         {"name: X\ntype: raw\nfrequency: 38000\nduty_cycle: 1.5\ndata: 1 2\n",
