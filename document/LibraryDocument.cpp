@@ -1,6 +1,9 @@
 #include "document/LibraryDocument.h"
 
+#include "library/ReadFile.h"
 #include "signal/Windows1252.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -132,6 +135,50 @@ void LibraryDocument::takeNamesFromRecords()
 void LibraryDocument::markSaved()
 {
     savedImage_ = library_.records;
+    stamp_ = stampOf(library_.path);
+}
+
+LibraryDocument::DiskStamp LibraryDocument::stampOf(const std::string& path)
+{
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return {};
+    return {true, static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+            static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::optional<std::string> LibraryDocument::changedOnDisk() const
+{
+    if (library_.path.empty())
+        return std::nullopt;
+    const DiskStamp now = stampOf(library_.path);
+    if (now == stamp_)
+        return std::nullopt;
+    if (!now.exists)
+        return stamp_.exists ? std::optional<std::string>("it is gone") : std::nullopt;
+    if (now.size != stamp_.size)
+        return "it is now " + std::to_string(now.size) + " bytes, not the " +
+               std::to_string(stamp_.size) + " it was";
+    // The same size at another time or as another file: its content tells (a copy of the
+    // same bytes is no change). A library's bytes are compared; another size is a change.
+    if (now.size == kLibraryFileSize) {
+        ReadFile file(library_.path);
+        Records bytes;
+        if (file.failure().empty() &&
+            file.readUpTo(bytes.data(), kLibraryFileSize) ==
+                static_cast<ssize_t>(kLibraryFileSize) &&
+            bytes == savedImage_) {
+            stamp_ = now;
+            return std::nullopt;
+        }
+    }
+    return std::string("another program changed its codes or names");
+}
+
+void LibraryDocument::acceptDiskState()
+{
+    stamp_ = stampOf(library_.path);
 }
 
 std::optional<FileError> LibraryDocument::open(const std::string& path, FileSize size)
@@ -169,6 +216,7 @@ void LibraryDocument::clearAll()
     library_ = CodeLibrary{};
     std::fill(names_.begin(), names_.end(), std::string());
     savedImage_ = Records{};
+    stamp_ = {};
     oddFileSize_ = 0;
     changed({0, kRecordCount});
 }

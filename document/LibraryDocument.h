@@ -87,6 +87,16 @@ public:
     // ask before it replaces the file.
     bool replacingAsks() const { return oddFileSize_ != 0 && !savedSinceOpen_; }
 
+    // Why the document's file is no longer what it was last opened or saved as, where another
+    // program (an import on the command line, another window) changed it: "it is gone", "it
+    // is now 1,000 bytes", "another program changed its codes or names". Told by the file's
+    // size, time and identity, and, where only those changed, by its content. Nothing for an
+    // unchanged file, or a document without one.
+    std::optional<std::string> changedOnDisk() const;
+    // Takes the file as it now is for the one last opened or saved (after the user chose to
+    // keep working on what the document holds): it is not said again until it changes again.
+    void acceptDiskState();
+
     // Called after every change with the rows it touched (all 1024 for open and new).
     void setListener(std::function<void(RowRange)> listener) { listener_ = std::move(listener); }
 
@@ -95,7 +105,19 @@ private:
     void takeNamesFromRecords();
     void markSaved();
 
+    // The file's size, modification time and identity when it was last opened or saved.
+    struct DiskStamp {
+        bool exists = false;
+        std::uint64_t size = 0;
+        std::int64_t modifiedNs = 0;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        friend bool operator==(const DiskStamp&, const DiskStamp&) = default;
+    };
+    static DiskStamp stampOf(const std::string& path);
+
     CodeLibrary library_;
+    mutable DiskStamp stamp_;        // of library_.path; updated where only the time changed
     std::vector<std::string> names_; // kRecordCount UTF-8 names
     Records savedImage_;             // the file's bytes as last opened or saved
     std::uint64_t oddFileSize_ = 0;

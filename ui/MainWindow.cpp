@@ -153,6 +153,7 @@ bool MainWindow::openEditFile(const QString& fileName)
     if (!loadLibrary(edit_, fileName))
         return false;
     undoStack_->clear(); // the steps were of another library
+    askedAboutDisk_ = false;
     showEditFileName();
     showModified();
     // The data area shows the current row of the library now in the grid; a code of its own
@@ -194,6 +195,7 @@ bool MainWindow::saveEditLibrary(const std::string& path)
         return false;
     }
     files_.remember(FileQuestions::Task::Save, fromPath(path));
+    askedAboutDisk_ = false;
     showModified();
     showNote(QStringLiteral("Saved to %1").arg(fromPath(path)));
     return true;
@@ -226,10 +228,52 @@ bool MainWindow::settleUnsavedChanges()
     return false;
 }
 
+bool MainWindow::settleChangeOnDisk(bool saving)
+{
+    const std::optional<std::string> change = edit_.changedOnDisk();
+    if (!change)
+        return true;
+    askedAboutDisk_ = true; // coming back to the window asks no more; a save asks again
+    const QString file = fromPath(editFileName());
+    const int answer = services_.choose(
+        this, kAppTitle,
+        QStringLiteral("\"%1\" was changed on disk since Tavrel opened or saved it: %2. %3")
+            .arg(file, QString::fromStdString(*change),
+                 saving ? QStringLiteral("Saving over it replaces what the other program wrote.")
+                        : QStringLiteral("What the window shows is the library as it was.")),
+        {QStringLiteral("Reload"), QStringLiteral("Save Over It"), QStringLiteral("Save As\u2026"),
+         QStringLiteral("Cancel")});
+    switch (answer) {
+    case 0: // the file as it now is; the window's own changes go
+        askedAboutDisk_ = false;
+        openEditFile(file);
+        return false;
+    case 1:
+        return true;
+    case 2:
+        saveEditLibraryAs();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || askedAboutDisk_ ||
+        !edit_.changedOnDisk())
+        return;
+    if (settleChangeOnDisk(false))
+        saveEditLibrary(editFileName());
+}
+
 bool MainWindow::saveEditLibraryToItsFile()
 {
     if (editFileName().empty())
         return saveEditLibraryAs();
+    if (!settleChangeOnDisk(true))
+        return false;
     if (edit_.replacingAsks() &&
         services_.choose(this, kAppTitle,
                          QStringLiteral("\"%1\" was not a library file (%2 bytes). Replace it "

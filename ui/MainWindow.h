@@ -79,6 +79,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Coming back to the window: has another program changed the edit library's file?
+    void changeEvent(QEvent* event) override;
     // Files dropped on a library grid.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -120,6 +122,11 @@ private:
     void prepareFirstShow();
     bool loadLibrary(LibraryDocument& library, const QString& fileName);
     bool saveEditLibrary(const std::string& path);
+    // Where the edit library's file was changed by another program: asks whether to reload
+    // it, save over it, save as another file, or cancel. True when the caller may go on (no
+    // change, or "Save Over It"); `saving` when a save asks.
+    bool settleChangeOnDisk(bool saving);
+    bool askedAboutDisk_ = false; // the change was shown on coming back; a save asks again
     bool saveEditLibraryAs();
     bool saveEditLibraryToItsFile(); // Save As when it has none
     void changeDataArea(const QString& text, const std::function<void()>& change);

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace tavrel {
 namespace {
@@ -310,6 +314,55 @@ TEST_F(LibraryDocumentTest, placingSignals_cutsThemForTheRecordAndLeavesOutWhatC
               "Imported 2 codes into rows 10 to 11.\n"
               "line 3: ENDLESS: a library record (223 bytes) holds nothing of it whole; left out\n"
               "line 5: LONG: too long for a library record (223 bytes), 111 of its 150 pairs kept");
+}
+
+} // namespace
+} // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+// A library's file changed by another program while it is open is noticed by its size, time,
+// identity and content: a copy of the same bytes is no change, anything else is, until the
+// user takes the file as it now is.
+TEST(LibraryDocumentOnDisk, anotherProgramsChangeToTheFileIsNoticed)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("l.lir");
+    std::vector<char> bytes(kLibraryFileSize, 0);
+    bytes[1] = static_cast<char>(0x90);
+    const auto write = [&](const std::vector<char>& content) {
+        std::ofstream(path, std::ios::binary)
+            .write(content.data(), static_cast<std::streamsize>(content.size()));
+    };
+    write(bytes);
+    LibraryDocument doc;
+    ASSERT_FALSE(doc.open(path));
+    EXPECT_FALSE(doc.changedOnDisk());
+
+    // The same bytes written again, at another time: no change.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    write(bytes);
+    EXPECT_FALSE(doc.changedOnDisk());
+
+    // Another program's import: a code in row 5.
+    std::vector<char> changed = bytes;
+    changed[5 * kRecordSize + 1] = static_cast<char>(0x91);
+    write(changed);
+    EXPECT_EQ(doc.changedOnDisk(), "another program changed its codes or names");
+    doc.acceptDiskState();
+    EXPECT_FALSE(doc.changedOnDisk());
+
+    write(std::vector<char>(1000, 'x'));
+    EXPECT_EQ(doc.changedOnDisk(), "it is now 1000 bytes, not the 262144 it was");
+    std::filesystem::remove(path);
+    EXPECT_EQ(doc.changedOnDisk(), "it is gone");
+
+    // Its own save takes the file as it is.
+    ASSERT_FALSE(doc.saveAs(path));
+    EXPECT_FALSE(doc.changedOnDisk());
+    LibraryDocument none;
+    EXPECT_FALSE(none.changedOnDisk()); // no file at all
 }
 
 } // namespace

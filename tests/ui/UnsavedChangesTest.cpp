@@ -200,3 +200,60 @@ TEST(UnsavedChangesBox, keysAnswerAsTheirButtonsSay)
 
 } // namespace
 } // namespace tavrel::test
+
+namespace tavrel::test {
+namespace {
+
+// A library changed on disk by another program (an import on the command line) while the
+// window has it open: a save asks before it replaces what the other program wrote, and each
+// answer does what it says; coming back to the window asks once too.
+TEST_F(UnsavedChanges, aLibraryChangedOnDiskIsNotSavedOverWithoutAQuestion)
+{
+    services.fileAnswers.push_back(path("edit.lir"));
+    trigger("saveEditAs");
+    const std::string file = dir.file("edit.lir");
+    // The other program puts a code into row 400.
+    const auto otherProgram = [&] {
+        auto other = std::make_unique<CodeLibrary>();
+        ASSERT_FALSE(loadFile(*other, file));
+        other->records[400][1] = 0x90;
+        NameList names;
+        names[400] = "from elsewhere";
+        ASSERT_FALSE(saveFile(*other, file, names));
+    };
+    otherProgram();
+    typeName(4, "Mute");
+
+    // Cancel: nothing is written.
+    services.chooseAnswers = {3};
+    trigger("saveEdit");
+    ASSERT_EQ(services.chooseQuestions.size(), 1);
+    EXPECT_NE(services.chooseQuestions.last().indexOf("was changed on disk"), -1);
+    EXPECT_EQ(services.chooseButtons, (QStringList{"Reload", "Save Over It",
+                                                   QString::fromUtf8("Save As\u2026"), "Cancel"}));
+    EXPECT_TRUE(mainWindow->hasUnsavedChanges());
+    // Reload: the file as the other program left it, the window's change gone.
+    services.chooseAnswers = {0};
+    trigger("saveEdit");
+    EXPECT_EQ(cell(editGrid(), 400), "from elsewhere");
+    EXPECT_EQ(cell(editGrid(), 4), "");
+    EXPECT_FALSE(mainWindow->hasUnsavedChanges());
+
+    // Save Over It: the window's library is written, as asked.
+    otherProgram();
+    typeName(5, "Power");
+    services.chooseAnswers = {1};
+    trigger("saveEdit");
+    EXPECT_FALSE(mainWindow->hasUnsavedChanges());
+    auto saved = std::make_unique<CodeLibrary>();
+    ASSERT_FALSE(loadFile(*saved, file));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&saved->records[5][kNameOffset])), "Power");
+    // An unchanged file asks nothing.
+    const qsizetype asked = services.chooseQuestions.size();
+    typeName(6, "Mute");
+    trigger("saveEdit");
+    EXPECT_EQ(services.chooseQuestions.size(), asked);
+}
+
+} // namespace
+} // namespace tavrel::test
