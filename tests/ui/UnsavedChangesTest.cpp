@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 namespace tavrel::test {
@@ -253,6 +254,17 @@ TEST_F(UnsavedChanges, aLibraryChangedOnDiskIsNotSavedOverWithoutAQuestion)
     typeName(6, "Mute");
     trigger("saveEdit");
     EXPECT_EQ(services.chooseQuestions.size(), asked);
+
+    // Coming back to the window after the other program wrote asks once, not on every return.
+    otherProgram();
+    mainWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow->isActiveWindow(); }, 2000));
+    services.chooseAnswers = {3};
+    QEvent cameBack(QEvent::ActivationChange);
+    QApplication::sendEvent(mainWindow.get(), &cameBack);
+    EXPECT_EQ(services.chooseQuestions.size(), asked + 1);
+    QApplication::sendEvent(mainWindow.get(), &cameBack);
+    EXPECT_EQ(services.chooseQuestions.size(), asked + 1);
 }
 
 } // namespace
