@@ -89,6 +89,14 @@ constexpr Protocol kProtocols[] = {
     {"MCE", Coding::Rc6, 444, kRc6Units, 0, 0, false, Repeat::Frame, true, 21},
 };
 
+// The names of kProtocols, which a code's decode is looked for among.
+constexpr auto kProtocolNames = [] {
+    std::array<std::string_view, std::size(kProtocols)> names{};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = kProtocols[i].name;
+    return names;
+}();
+
 const Protocol* protocolNamed(std::string_view name)
 {
     for (const Protocol& protocol : kProtocols)
@@ -476,7 +484,7 @@ std::vector<std::string> compactRemotes(std::span<const CompactCode> codes, cons
     std::optional<std::size_t> frameCount;
     std::optional<std::uint32_t> dittoBit;
     for (const CompactCode& code : codes) {
-        const std::vector<Decode> decodes = decodeSignal(code.signal);
+        const std::vector<Decode> decodes = decodeSignalAmong(code.signal, kProtocolNames);
         if (decodes.size() != 1)
             return {};
         const Decode& decode = decodes[0];

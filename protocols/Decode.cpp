@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 
@@ -63,61 +65,82 @@ Lead leadOf(const Durations& durations)
     return lead;
 }
 
-std::vector<Indexed> buildIndex()
+// One entry's index: its leads and first-frame length from its renderings (its parameters'
+// ends and values drawn between them); the entry null where its notation did not parse.
+Indexed indexOf(const TableEntry& entry)
 {
-    std::vector<Indexed> index;
     std::mt19937 random(1);
-    for (const TableEntry& entry : protocols::protocolTable()) {
-        const irp::Protocol* protocol = entry.protocol();
-        if (protocol == nullptr)
-            continue;
-        Indexed one{&entry, {}, 0};
-        bool complete = true;
-        bool sameLength = true;
-        for (int k = 0; k < 24 && complete; ++k) {
-            irp::Values values;
-            for (const irp::ParameterSpec& spec : protocol->parameters()) {
-                std::int64_t v = k == 0 ? spec.min : spec.max;
-                if (k > 1)
-                    v = spec.min +
-                        static_cast<std::int64_t>(
-                            random() % static_cast<std::uint64_t>(spec.max - spec.min + 1));
-                values.emplace_back(spec.name, v);
-            }
-            const irp::RenderOutcome outcome = protocol->render(values);
-            if (!outcome.signal) {
-                complete = k > 0; // a drawn set outside a constraint: the others stand
-                continue;
-            }
-            Durations press = outcome.signal->intro;
-            press.insert(press.end(), outcome.signal->repeat.begin(), outcome.signal->repeat.end());
-            const std::size_t length = firstFrameLength(press);
-            if (one.frameLength != 0 && one.frameLength != length)
-                sameLength = false;
-            one.frameLength = length;
-            for (const Durations* part : {&outcome.signal->intro, &outcome.signal->repeat}) {
-                if (part->empty())
-                    continue;
-                const Lead lead = leadOf(*part);
-                const bool known = std::any_of(one.leads.begin(), one.leads.end(), [&](Lead l) {
-                    return l.mark == lead.mark && l.space == lead.space;
-                });
-                if (!known)
-                    one.leads.push_back(lead);
-            }
+    const irp::Protocol* protocol = entry.protocol();
+    if (protocol == nullptr)
+        return {};
+    Indexed one{&entry, {}, 0};
+    bool complete = true;
+    bool sameLength = true;
+    for (int k = 0; k < 24 && complete; ++k) {
+        irp::Values values;
+        for (const irp::ParameterSpec& spec : protocol->parameters()) {
+            std::int64_t v = k == 0 ? spec.min : spec.max;
+            if (k > 1)
+                v = spec.min + static_cast<std::int64_t>(
+                                   random() % static_cast<std::uint64_t>(spec.max - spec.min + 1));
+            values.emplace_back(spec.name, v);
         }
-        if (!complete)
-            one.leads.clear();
-        if (!complete || !sameLength)
-            one.frameLength = 0;
-        index.push_back(std::move(one));
+        const irp::RenderOutcome outcome = protocol->render(values);
+        if (!outcome.signal) {
+            complete = k > 0; // a drawn set outside a constraint: the others stand
+            continue;
+        }
+        Durations press = outcome.signal->intro;
+        press.insert(press.end(), outcome.signal->repeat.begin(), outcome.signal->repeat.end());
+        const std::size_t length = firstFrameLength(press);
+        if (one.frameLength != 0 && one.frameLength != length)
+            sameLength = false;
+        one.frameLength = length;
+        for (const Durations* part : {&outcome.signal->intro, &outcome.signal->repeat}) {
+            if (part->empty())
+                continue;
+            const Lead lead = leadOf(*part);
+            const bool known = std::any_of(one.leads.begin(), one.leads.end(), [&](Lead l) {
+                return l.mark == lead.mark && l.space == lead.space;
+            });
+            if (!known)
+                one.leads.push_back(lead);
+        }
     }
-    return index;
+    if (!complete)
+        one.leads.clear();
+    if (!complete || !sameLength)
+        one.frameLength = 0;
+    return one;
 }
 
-const std::vector<Indexed>& tableIndex()
+// The index of every entry, each made the first time it is looked at: a decode among a few
+// protocols renders only theirs.
+class TableIndex {
+public:
+    TableIndex()
+        : table_(protocols::protocolTable())
+        , made_(std::make_unique<std::once_flag[]>(table_.size()))
+        , entries_(std::make_unique<Indexed[]>(table_.size()))
+    {
+    }
+    std::size_t size() const { return table_.size(); }
+    const TableEntry& entry(std::size_t i) const { return table_[i]; }
+    const Indexed& at(std::size_t i) const
+    {
+        std::call_once(made_[i], [&] { entries_[i] = indexOf(table_[i]); });
+        return entries_[i];
+    }
+
+private:
+    std::span<const TableEntry> table_;
+    std::unique_ptr<std::once_flag[]> made_;
+    std::unique_ptr<Indexed[]> entries_;
+};
+
+const TableIndex& tableIndex()
 {
-    static const std::vector<Indexed> index = buildIndex();
+    static const TableIndex index;
     return index;
 }
 
@@ -200,7 +223,7 @@ Decode nameOf(const Match& match)
 }
 
 // The matches of a capture, the protocols whose lead suits it tried.
-std::vector<Match> matchesOf(const Durations& durations)
+std::vector<Match> matchesOf(const Durations& durations, std::span<const std::string_view> among)
 {
     std::vector<Match> matches;
     if (durations.size() < 2)
@@ -211,8 +234,15 @@ std::vector<Match> matchesOf(const Durations& durations)
     const std::size_t frameLength = firstFrameLength(durations);
     const irp::Tolerance tolerance;
     std::size_t order = 0;
-    for (const Indexed& indexed : tableIndex()) {
+    const TableIndex& index = tableIndex();
+    for (std::size_t i = 0; i < index.size(); ++i) {
         ++order;
+        if (!among.empty() &&
+            std::find(among.begin(), among.end(), index.entry(i).name) == among.end())
+            continue;
+        const Indexed& indexed = index.at(i);
+        if (indexed.entry == nullptr)
+            continue;
         if (indexed.frameLength != 0 && indexed.frameLength != frameLength)
             continue;
         // A protocol a match already found is preferred over would lose to it: not tried.
@@ -246,7 +276,8 @@ std::vector<std::size_t> frameEnds(const Durations& durations)
     return ends;
 }
 
-std::vector<Decode> decodeCapture(Durations durations, std::optional<std::uint32_t> carrierHz)
+std::vector<Decode> decodeCapture(Durations durations, std::optional<std::uint32_t> carrierHz,
+                                  std::span<const std::string_view> among = {})
 {
     if (durations.size() % 2 == 1)
         durations.push_back(0); // the last mark runs into the end
@@ -263,7 +294,7 @@ std::vector<Decode> decodeCapture(Durations durations, std::optional<std::uint32
             return std::nullopt;
         const Durations part(durations.begin() + static_cast<std::ptrdiff_t>(from),
                              durations.begin() + static_cast<std::ptrdiff_t>(end));
-        const std::vector<Match> matches = matchesOf(part);
+        const std::vector<Match> matches = matchesOf(part, among);
         if (const Match* match = chosen(matches, part, carrierHz))
             return nameOf(*match);
         return std::nullopt;
@@ -318,6 +349,17 @@ std::vector<Decode> decodeSignal(const IrSignal& signal)
     if (!durations.empty() && durations.back() == 0)
         durations.pop_back(); // no gap given: the last frame runs into the end, as in a block
     return decodeCapture(std::move(durations), signal.carrierOr(kUnstatedCarrierHz));
+}
+
+std::vector<Decode> decodeSignalAmong(const IrSignal& signal,
+                                      std::span<const std::string_view> protocols)
+{
+    DurationList durations = joinedDurations(signal.press(1));
+    if (!durations.empty() && durations.back() == 0)
+        durations.pop_back();
+    if (protocols.empty())
+        return {};
+    return decodeCapture(std::move(durations), signal.carrierOr(kUnstatedCarrierHz), protocols);
 }
 
 std::string decodeText(std::span<const std::uint8_t> block)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,11 @@ std::vector<Decode> decodeBlock(std::span<const std::uint8_t> block);
 // The same for a signal: what one press of it sends (its intro, one repeat, its ending). A
 // signal without a stated carrier is taken as sent at 38 kHz.
 std::vector<Decode> decodeSignal(const IrSignal& signal);
+// The same, the signal tried only on the table's protocols named (by their names, not their
+// aliases): for a caller that can use no other, such as the LIRC compact writer, and is spared
+// the rest of the table's candidates.
+std::vector<Decode> decodeSignalAmong(const IrSignal& signal,
+                                      std::span<const std::string_view> protocols);
 
 // One line: the decodes separated by "; ", or "no known protocol".
 std::string decodeText(std::span<const std::uint8_t> block);
