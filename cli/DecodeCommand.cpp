@@ -36,17 +36,6 @@ struct Source {
     }
 };
 
-// "NEC1  D=4  F=8; RC5  D=0  F=12  T=0", or "no known protocol".
-std::string decodesText(const std::vector<Decode>& decodes)
-{
-    if (decodes.empty())
-        return "no known protocol";
-    std::string text;
-    for (const Decode& decode : decodes)
-        text += (text.empty() ? "" : "; ") + decode.text();
-    return text;
-}
-
 // [{"protocol":"NEC1","params":{"D":4,"F":8}}]
 std::string decodesJson(const std::vector<Decode>& decodes)
 {

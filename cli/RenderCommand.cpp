@@ -193,17 +193,7 @@ std::optional<std::string> renderList(const Invocation& run, const std::string& 
 // last colon (a protocol's words hold none), blanks and double quotes round it taken off.
 std::string lineName(std::string_view before)
 {
-    const std::string_view name = trimmed(before);
-    if (name.size() < 2 || name.front() != '"' || name.back() != '"')
-        return std::string(name);
-    std::string plain;
-    const std::string_view inner = name.substr(1, name.size() - 2);
-    for (std::size_t i = 0; i < inner.size(); ++i) {
-        plain += inner[i];
-        if (inner[i] == '"' && i + 1 < inner.size() && inner[i + 1] == '"')
-            ++i;
-    }
-    return plain;
+    return unquotedName(trimmed(before));
 }
 
 // The words of a line, split at blanks and tabs.

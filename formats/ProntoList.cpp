@@ -138,21 +138,6 @@ std::string listName(const std::string& name)
     return quoted + "\"";
 }
 
-// The name a list line gives: a quoted one without its quotes, each doubled quote made one.
-std::string unquotedName(std::string_view name)
-{
-    if (name.size() < 2 || name.front() != '"' || name.back() != '"')
-        return std::string(name);
-    std::string plain;
-    const std::string_view inner = name.substr(1, name.size() - 2);
-    for (std::size_t i = 0; i < inner.size(); ++i) {
-        plain += inner[i];
-        if (inner[i] == '"' && i + 1 < inner.size() && inner[i + 1] == '"')
-            ++i;
-    }
-    return plain;
-}
-
 constexpr std::uint32_t blockHzOf(std::size_t carrier)
 {
     return kBlockClockHz / (static_cast<std::uint32_t>(carrier) + 1);
@@ -328,6 +313,20 @@ ListLine readListLine(std::string_view line, LineWords& lineWords)
 }
 
 } // namespace
+
+std::string unquotedName(std::string_view name)
+{
+    if (name.size() < 2 || name.front() != '"' || name.back() != '"')
+        return std::string(name);
+    std::string plain;
+    const std::string_view inner = name.substr(1, name.size() - 2);
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        plain += inner[i];
+        if (inner[i] == '"' && i + 1 < inner.size() && inner[i + 1] == '"')
+            ++i;
+    }
+    return plain;
+}
 
 ImportResult readProntoList(std::string_view text, const CodeSink* sink)
 {

@@ -11,14 +11,18 @@
 
 namespace tavrel {
 
+// The name a list line gives: a quoted one without its quotes, each doubled quote made one.
+std::string unquotedName(std::string_view name);
+
 // Lines end at LF, CR LF or CR; a byte order mark at the start is passed over. Blank lines and
 // lines starting with '#' are passed over, one that would be a code without its '#' with a
 // note. A line is a code only when every word of it is one
 // to four hex digits and they make a learned code with a signal; any other line is skipped
-// with its reason. Codes convert for a library record: cut at 223 element bytes, the carrier
-// held at the nearest a block stands for, with notes. A name in double quotes is read without
-// them ("" inside stands for one quote). Names are taken as UTF-8 (or as Windows-1252 where
-// they are not valid UTF-8). A text in which nothing is a code is a file error (kNoCodesFound).
+// with its reason. Each code is its words' signal by the Pronto clock (prontoSignal), with the
+// converter's block of it for a library record and that block's notes. A name in double quotes is
+// read without them ("" inside stands for one quote). Names are taken as UTF-8 (or as Windows-1252
+// where they are not valid UTF-8). A text in which nothing is a code is a file error
+// (kNoCodesFound).
 ImportResult readProntoList(std::string_view text, const CodeSink* sink = nullptr);
 
 // Each code as "NAME: 0000 ...", in UTF-8, one a line; a name that begins with '#' or '"' or

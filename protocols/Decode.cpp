@@ -362,15 +362,19 @@ std::vector<Decode> decodeSignalAmong(const IrSignal& signal,
     return decodeCapture(std::move(durations), signal.carrierOr(kUnstatedCarrierHz), protocols);
 }
 
-std::string decodeText(std::span<const std::uint8_t> block)
+std::string decodesText(const std::vector<Decode>& decodes)
 {
-    const std::vector<Decode> decodes = decodeBlock(block);
     if (decodes.empty())
         return "no known protocol";
     std::string text;
     for (const Decode& decode : decodes)
         text += (text.empty() ? "" : "; ") + decode.text();
     return text;
+}
+
+std::string decodeText(std::span<const std::uint8_t> block)
+{
+    return decodesText(decodeBlock(block));
 }
 
 } // namespace tavrel

@@ -43,6 +43,9 @@ std::vector<Decode> decodeSignal(const IrSignal& signal);
 std::vector<Decode> decodeSignalAmong(const IrSignal& signal,
                                       std::span<const std::string_view> protocols);
 
+// Decodes in one line: separated by "; ", or "no known protocol" where there are none.
+std::string decodesText(const std::vector<Decode>& decodes);
+
 // One line: the decodes separated by "; ", or "no known protocol".
 std::string decodeText(std::span<const std::uint8_t> block);
 
