@@ -26,11 +26,11 @@ std::string protocolText(const protocols::TableEntry& entry)
     text += "\n";
     if (const irp::Protocol* protocol = entry.protocol()) {
         std::string params;
-        for (const irp::ParameterSpec& spec : protocol->parameters()) {
-            params += (params.empty() ? " " : ", ") + spec.name + "=" + std::to_string(spec.min) +
-                      ".." + std::to_string(spec.max);
-            if (spec.hasDefault)
-                params += " (default " + spec.defaultText + ")";
+        for (const irp::ParameterSpec& parameter : protocol->parameters()) {
+            params += (params.empty() ? " " : ", ") + parameter.name + "=" +
+                      std::to_string(parameter.min) + ".." + std::to_string(parameter.max);
+            if (parameter.hasDefault)
+                params += " (default " + parameter.defaultText + ")";
         }
         text += "  parameters:" + (params.empty() ? std::string(" none") : params) + "\n";
     } else {

@@ -55,6 +55,17 @@ inline void checkResult(const ImportResult& result, std::string_view text)
     }
 }
 
+// The codes of `result` stored in `library` from row 0 down, as a library's export takes them.
+inline std::vector<ExportCode> storedCodes(const ImportResult& result, CodeLibrary& library,
+                                           NameList& names)
+{
+    for (std::size_t row = 0; row < result.codes.size(); ++row) {
+        putBlock(library, row, result.codes[row].recordBlock());
+        names[row] = result.codes[row].name;
+    }
+    return libraryCodes(library, names);
+}
+
 // The codes in a library, written by `write` and read back by `read`: the same blocks, in
 // order, where `same(row)` says the format keeps that one exactly.
 template <typename Write, typename Read, typename Same>
@@ -64,11 +75,7 @@ void checkRoundTrip(const ImportResult& result, Write write, Read read, Same sam
         return;
     CodeLibrary library;
     NameList names;
-    for (std::size_t row = 0; row < result.codes.size(); ++row) {
-        putBlock(library, row, result.codes[row].recordBlock());
-        names[row] = result.codes[row].name;
-    }
-    const std::vector<ExportCode> codes = libraryCodes(library, names);
+    const std::vector<ExportCode> codes = storedCodes(result, library, names);
     const ExportResult out = write(std::span<const ExportCode>(codes), ExportOptions{});
     const ImportResult back = read(out.text, std::string("fuzz"), nullptr);
     // Handed to a sink, as a conversion asks, the codes are the same ones, none kept.

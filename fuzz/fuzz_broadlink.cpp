@@ -26,11 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     CodeLibrary library;
     NameList names;
-    for (std::size_t row = 0; row < result.codes.size(); ++row) {
-        putBlock(library, row, result.codes[row].recordBlock());
-        names[row] = result.codes[row].name;
-    }
-    const std::vector<ExportCode> codes = libraryCodes(library, names);
+    const std::vector<ExportCode> codes = fuzz::storedCodes(result, library, names);
     const ExportResult json = writeSmartIr(codes);
     const ImportResult back = readBroadlinkJson(json.text);
     std::size_t sent = 0;

@@ -22,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const Protocol& protocol = *parsed.protocol;
     Values least;
-    for (const ParameterSpec& spec : protocol.parameters())
-        if (!spec.hasDefault)
-            least.emplace_back(spec.name, spec.min);
+    for (const ParameterSpec& parameter : protocol.parameters())
+        if (!parameter.hasDefault)
+            least.emplace_back(parameter.name, parameter.min);
     const RenderOutcome outcome = protocol.render(least);
     FUZZ_CHECK(outcome.signal.has_value() == outcome.error.empty());
     if (!outcome.signal)
@@ -32,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Values& values : protocol.decode(*outcome.signal)) {
         FUZZ_CHECK(values.size() == protocol.parameters().size());
         for (std::size_t p = 0; p < values.size(); ++p) {
-            const ParameterSpec& spec = protocol.parameters()[p];
-            FUZZ_CHECK(values[p].first == spec.name);
-            FUZZ_CHECK(values[p].second >= spec.min && values[p].second <= spec.max);
+            const ParameterSpec& parameter = protocol.parameters()[p];
+            FUZZ_CHECK(values[p].first == parameter.name);
+            FUZZ_CHECK(values[p].second >= parameter.min && values[p].second <= parameter.max);
         }
         FUZZ_CHECK(protocol.render(values).signal.has_value());
     }

@@ -343,23 +343,31 @@ std::vector<Decode> decodeBlock(std::span<const std::uint8_t> block)
     return decodeCapture(std::move(durations), carrierHzOfByte(block[0]));
 }
 
-std::vector<Decode> decodeSignal(const IrSignal& signal)
+namespace {
+
+// What one press of a signal sends, as a capture: without a gap given, the last frame runs
+// into the end, as in a block.
+DurationList captureOf(const IrSignal& signal)
 {
     DurationList durations = joinedDurations(signal.press(1));
     if (!durations.empty() && durations.back() == 0)
-        durations.pop_back(); // no gap given: the last frame runs into the end, as in a block
-    return decodeCapture(std::move(durations), signal.carrierOr(kUnstatedCarrierHz));
+        durations.pop_back();
+    return durations;
+}
+
+} // namespace
+
+std::vector<Decode> decodeSignal(const IrSignal& signal)
+{
+    return decodeCapture(captureOf(signal), signal.carrierOr(kUnstatedCarrierHz));
 }
 
 std::vector<Decode> decodeSignalAmong(const IrSignal& signal,
                                       std::span<const std::string_view> protocols)
 {
-    DurationList durations = joinedDurations(signal.press(1));
-    if (!durations.empty() && durations.back() == 0)
-        durations.pop_back();
     if (protocols.empty())
         return {};
-    return decodeCapture(std::move(durations), signal.carrierOr(kUnstatedCarrierHz), protocols);
+    return decodeCapture(captureOf(signal), signal.carrierOr(kUnstatedCarrierHz), protocols);
 }
 
 std::string decodesText(const std::vector<Decode>& decodes)

@@ -5,21 +5,18 @@
 // microsecond.
 #include "Irsimsend.h"
 #include "TempDir.h"
+#include "protocols/LircCodes.h"
 #include "protocols/irp/Irp.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <random>
 
 namespace tavrel::irp {
 namespace {
 
-struct Field {
-    std::uint64_t value;
-    int width;
-};
+using test::Field;
 
 using Lookup = std::function<std::uint64_t(const char*)>;
 
@@ -32,20 +29,6 @@ struct Remote {
     std::function<std::vector<Field>(const Lookup&)> fields;
     bool rc6 = false; // LIRC writes RC6 bits inverted, the trailer bit marked by a mask
 };
-
-// The bits the fields send, in order, as LIRC's code number (the first bit sent highest).
-std::pair<std::uint64_t, int> lircCode(const std::vector<Field>& fields, bool lsbFirst)
-{
-    std::uint64_t code = 0;
-    int bits = 0;
-    for (const Field& field : fields)
-        for (int i = 0; i < field.width; ++i) {
-            const int bit = lsbFirst ? i : field.width - 1 - i;
-            code = code << 1 | ((field.value >> bit) & 1u);
-            ++bits;
-        }
-    return {code, bits};
-}
 
 std::vector<Remote> remotes()
 {
@@ -181,24 +164,14 @@ TEST(IrpIrsimsend, theRenderedDurationsAreLircs)
                         return static_cast<std::uint64_t>(v);
                 return 0;
             };
-            auto [code, count] = lircCode(remote.fields(value), remote.lsbFirst);
+            auto [code, count] = test::lircCode(remote.fields(value), remote.lsbFirst);
             bits = count;
             if (remote.rc6)
                 code ^= (std::uint64_t{1} << bits) - 1;
-            char line[64];
-            std::snprintf(line, sizeof line, "    K%d 0x%llX\n", k,
-                          static_cast<unsigned long long>(code));
-            codes += line;
+            codes += test::lircCodeLine(k, code);
             made.push_back(values);
         }
-        std::string conf =
-            "begin remote\n  name TEST\n  bits " + std::to_string(bits) + "\n" + remote.timing;
-        if (remote.rc6) {
-            char mask[48];
-            std::snprintf(mask, sizeof mask, "  rc6_mask 0x%llX\n", 1ull << (bits - 5));
-            conf += mask;
-        }
-        conf += "  begin codes\n" + codes + "  end codes\nend remote\n";
+        const std::string conf = test::lircRemote(bits, remote.timing, remote.rc6, codes);
 
         const auto sent = test::irsimsend(dir, conf, 5000, 2);
         ASSERT_EQ(sent.size(), made.size() * 2);
@@ -214,10 +187,7 @@ TEST(IrpIrsimsend, theRenderedDurationsAreLircs)
             Durations lirc = sent[2 * k];
             lirc.insert(lirc.end(), sent[2 * k + 1].begin(), sent[2 * k + 1].end());
             if (ours != lirc && wrong++ < 3) {
-                std::string both;
-                for (std::size_t i = 0; i < std::max(lirc.size(), ours.size()); ++i)
-                    both += " " + (i < ours.size() ? std::to_string(ours[i]) : "-") + "/" +
-                            (i < lirc.size() ? std::to_string(lirc[i]) : "-");
+                const std::string both = test::bothDurations(ours, lirc);
                 ADD_FAILURE() << "code " << k << " (ours/LIRC's):" << both;
             }
         }

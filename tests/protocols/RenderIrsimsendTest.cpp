@@ -4,21 +4,18 @@
 // two frames. Its pulses and spaces are the rendered first frame and repeat.
 #include "Irsimsend.h"
 #include "TempDir.h"
+#include "protocols/LircCodes.h"
 #include "protocols/Render.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <random>
 
 namespace tavrel {
 namespace {
 
-struct Field {
-    std::uint64_t value;
-    int width;
-};
+using test::Field;
 
 using Numbers = std::vector<RenderParam>;
 
@@ -31,20 +28,6 @@ struct Remote {
     std::function<std::vector<Field>(const std::function<std::uint64_t(const char*)>&)> fields;
     bool rc6 = false; // LIRC writes RC6 bits inverted, the trailer bit marked by a mask
 };
-
-// The bits the fields send, in order, as LIRC's code number (the first bit sent highest).
-std::pair<std::uint64_t, int> lircCode(const std::vector<Field>& fields, bool lsbFirst)
-{
-    std::uint64_t code = 0;
-    int bits = 0;
-    for (const Field& field : fields)
-        for (int i = 0; i < field.width; ++i) {
-            const int bit = lsbFirst ? i : field.width - 1 - i;
-            code = code << 1 | ((field.value >> bit) & 1u);
-            ++bits;
-        }
-    return {code, bits};
-}
 
 std::vector<Remote> remotes()
 {
@@ -186,24 +169,14 @@ TEST(RenderIrsimsend, theRenderedDurationsAreLircs)
                         return v;
                 return 0;
             };
-            auto [code, count] = lircCode(remote.fields(value), remote.lsbFirst);
+            auto [code, count] = test::lircCode(remote.fields(value), remote.lsbFirst);
             bits = count;
             if (remote.rc6)
                 code ^= (std::uint64_t{1} << bits) - 1;
-            char line[64];
-            std::snprintf(line, sizeof line, "    K%d 0x%llX\n", k,
-                          static_cast<unsigned long long>(code));
-            codes += line;
+            codes += test::lircCodeLine(k, code);
             made.push_back(numbers);
         }
-        std::string conf =
-            "begin remote\n  name TEST\n  bits " + std::to_string(bits) + "\n" + remote.timing;
-        if (remote.rc6) {
-            char mask[48];
-            std::snprintf(mask, sizeof mask, "  rc6_mask 0x%llX\n", 1ull << (bits - 5));
-            conf += mask;
-        }
-        conf += "  begin codes\n" + codes + "  end codes\nend remote\n";
+        const std::string conf = test::lircRemote(bits, remote.timing, remote.rc6, codes);
 
         const auto sent = test::irsimsend(dir, conf, 5000, remote.frames);
         ASSERT_EQ(sent.size(), made.size() * static_cast<std::size_t>(remote.frames))
@@ -224,10 +197,7 @@ TEST(RenderIrsimsend, theRenderedDurationsAreLircs)
                 same =
                     ours[i] + kToleranceMicros >= lirc[i] && ours[i] <= lirc[i] + kToleranceMicros;
             if (!same && wrong++ < 3) {
-                std::string both;
-                for (std::size_t i = 0; i < std::max(lirc.size(), ours.size()); ++i)
-                    both += " " + (i < ours.size() ? std::to_string(ours[i]) : "-") + "/" +
-                            (i < lirc.size() ? std::to_string(lirc[i]) : "-");
+                const std::string both = test::bothDurations(ours, lirc);
                 ADD_FAILURE() << remote.protocol << " code " << k << " (ours/LIRC's):" << both;
             }
         }
