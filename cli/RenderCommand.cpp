@@ -357,19 +357,22 @@ constinit const Command renderCommand{
     .forms = kForms,
     .summary = "a code made from its protocol and numbers",
     .description =
-        "Makes the code a protocol sends for its numbers (decimal; a number left out takes its\n"
-        "default, T = 0) and prints it as one Pronto learned code: the first frame in the once\n"
-        "part, one repeat in the repeat part, on the carrier word nearest the protocol's.\n"
-        "Protocol and number names are taken regardless of case. An unknown protocol or a\n"
-        "number out of its range fails with the range. With --input, every line of FILE (\"-\"\n"
-        "is standard input, up to 1 MiB) is a code, \"[NAME:] PROTOCOL NAME=VALUE...\" (the\n"
-        "name is what stands before the last colon; blank lines and lines beginning with '#'\n"
-        "are passed over), printed as \"NAME: PRONTO\", a Pronto list, or with --to all in one\n"
-        "output of that format; a line that is no code is reported with its number and passed\n"
-        "over, and render then exits 1. --format json prints one JSON object a line instead:\n"
-        "{\"line\", \"name\", \"protocol\", \"params\": {NAME: VALUE}, \"carrier\" (Hz),\n"
-        "\"intro\", \"repeat\" (microseconds, a mark first), \"pronto\"} for each code and\n"
-        "{\"line\", \"name\", \"error\"} for a line that is none (\"line\" only with --input).",
+        "Makes the code a protocol sends for its numbers (decimal, or hex after 0x as Flipper\n"
+        "files write them: F=0x1F; a number left out takes its default, T = 0) and prints it as\n"
+        "one Pronto learned code: the first frame in the once part, one repeat in the repeat\n"
+        "part, on the carrier word nearest the protocol's. Protocol names (and their aliases, as\n"
+        "IRDB and Flipper files give them) and number names are taken regardless of case. An\n"
+        "unknown protocol or a number out of its range fails with the range. With --input, every\n"
+        "line of FILE (\"-\" is standard input, up to 1 MiB) is a code, \"[NAME:] PROTOCOL\n"
+        "NAME=VALUE...\" (the name is what stands before the last colon; blank lines and lines\n"
+        "beginning with '#' are passed over), printed as \"NAME: PRONTO\", a Pronto list, or with\n"
+        "--to all in one output of that format; a line that is no code is reported with its\n"
+        "number and passed over, and render then exits 1. --format json prints one JSON object a\n"
+        "line instead: {\"line\", \"name\", \"protocol\", \"params\": {NAME: VALUE}, \"carrier\" "
+        "(Hz),\n"
+        "\"intro\", \"repeat\" (microseconds, a mark first), \"pronto\"} for each code and "
+        "{\"line\",\n"
+        "\"name\", \"error\"} for a line that is none (\"line\" only with --input).",
     .options = kOptions,
     .run = runRender,
     .details = protocolLines,

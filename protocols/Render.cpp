@@ -129,20 +129,35 @@ RenderResult render(std::string_view name, const std::vector<Given>& given)
     return {renderedCode(*engine, *outcome.signal), {}, named};
 }
 
-// The decimal value of `text`; more than 32 bits' worth reads as the largest 64-bit number.
-std::optional<std::uint64_t> decimal(std::string_view text)
+// The value of `text` as people copy numbers from Flipper's files and IRDB's rows: decimal
+// digits, or "0x" (or "0X") and hex digits in either case. More than 32 bits' worth reads as
+// the largest 64-bit number, so that it is out of every range.
+std::optional<std::uint64_t> number(std::string_view text)
 {
-    if (text.empty())
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string_view digits = hex ? text.substr(2) : text;
+    if (digits.empty())
         return std::nullopt;
+    const std::uint64_t base = hex ? 16 : 10;
     std::uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
+    bool tooLarge = false;
+    for (const char c : digits) {
+        std::uint64_t digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<std::uint64_t>(c - '0');
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = static_cast<std::uint64_t>(c - 'a' + 10);
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = static_cast<std::uint64_t>(c - 'A' + 10);
+        else
             return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > std::numeric_limits<std::uint32_t>::max())
-            return std::numeric_limits<std::uint64_t>::max();
+        value = value * base + digit;
+        if (value > std::numeric_limits<std::uint32_t>::max()) {
+            tooLarge = true; // the rest is still read, so that a stray letter is an error
+            value = 0;
+        }
     }
-    return value;
+    return tooLarge ? std::numeric_limits<std::uint64_t>::max() : value;
 }
 
 } // namespace
@@ -179,10 +194,12 @@ RenderResult renderCodeText(std::string_view protocol, std::span<const RenderPar
     std::vector<Given> given;
     given.reserve(params.size());
     for (const auto& [name, text] : params) {
-        const auto value = decimal(text);
+        const auto value = number(text);
         if (!value)
-            return failed(
-                echoed(name).append("=").append(echoed(text)).append(" is not a decimal number"));
+            return failed(echoed(name)
+                              .append("=")
+                              .append(echoed(text))
+                              .append(" is not a number (decimal, or hex after 0x)"));
         given.push_back({name, *value, text});
     }
     return render(protocol, given);

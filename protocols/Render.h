@@ -18,7 +18,7 @@ namespace tavrel {
 
 // A parameter as the decoder prints it: {"D", 4}.
 using RenderParam = std::pair<std::string, std::uint32_t>;
-// The same as text gives it: {"D", "4"}, the value in decimal digits.
+// The same as text gives it: {"D", "4"} or {"D", "0x04"}, the value as written.
 using RenderParamText = std::pair<std::string, std::string>;
 
 // What a protocol sends: the first frame, then what is sent again for as long as a key is
@@ -48,8 +48,9 @@ struct RenderResult {
 // S as the protocol derives it); a required one left out, one given twice, an unknown name or
 // a value outside its range is an error naming the range.
 RenderResult renderCode(std::string_view protocol, std::span<const RenderParam> params);
-// The same with values as text: anything but decimal digits is an error, and so is a number
-// too large for any range ("F=99999999999 out of range 0-255").
+// The same with values as text, as people copy them from Flipper's files and IRDB's rows:
+// decimal digits, or 0x and hex digits ("0x1F", "0X1f"). Anything else is an error quoting the
+// value as written, and so is a number too large for any range ("F=0x1234 out of range 0-255").
 RenderResult renderCodeText(std::string_view protocol, std::span<const RenderParamText> params);
 
 // The protocols renderCode takes, in the registry's order, with their parameters and ranges,

@@ -212,7 +212,13 @@ TEST_F(Cli, statusAndMessages_forEachKindOfMistake)
          "tavrel-cli: render: NEC1: F=99999999999 out of range 0-255\n"},
         {{"render", "NEC1", "D=4", "F=-1"},
          1,
-         "tavrel-cli: render: NEC1: F=-1 is not a decimal number\n"},
+         "tavrel-cli: render: NEC1: F=-1 is not a number (decimal, or hex after 0x)\n"},
+        {{"render", "NEC1", "D=4", "F=0x1G"},
+         1,
+         "tavrel-cli: render: NEC1: F=0x1G is not a number (decimal, or hex after 0x)\n"},
+        {{"render", "NEC1", "D=0x4", "F=0x100"},
+         1,
+         "tavrel-cli: render: NEC1: F=0x100 out of range 0-255\n"},
         {{"render", "NEC1", "D=4"}, 1, "tavrel-cli: render: NEC1: NEC1 needs F (0-255)\n"},
         {{"render", "NEC1", "D=4", "F=1", "Q=1"},
          1,
@@ -920,6 +926,31 @@ TEST_F(Cli, renderOfAList_givesEveryCodeInOneOutput)
     writeFile("empty.txt", "# nothing\n");
     EXPECT_EQ(run({"render", "-i", "empty.txt"}).err,
               "tavrel-cli: render: empty.txt: no protocol lines\n");
+}
+
+// Numbers as people copy them from Flipper's files and IRDB's rows: decimal or 0x hex, the
+// protocol by any of its names in any case, on the command line and in a list's lines.
+TEST_F(Cli, renderTakesHexNumbersAndAnyCaseOfAProtocolsNames)
+{
+    const Outcome decimal = run({"render", "NEC1-f16", "D=16", "F=4660"});
+    ASSERT_EQ(decimal.status, 0) << decimal.err;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"render", "necext", "D=0x10", "F=0x1234"},
+          {"render", "NECEXT", "d=0X10", "f=0x1234"},
+          {"render", "nec1-F16", "D=0x0010", "F=4660"}}) {
+        const Outcome hex = run(args);
+        EXPECT_EQ(hex.status, 0) << args[1] << "\n" << hex.err;
+        EXPECT_EQ(hex.out, decimal.out) << args[1];
+    }
+    writeFile("hex.txt", "POWER: necext D=0x10 F=0x1234\n"
+                         "MUTE: nec1 D=0x4 F=0xZZ\n"
+                         "VOL: NEC1 D=0x4 F=0x100\n");
+    const Outcome list = run({"render", "-i", "hex.txt"});
+    EXPECT_EQ(list.status, 1);
+    EXPECT_EQ(list.err, "tavrel-cli: render: hex.txt: line 2: MUTE: F=0xZZ is not a number "
+                        "(decimal, or hex after 0x)\n"
+                        "tavrel-cli: render: hex.txt: line 3: VOL: F=0x100 out of range 0-255\n");
+    EXPECT_EQ(list.out, "POWER: " + decimal.out);
 }
 
 // render --format json: the code's name, protocol and numbers, its carrier and durations in

@@ -151,13 +151,13 @@ TEST(Irdb, rowsThatAreNoCodeAreSkippedWithTheirLineAndReason)
         {4, "A: F=300 out of range 0-255"},
         {5, "B: unknown protocol \"Blorp\""},
         {6, "C: Sony12 has no parameter S (its parameters: D, F)"},
-        {7, "D: S= is not a decimal number"},
+        {7, "D: S= is not a number (decimal, or hex after 0x)"},
         {8, "4 fields, not the header's 5"},
         {9, "6 fields, not the header's 5"},
         {10, "not a row of five fields (field 1: its double quote is not closed)"},
         {11, "not a row of five fields (field 1: something follows its closing double quote)"},
         {12, "MCE needs S (0-255)"},
-        {13, "I: D=x is not a decimal number"},
+        {13, "I: D=x is not a number (decimal, or hex after 0x)"},
     };
     ASSERT_EQ(result.notes.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) {

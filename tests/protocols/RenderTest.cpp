@@ -478,29 +478,60 @@ TEST(Render, namesMatchRegardlessOfCase_andMistakesSayWhatIsWrong)
         EXPECT_EQ(result.error, c.error) << c.protocol;
     }
 
+    // Values as text: decimal, or hex after 0x as Flipper's files and IRDB's rows give them;
+    // an error quotes the value as written.
     struct TextCase {
+        const char* protocol;
         std::vector<RenderParamText> params;
-        const char* error; // empty: renders
+        const char* outcome; // the rendered code's name, or the error
     };
     const std::vector<TextCase> texts = {
-        {{{"D", "4"}, {"F", "8"}}, ""},
-        {{{"D", "004"}, {"F", "0"}}, ""},
-        {{{"D", "4"}, {"F", "300"}}, "F=300 out of range 0-255"},
-        {{{"D", "4"}, {"F", "99999999999"}}, "F=99999999999 out of range 0-255"},
-        {{{"D", "4"}, {"F", "18446744073709551617"}}, "F=18446744073709551617 out of range 0-255"},
-        {{{"D", "4"}, {"F", "-1"}}, "F=-1 is not a decimal number"},
-        {{{"D", "4"}, {"F", "+1"}}, "F=+1 is not a decimal number"},
-        {{{"D", "4"}, {"F", "0x10"}}, "F=0x10 is not a decimal number"},
-        {{{"D", "4"}, {"F", ""}}, "F= is not a decimal number"},
-        {{{"D", "4"}, {"F", " 8"}}, "F= 8 is not a decimal number"},
+        {"NEC1", {{"D", "4"}, {"F", "8"}}, "NEC1 D=4 F=8"},
+        {"NEC1", {{"D", "004"}, {"F", "0"}}, "NEC1 D=4 F=0"},
+        {"NEC1", {{"D", "0x4"}, {"F", "0x08"}}, "NEC1 D=4 F=8"},
+        {"NEC1", {{"D", "0X0a"}, {"F", "0xfF"}}, "NEC1 D=10 F=255"},
+        {"nec1", {{"d", "0x00"}, {"S", "0xBF"}, {"f", "0x12"}}, "NEC1 D=0 S=191 F=18"},
+        {"necext", {{"D", "0x10"}, {"F", "0x1234"}}, "NEC1-f16 D=16 F=4660"},
+        {"NECEXT", {{"D", "16"}, {"F", "4660"}}, "NEC1-f16 D=16 F=4660"},
+        {"rc5", {{"D", "0x1F"}, {"F", "0x7f"}}, "RC5 D=31 F=127"},
+        {"NEC1", {{"D", "4"}, {"F", "300"}}, "F=300 out of range 0-255"},
+        {"NEC1", {{"D", "4"}, {"F", "0x100"}}, "F=0x100 out of range 0-255"},
+        {"NEC1", {{"D", "4"}, {"F", "0x1234"}}, "F=0x1234 out of range 0-255"},
+        {"NEC1", {{"D", "4"}, {"F", "0xFFFFFFFF"}}, "F=0xFFFFFFFF out of range 0-255"},
+        {"NEC1",
+         {{"D", "4"}, {"F", "0x1FFFFFFFFFFFFFFFF"}},
+         "F=0x1FFFFFFFFFFFFFFFF out of range 0-255"},
+        {"NEC1", {{"D", "4"}, {"F", "99999999999"}}, "F=99999999999 out of range 0-255"},
+        {"NEC1",
+         {{"D", "4"}, {"F", "18446744073709551617"}},
+         "F=18446744073709551617 out of range 0-255"},
+        {"NEC1", {{"D", "4"}, {"F", "-1"}}, "F=-1 is not a number (decimal, or hex after 0x)"},
+        {"NEC1", {{"D", "4"}, {"F", "+1"}}, "F=+1 is not a number (decimal, or hex after 0x)"},
+        {"NEC1", {{"D", "4"}, {"F", "0x"}}, "F=0x is not a number (decimal, or hex after 0x)"},
+        {"NEC1", {{"D", "4"}, {"F", "0xG1"}}, "F=0xG1 is not a number (decimal, or hex after 0x)"},
+        {"NEC1", {{"D", "4"}, {"F", "0x-1"}}, "F=0x-1 is not a number (decimal, or hex after 0x)"},
+        {"NEC1", {{"D", "4"}, {"F", "x10"}}, "F=x10 is not a number (decimal, or hex after 0x)"},
+        {"NEC1", {{"D", "4"}, {"F", "10h"}}, "F=10h is not a number (decimal, or hex after 0x)"},
+        {"NEC1", {{"D", "4"}, {"F", "1F"}}, "F=1F is not a number (decimal, or hex after 0x)"},
+        {"NEC1", {{"D", "4"}, {"F", "0b1"}}, "F=0b1 is not a number (decimal, or hex after 0x)"},
+        {"NEC1", {{"D", "4"}, {"F", "00x1"}}, "F=00x1 is not a number (decimal, or hex after 0x)"},
+        {"NEC1",
+         {{"D", "4"}, {"F", "0x1FFFFFFFFFz"}},
+         "F=0x1FFFFFFFFFz is not a number (decimal, or hex after 0x)"},
+        {"NEC1", {{"D", "4"}, {"F", ""}}, "F= is not a number (decimal, or hex after 0x)"},
+        {"NEC1", {{"D", "4"}, {"F", " 8"}}, "F= 8 is not a number (decimal, or hex after 0x)"},
+        {"NEC1", {{"D", "4"}, {"F", "0x 8"}}, "F=0x 8 is not a number (decimal, or hex after 0x)"},
     };
     for (const TextCase& c : texts) {
-        const RenderResult result = renderCodeText("NEC1", c.params);
-        EXPECT_EQ(result.error, c.error) << c.params.back().second;
-        EXPECT_EQ(result.code.has_value(), std::string_view(c.error).empty());
+        const RenderResult result = renderCodeText(c.protocol, c.params);
+        EXPECT_EQ(result.code ? result.name : result.error, c.outcome)
+            << c.protocol << " " << c.params.back().second;
     }
     EXPECT_EQ(
         renderCodeText("NEC1", std::vector<RenderParamText>{{"D", "004"}, {"F", "8"}}).code->once,
+        upper.once);
+    EXPECT_EQ(
+        renderCodeText("NEC1", std::vector<RenderParamText>{{"D", "0x4"}, {"F", "0x8"}}).code->once,
         upper.once);
 }
 
