@@ -1,6 +1,5 @@
 #include "devices/Learn.h"
 
-#include "protocols/Frames.h"
 #include "signal/ProntoText.h"
 
 #include <algorithm>

@@ -118,8 +118,8 @@ Indexed indexOf(const TableEntry& entry)
 // protocols renders only theirs.
 class TableIndex {
 public:
-    TableIndex()
-        : table_(protocols::protocolTable())
+    explicit TableIndex(std::span<const TableEntry> table)
+        : table_(table)
         , made_(std::make_unique<std::once_flag[]>(table_.size()))
         , entries_(std::make_unique<Indexed[]>(table_.size()))
     {
@@ -140,7 +140,7 @@ private:
 
 const TableIndex& tableIndex()
 {
-    static const TableIndex index;
+    static const TableIndex index(protocols::protocolTable());
     return index;
 }
 
@@ -223,7 +223,8 @@ Decode nameOf(const Match& match)
 }
 
 // The matches of a capture, the protocols whose lead suits it tried.
-std::vector<Match> matchesOf(const Durations& durations, std::span<const std::string_view> among)
+std::vector<Match> matchesOf(const Durations& durations, std::span<const std::string_view> among,
+                             const TableIndex& index)
 {
     std::vector<Match> matches;
     if (durations.size() < 2)
@@ -234,7 +235,6 @@ std::vector<Match> matchesOf(const Durations& durations, std::span<const std::st
     const std::size_t frameLength = firstFrameLength(durations);
     const irp::Tolerance tolerance;
     std::size_t order = 0;
-    const TableIndex& index = tableIndex();
     for (std::size_t i = 0; i < index.size(); ++i) {
         ++order;
         if (!among.empty() &&
@@ -277,7 +277,8 @@ std::vector<std::size_t> frameEnds(const Durations& durations)
 }
 
 std::vector<Decode> decodeCapture(Durations durations, std::optional<std::uint32_t> carrierHz,
-                                  std::span<const std::string_view> among = {})
+                                  std::span<const std::string_view> among = {},
+                                  const TableIndex& index = tableIndex())
 {
     if (durations.size() % 2 == 1)
         durations.push_back(0); // the last mark runs into the end
@@ -294,7 +295,7 @@ std::vector<Decode> decodeCapture(Durations durations, std::optional<std::uint32
             return std::nullopt;
         const Durations part(durations.begin() + static_cast<std::ptrdiff_t>(from),
                              durations.begin() + static_cast<std::ptrdiff_t>(end));
-        const std::vector<Match> matches = matchesOf(part, among);
+        const std::vector<Match> matches = matchesOf(part, among, index);
         if (const Match* match = chosen(matches, part, carrierHz))
             return nameOf(*match);
         return std::nullopt;
@@ -368,6 +369,13 @@ std::vector<Decode> decodeSignalAmong(const IrSignal& signal,
     if (protocols.empty())
         return {};
     return decodeCapture(captureOf(signal), signal.carrierOr(kUnstatedCarrierHz), protocols);
+}
+
+std::vector<Decode> decodeSignalIn(std::span<const protocols::TableEntry> table,
+                                   const IrSignal& signal)
+{
+    const TableIndex index(table);
+    return decodeCapture(captureOf(signal), signal.carrierOr(kUnstatedCarrierHz), {}, index);
 }
 
 std::string decodesText(const std::vector<Decode>& decodes)

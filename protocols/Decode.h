@@ -14,6 +14,10 @@
 
 namespace tavrel {
 
+namespace protocols {
+class TableEntry;
+}
+
 struct Decode {
     std::string protocol;
     std::vector<std::pair<std::string, std::uint32_t>> params; // in the protocol's usual order
@@ -26,8 +30,8 @@ struct Decode {
 // Pulse and space durations in microseconds, alternating and starting with a pulse.
 using DurationList = std::vector<std::uint32_t>;
 
-// Every protocol the durations match, family by family as protocols/Registry.cpp lists them;
-// none for a code no protocol explains.
+// The protocol the durations are, by the protocol table (protocols/Table.h), with its
+// parameters: one decode, or none for a code no protocol explains.
 std::vector<Decode> decodeDurations(const DurationList& durations);
 
 // The same for a block (its elements 1.. up to the first zero byte), the encoder's
@@ -42,6 +46,11 @@ std::vector<Decode> decodeSignal(const IrSignal& signal);
 // the rest of the table's candidates.
 std::vector<Decode> decodeSignalAmong(const IrSignal& signal,
                                       std::span<const std::string_view> protocols);
+
+// The same as decodeSignal over the entries of another table than the program's (a test's
+// own protocols), in their order.
+std::vector<Decode> decodeSignalIn(std::span<const protocols::TableEntry> table,
+                                   const IrSignal& signal);
 
 // Decodes in one line: separated by "; ", or "no known protocol" where there are none.
 std::string decodesText(const std::vector<Decode>& decodes);

@@ -1,15 +1,16 @@
 // The slack of real learns: timings off by a fifth, repeats missing, extra or cut short by
-// the block's end; what must not pass for a protocol: a cut frame; and which family a frame
-// is when two accept it: the one whose timing lies closest.
+// the block's end; what must not pass for a protocol: a cut frame; and which protocol a frame
+// is when two read it: the one whose timing lies closest.
 #include "TestCodes.h"
 #include "protocols/Decode.h"
-#include "protocols/Registry.h"
 #include "protocols/Render.h"
+#include "protocols/Table.h"
 #include "signal/ProntoConverter.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 
 namespace tavrel {
 namespace {
@@ -104,12 +105,12 @@ TEST(DecodeSlack, repeatsTimingAndCutsAsLearnsHaveThem)
     }
 }
 
-// Frames of each family sent at its own timing and at the timing of the family whose lead-in
+// Frames of each protocol sent at its own timing and at the timing of the protocol whose lead-in
 // overlaps: NEC's 9024/4512 at 564 us and JVC's 8400/4200 at 525 lie 7 % apart, NECx's
-// 4512/4512 and RCA's 3680/3680 at 460 20 %. Each family's tolerances take the other's lead-in,
-// but only one family accepts the frame's bits, so the frame is that family's; a cut frame is
-// no family's.
-TEST(DecodeSlack, aFrameIsTheFamilysWhoseDecoderAcceptsIt)
+// 4512/4512 and RCA's 3680/3680 at 460 20 %. Each one's tolerances take the other's lead-in,
+// but only one reads the frame's bits, so the frame is that protocol's; a cut frame is no
+// protocol's.
+TEST(DecodeSlack, aFrameIsTheProtocolsThatReadsIt)
 {
     struct Case {
         const char* what;
@@ -167,69 +168,85 @@ TEST(DecodeSlack, aFrameIsTheFamilysWhoseDecoderAcceptsIt)
         EXPECT_EQ(decodeText(*convertPronto(nec.substr(0, length))), decode) << length;
 }
 
-// No two of the registry's families accept the same whole frame (their bit counts, space
-// lengths or lead-in spaces differ by more than the tolerances), so the choice between two
-// that do is shown with families made here: ones that accept every frame or none, at NEC's
-// and JVC's timings.
-TEST(DecodeSlack, ofTheFamiliesThatAcceptAFrameTheClosestTimingWins)
+// Where two protocols of a table both read a frame, the one whose rendering lies closest to it
+// names it, and the first in the table of two as close; a protocol that does not read the frame
+// (its bits, its closing pulse, its gap) is not in the choice. Shown with tables made here of
+// protocols that read any frame of a lead-in and two bits, at NEC's timing (9024/4512, 564 us)
+// and at JVC's (8400/4200, 525 us).
+TEST(DecodeSlack, ofTheProtocolsThatReadAFrameTheClosestTimingWins)
 {
-    using protocols::Family;
-    using protocols::FrameList;
-    using protocols::Timing;
-    auto accepts = +[](const FrameList& frames) {
-        return frames[0].decides ? std::vector<Decode>{Decode{"yes", {}}} : std::vector<Decode>{};
+    const std::map<std::string, std::string> notations = {
+        {"NEC-like", "{38k,564}<1,-1|1,-3>(16,-8,D:2,1,-40m)[D:0..3]"},
+        {"JVC-like", "{38k,525}<1,-1|1,-3>(16,-8,D:2,1,-40m)[D:0..3]"},
+        {"NEC-twin", "{38k,564}<1,-1|1,-3>(16,-8,D:2,1,-40m)[D:0..3]"},
+        // Bits alone: a lead-in is no bit of it.
+        {"No-lead-in", "{38k,564}<1,-1|1,-3>(D:4,1,-40m)[D:0..15]"},
+        // NEC's and JVC's lead-ins, but three bits: it reads no frame of two.
+        {"Refuses", "{38k,564}<1,-1|1,-3>(16,-8,D:3,1,-40m,(14,-7,D:3,1,-40m)*)[D:0..7]"},
     };
-    auto refuses = +[](const FrameList&) { return std::vector<Decode>{}; };
-    const Timing nec{9024, 4512, 564};
-    const Timing jvc{8400, 4200, 525};
-    const Family necLike{"NEC-like", {"yes"}, accepts, {nec}};
-    const Family jvcLike{"JVC-like", {"yes"}, accepts, {jvc}};
-    const Family necTwin{"NEC twin", {"yes"}, accepts, {nec}};
-    const Family noLeadIn{"no lead-in", {"yes"}, accepts, {}};
-    const Family refusesAll{"refuses", {"yes"}, refuses, {nec, jvc}};
-    auto frame = [](std::uint32_t leadPulse, std::uint32_t leadSpace, std::uint32_t unit,
-                    bool whole = true) {
-        protocols::Frame f;
-        f.assign({leadPulse, leadSpace, unit, unit, unit, 3 * unit, unit});
-        f.decides = whole;
-        return f;
+    // A table of `names` in that order.
+    const auto table = [&](const std::vector<const char*>& names) {
+        std::string text;
+        for (const char* name : names)
+            text += std::string("[") + name + "]\nirp = " + notations.at(name) + "\n";
+        const protocols::TableFile files[] = {{"test.irp", text}};
+        protocols::TableRead read = protocols::readTable(files);
+        EXPECT_TRUE(read.errors.empty()) << (read.errors.empty() ? "" : read.errors[0]);
+        return std::move(read.entries);
+    };
+    // A lead-in, a 0 and a 1 (one unit's space, three units'), the closing pulse and its gap.
+    const auto frame = [](std::uint32_t leadPulse, std::uint32_t leadSpace, std::uint32_t unit,
+                          bool whole = true) {
+        IrSignal signal;
+        signal.intro = {leadPulse, leadSpace, unit, unit, unit, 3 * unit, unit};
+        if (whole)
+            signal.intro.push_back(40000);
+        return signal;
     };
     struct Case {
         const char* what;
-        protocols::Frame frame;
-        std::vector<Family> families;
+        IrSignal frame;
+        std::vector<const char*> table;
         const char* wins; // nullptr: none
     };
     const std::vector<Case> cases = {
-        {"NEC's timing", frame(9000, 4500, 564), {jvcLike, necLike}, "NEC-like"},
-        {"JVC's timing", frame(8400, 4200, 525), {necLike, jvcLike}, "JVC-like"},
+        {"NEC's timing", frame(9000, 4500, 564), {"JVC-like", "NEC-like"}, "NEC-like"},
+        {"JVC's timing", frame(8400, 4200, 525), {"NEC-like", "JVC-like"}, "JVC-like"},
         // 4 % fast, its lead-in and unit together lie nearer JVC's timing; 3 % fast, NEC's.
-        {"NEC's timing 4 % fast", frame(8663, 4332, 541), {necLike, jvcLike}, "JVC-like"},
-        {"NEC's timing 3 % fast", frame(8753, 4377, 547), {necLike, jvcLike}, "NEC-like"},
-        // JVC's lead-in, NEC's unit: 6.9 % + 6.9 % from NEC, 7.4 % from JVC.
-        {"the lead-in and the unit add up", frame(8400, 4200, 564), {necLike, jvcLike}, "JVC-like"},
-        {"a tie goes to the first listed", frame(9000, 4500, 564), {necLike, necTwin}, "NEC-like"},
-        {"a tie, listed the other way", frame(9000, 4500, 564), {necTwin, necLike}, "NEC twin"},
-        {"the closest timing does not accept",
-         frame(9024, 4512, 564),
-         {refusesAll, jvcLike},
-         "JVC-like"},
-        {"one accepts", frame(9000, 4500, 564), {jvcLike}, "JVC-like"},
-        {"a timing that takes the frame beats none",
+        {"NEC's timing 4 % fast", frame(8663, 4332, 541), {"NEC-like", "JVC-like"}, "JVC-like"},
+        {"NEC's timing 3 % fast", frame(8753, 4377, 547), {"NEC-like", "JVC-like"}, "NEC-like"},
+        // JVC's lead-in, NEC's unit: each duration counts, and five of seven are NEC's.
+        {"the lead-in and the bits add up",
+         frame(8400, 4200, 564),
+         {"NEC-like", "JVC-like"},
+         "NEC-like"},
+        {"a tie goes to the first listed",
          frame(9000, 4500, 564),
-         {noLeadIn, jvcLike},
+         {"NEC-like", "NEC-twin"},
+         "NEC-like"},
+        {"a tie, listed the other way",
+         frame(9000, 4500, 564),
+         {"NEC-twin", "NEC-like"},
+         "NEC-twin"},
+        {"the closest timing does not read it",
+         frame(9024, 4512, 564),
+         {"Refuses", "JVC-like"},
          "JVC-like"},
-        {"no timing takes it: the first listed",
-         frame(2000, 2000, 300),
-         {noLeadIn, necLike},
-         "no lead-in"},
-        {"none accepts", frame(9000, 4500, 564), {refusesAll}, nullptr},
-        {"a cut frame", frame(9000, 4500, 564, false), {necLike, jvcLike}, nullptr},
+        {"one reads it", frame(9000, 4500, 564), {"JVC-like"}, "JVC-like"},
+        {"a protocol whose timing takes the frame, not one that cannot",
+         frame(9000, 4500, 564),
+         {"No-lead-in", "JVC-like"},
+         "JVC-like"},
+        {"no timing takes it", frame(2000, 2000, 300), {"No-lead-in", "NEC-like"}, nullptr},
+        {"none reads it", frame(9000, 4500, 564), {"Refuses"}, nullptr},
+        {"a cut frame", frame(9000, 4500, 564, false), {"NEC-like", "JVC-like"}, nullptr},
     };
     for (const Case& c : cases) {
-        const Family* winner = protocols::decidingFamily(c.frame, c.families);
-        EXPECT_EQ(winner == nullptr ? std::string_view("none") : winner->name,
-                  c.wins == nullptr ? std::string_view("none") : std::string_view(c.wins))
+        const std::vector<protocols::TableEntry> entries = table(c.table);
+        const std::vector<Decode> decodes = decodeSignalIn(entries, c.frame);
+        EXPECT_LE(decodes.size(), 1u) << c.what;
+        EXPECT_EQ(decodes.empty() ? std::string("none") : decodes[0].protocol,
+                  c.wins == nullptr ? std::string("none") : std::string(c.wins))
             << c.what;
     }
 }

@@ -3,8 +3,11 @@
 // decodes back into the same numbers; the reader's mistakes named with their file and line.
 #include "protocols/Table.h"
 
+#include "Corpus.h"
+#include "TestCodes.h"
 #include "protocols/Decode.h"
 #include "protocols/Render.h"
+#include "signal/ProntoConverter.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +110,61 @@ TEST(ProtocolTable, namesAndAliasesAreFoundRegardlessOfCase)
                            "Panasonic", "Sharp",  "Denon",  "RCA",      "RCA-38"};
     for (std::size_t i = 0; i < std::size(order); ++i)
         EXPECT_EQ(protocolTable()[i].name, order[i]);
+}
+
+// Every name a decode carries is a protocol the renderer takes, with the same parameters: an
+// entry's own name, or the one its decodes are named as.
+TEST(ProtocolTable, everyNameADecodeCarriesIsOneTheRendererTakes)
+{
+    for (const TableEntry& entry : protocolTable()) {
+        if (entry.protocol() == nullptr)
+            continue;
+        const std::string named = entry.decodeAs.empty() ? entry.name : entry.decodeAs;
+        const auto rendered =
+            std::find_if(renderProtocols().begin(), renderProtocols().end(),
+                         [&](const RenderProtocol& p) { return p.name == named; });
+        ASSERT_NE(rendered, renderProtocols().end()) << entry.name << " decodes as " << named;
+        ASSERT_EQ(rendered->params.size(), entry.protocol()->parameters().size()) << entry.name;
+        for (std::size_t p = 0; p < rendered->params.size(); ++p)
+            EXPECT_EQ(rendered->params[p].name, entry.protocol()->parameters()[p].name)
+                << entry.name;
+    }
+}
+
+// Over real learned codes and repeated frames of each kind, every decode names a protocol of
+// the table with numbers it renders, and the corpus holds most of the core protocols.
+TEST(ProtocolTable, decodesOfRealCodesNameProtocolsOfTheTable)
+{
+    std::vector<std::vector<Decode>> decodes;
+    for (const test::CorpusCode& code : test::readCorpus())
+        if (const auto block = convertPronto(code.pronto))
+            decodes.push_back(decodeBlock(*block));
+    // NEC1 sent as whole frames again is NEC2.
+    const auto necBlock = convertPronto(test::kNecCode);
+    ASSERT_TRUE(necBlock.has_value());
+    DurationList nec;
+    for (const Stretch& run : blockRuns(*necBlock))
+        if (!nec.empty() || run.mark)
+            nec.push_back(run.micros);
+    const std::size_t frame = 2 + 64 + 1 + 1; // lead-in, 32 bits, the end pulse, the gap
+    ASSERT_GE(nec.size(), frame);
+    nec.resize(frame);
+    nec.insert(nec.end(), nec.begin(), nec.begin() + frame);
+    decodes.push_back(decodeDurations(nec));
+
+    std::set<std::string> seen;
+    for (const std::vector<Decode>& found : decodes)
+        for (const Decode& decode : found) {
+            seen.insert(decode.protocol);
+            const TableEntry* entry = findTableProtocol(decode.protocol);
+            ASSERT_NE(entry, nullptr) << decode.text();
+            EXPECT_EQ(entry->name, decode.protocol) << decode.text();
+            const std::vector<RenderParam> params(decode.params.begin(), decode.params.end());
+            const RenderResult rendered = renderCode(decode.protocol, params);
+            EXPECT_TRUE(rendered.code.has_value()) << decode.text() << ": " << rendered.error;
+        }
+    EXPECT_GE(seen.size(), 13u); // the corpus holds most protocols; the rendered test the rest
+    EXPECT_EQ(seen.count("NEC2"), 1u);
 }
 
 // Values for the k-th code: each parameter's ends, then values spread over its range.
