@@ -53,8 +53,20 @@ struct Env {
         , known(t.slots.size(), 0)
     {
     }
+    Env() = default;
 
-    const Tree* tree;
+    // As made for `t`, the storage kept (a decode starts afresh for each protocol it tries).
+    void reset(const Tree& t)
+    {
+        tree = &t;
+        value.assign(t.slots.size(), 0);
+        state.assign(t.slots.size(), State::Unknown);
+        known.assign(t.slots.size(), 0);
+        error.clear();
+        budget = kMaxSteps;
+    }
+
+    const Tree* tree = nullptr;
     std::vector<std::int64_t> value;
     std::vector<State> state;
     std::vector<std::uint64_t> known; // decoding: the bits of each parameter read so far
@@ -423,13 +435,26 @@ public:
         sinceExtent_ = 0;
         if (!part(pass))
             return false;
-        std::vector<std::uint32_t> rounded;
-        rounded.reserve(parts_.size() + 1);
-        for (const double micros : parts_)
-            rounded.push_back(static_cast<std::uint32_t>(
-                std::clamp(std::round(micros), 0.0,
-                           static_cast<double>(std::numeric_limits<std::uint32_t>::max()))));
-        out = joinedDurations(rounded);
+        // Rounded to whole microseconds and joined as joinedDurations joins them, into `out`
+        // as it is (a decode renders into the same signal again and again).
+        out.clear();
+        out.reserve(parts_.size() + 1);
+        bool lastMark = false; // the kind of out.back()
+        for (std::size_t i = 0; i < parts_.size(); ++i) {
+            const bool mark = i % 2 == 0;
+            const auto micros = static_cast<std::uint32_t>(
+                std::clamp(std::round(parts_[i]), 0.0,
+                           static_cast<double>(std::numeric_limits<std::uint32_t>::max())));
+            if (micros == 0 || (out.empty() && !mark))
+                continue;
+            if (!out.empty() && lastMark == mark)
+                out.back() = out.back() > UINT32_MAX - micros ? UINT32_MAX : out.back() + micros;
+            else
+                out.push_back(micros);
+            lastMark = mark;
+        }
+        if (!out.empty() && lastMark)
+            out.push_back(0);
         return true;
     }
 
@@ -582,7 +607,20 @@ public:
         const BitContext outer = bits.outer ? *bits.outer : BitContext{};
         std::uint64_t v = 0;
         const std::int64_t chunks = width / k;
+        const auto& pairs = tree_.pairSymbols[static_cast<std::size_t>(bits.spec)];
         for (std::int64_t i = 0; i < chunks; ++i) {
+            if (!pairs.empty() && at.started && at.used == 0 && !splitLong) {
+                // A symbol of one mark and one space: the two durations at the cursor.
+                const int chosen = pairSymbol(pairs);
+                if (chosen < 0)
+                    return false;
+                const auto sym = static_cast<std::uint64_t>(chosen);
+                if (tree_.msbFirst)
+                    v = v << k | sym;
+                else
+                    v |= sym << (i * k);
+                continue;
+            }
             // The symbol that ends where a duration ends, else the first that fits at all.
             const Cursor from = at;
             int chosen = -1;
@@ -646,6 +684,65 @@ public:
 
 private:
     bool last() const { return at.index + 1 == in_.size(); }
+
+    // The symbol of `pairs` the mark and space at the cursor are, the cursor moved past it, as
+    // walking each symbol's mark and space would choose it: of those that end where the space
+    // ends, the closest, else the first whose space runs on into what follows; -1 for none.
+    int pairSymbol(std::span<const Tree::PairSymbol> pairs)
+    {
+        if (!env_.spend() || done() || at.index % 2 != 0)
+            return -1;
+        const double mark = in_[at.index];
+        const bool markLast = last();
+        int chosen = -1;
+        bool chosenWhole = false;
+        double chosenError = 0;
+        double chosenUsed = 0;
+        for (std::size_t s = 0; s < pairs.size(); ++s) {
+            const Tree::PairSymbol& p = pairs[s];
+            if (!near(mark, p.mark))
+                continue;
+            double error = markLast ? 0 : std::abs(mark - p.mark) / p.mark;
+            bool whole = true;
+            double used = 0;
+            if (!markLast) {
+                const double space = in_[at.index + 1];
+                const bool spaceLast = at.index + 2 == in_.size();
+                if (near(space, p.space) || (spaceLast && space < p.space)) {
+                    if (!spaceLast)
+                        error += std::abs(space - p.space) / p.space;
+                } else if (space > p.space) {
+                    whole = false;
+                    used = p.space;
+                } else {
+                    continue;
+                }
+            }
+            if (chosen < 0 || (whole && !chosenWhole) || (whole && error < chosenError)) {
+                chosen = static_cast<int>(s);
+                chosenWhole = whole;
+                chosenError = error;
+                chosenUsed = used;
+            }
+        }
+        if (chosen < 0)
+            return -1;
+        const Tree::PairSymbol& p = pairs[static_cast<std::size_t>(chosen)];
+        at.error += chosenError;
+        at.sinceExtent += p.mark;
+        if (markLast) {
+            at.index += 1; // the space after the signal's last mark is silence
+            return chosen;
+        }
+        at.sinceExtent += p.space;
+        if (chosenWhole) {
+            at.index += 2;
+        } else {
+            at.index += 1;
+            at.used = chosenUsed;
+        }
+        return chosen;
+    }
 
     bool beginsWithSpace(int symbol) const
     {
@@ -894,28 +991,56 @@ bool inRanges(const Tree& tree, Env& env)
     return true;
 }
 
+// The three parts for the values in `env`, into `signal` (its storage kept).
+bool renderPartsInto(const Tree& tree, Env& env, IrSignal& signal)
+{
+    signal.carrierHz.reset();
+    if (tree.carrierHz > 0)
+        signal.carrierHz = static_cast<std::uint32_t>(std::lround(tree.carrierHz));
+    signal.dutyPercent = tree.dutyPercent;
+    signal.repeat.clear();
+    signal.ending.clear();
+    Renderer renderer(tree, env);
+    if (!renderer.render(Pass::Intro, signal.intro))
+        return false;
+    return !tree.hasRepeat || (renderer.render(Pass::Repeat, signal.repeat) &&
+                               renderer.render(Pass::Ending, signal.ending));
+}
+
 // The three parts for the values in `env`.
 std::optional<IrSignal> renderParts(const Tree& tree, Env& env)
 {
     IrSignal signal;
-    if (tree.carrierHz > 0)
-        signal.carrierHz = static_cast<std::uint32_t>(std::lround(tree.carrierHz));
-    signal.dutyPercent = tree.dutyPercent;
-    Renderer renderer(tree, env);
-    if (!renderer.render(Pass::Intro, signal.intro))
-        return std::nullopt;
-    if (tree.hasRepeat && (!renderer.render(Pass::Repeat, signal.repeat) ||
-                           !renderer.render(Pass::Ending, signal.ending)))
+    if (!renderPartsInto(tree, env, signal))
         return std::nullopt;
     return signal;
 }
 
-// The values `press` holds, read as `preferSpace` and `splitLong` say.
-std::optional<Values> decodeOnce(const Tree& tree, const IrSignal& signal, const Durations& press,
-                                 const Tolerance& tolerance, bool preferSpace, bool splitLong,
-                                 double& error, double& worst)
+// What a decode works in, kept from one protocol to the next on a thread, so that trying a
+// protocol allocates nothing once the first few have been tried.
+struct DecodeScratch {
+    Env env;
+    Env before;
+    Env values;
+    Env rendering;
+    IrSignal rendered;
+    Durations press;
+};
+
+DecodeScratch& decodeScratch()
 {
-    Env env(tree);
+    thread_local DecodeScratch scratch;
+    return scratch;
+}
+
+// The values `press` holds, read as `preferSpace` and `splitLong` say.
+std::optional<Values> decodeOnce(const Tree& tree, const IrSignal& signal,
+                                 std::span<const std::uint32_t> press, const Tolerance& tolerance,
+                                 bool preferSpace, bool splitLong, double& error, double& worst)
+{
+    DecodeScratch& scratch = decodeScratch();
+    Env& env = scratch.env;
+    env.reset(tree);
     {
         Reader reader(tree, env, press, tolerance);
         reader.preferSpace = preferSpace;
@@ -923,16 +1048,17 @@ std::optional<Values> decodeOnce(const Tree& tree, const IrSignal& signal, const
         if (!reader.read(Pass::Intro))
             return std::nullopt;
         if (tree.hasRepeat && !reader.done()) {
-            const Env before = env;
+            scratch.before = env;
             const Cursor at = reader.at;
             if (!reader.read(Pass::Repeat)) {
-                env = before;
+                env = scratch.before;
                 reader.at = at;
             }
         }
     }
     // The values read, before any assignment of the walk; defaults for the rest.
-    Env values(tree);
+    Env& values = scratch.values;
+    values.reset(tree);
     for (std::size_t p = 0; p < tree.parameters.size(); ++p) {
         const auto slot = static_cast<std::size_t>(tree.parameterSlots[p]);
         if (env.known[slot] != 0) {
@@ -942,9 +1068,9 @@ std::optional<Values> decodeOnce(const Tree& tree, const IrSignal& signal, const
     }
     if (!applyDefaults(tree, values) || !inRanges(tree, values))
         return std::nullopt;
-    Env rendering = values;
-    const std::optional<IrSignal> rendered = renderParts(tree, rendering);
-    if (!rendered || !sameSignal(*rendered, signal, tolerance, error, worst))
+    scratch.rendering = values;
+    if (!renderPartsInto(tree, scratch.rendering, scratch.rendered) ||
+        !sameSignal(scratch.rendered, signal, tolerance, error, worst))
         return std::nullopt;
     Values result;
     for (std::size_t p = 0; p < tree.parameters.size(); ++p)
@@ -958,6 +1084,24 @@ std::optional<Values> decodeOnce(const Tree& tree, const IrSignal& signal, const
 Protocol::Protocol(std::unique_ptr<Tree> tree)
     : tree_(std::move(tree))
 {
+    Tree& t = *tree_;
+    t.pairSymbols.assign(t.bitspecs.size(), {});
+    for (std::size_t b = 0; b < t.bitspecs.size(); ++b) {
+        std::vector<Tree::PairSymbol> pairs;
+        for (const int symbol : t.bitspecs[b].symbols) {
+            const auto& items = t.streams[static_cast<std::size_t>(symbol)].items;
+            if (items.size() != 2 || items[0].kind != ItemKind::Flash ||
+                items[1].kind != ItemKind::Gap || items[0].expr >= 0 || items[1].expr >= 0)
+                break;
+            const Tree::PairSymbol pair{t.micros(items[0].literal, items[0].unit),
+                                        t.micros(items[1].literal, items[1].unit)};
+            if (!(pair.mark > 0) || !(pair.space > 0))
+                break;
+            pairs.push_back(pair);
+        }
+        if (pairs.size() == t.bitspecs[b].symbols.size())
+            t.pairSymbols[b] = std::move(pairs);
+    }
 }
 Protocol::Protocol(Protocol&&) noexcept = default;
 Protocol& Protocol::operator=(Protocol&&) noexcept = default;
@@ -1042,9 +1186,15 @@ std::vector<Values> Protocol::decode(const IrSignal& signal, const Tolerance& to
     if (signal.carrierHz && tree.carrierHz > 0 &&
         std::abs(static_cast<double>(*signal.carrierHz) - tree.carrierHz) > tolerance.carrierHz)
         return found;
-    Durations press = signal.intro;
-    press.insert(press.end(), signal.repeat.begin(), signal.repeat.end());
-    press.insert(press.end(), signal.ending.begin(), signal.ending.end());
+    // A capture is read where it is; a structured signal's parts joined.
+    std::span<const std::uint32_t> press = signal.intro;
+    if (!signal.repeat.empty() || !signal.ending.empty()) {
+        Durations& joined = decodeScratch().press;
+        joined.assign(signal.intro.begin(), signal.intro.end());
+        joined.insert(joined.end(), signal.repeat.begin(), signal.repeat.end());
+        joined.insert(joined.end(), signal.ending.begin(), signal.ending.end());
+        press = joined;
+    }
     if (press.empty())
         return found;
 

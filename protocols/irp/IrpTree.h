@@ -119,6 +119,14 @@ struct Tree {
     // are numbers (all bits where one is not): once a decode has read them all, the value is
     // whole and its range can refuse it at once (Tivo's D:133..133 after its first byte).
     std::vector<std::uint64_t> fieldMasks;
+    // For each bit spec whose every symbol is one mark then one space of fixed lengths, those
+    // lengths in microseconds (empty for another bit spec): a decode reads such a bit by
+    // comparing two durations, without walking its symbols. Made with the protocol.
+    struct PairSymbol {
+        double mark = 0;
+        double space = 0;
+    };
+    std::vector<std::vector<PairSymbol>> pairSymbols;
 
     // One microsecond count for a duration of `amount` in `unit`.
     double micros(double amount, Unit unit) const
