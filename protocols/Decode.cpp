@@ -44,6 +44,8 @@ struct Indexed {
     // The durations of its first frame, up to its first space of kFrameGapMicros or more,
     // where every rendering has the same (0 where they differ, as a bi-phase code's do).
     std::size_t frameLength = 0;
+    // The places in the table of the protocols it is preferred over.
+    std::vector<std::size_t> preferOver;
 };
 
 // The durations up to and including the first space of kFrameGapMicros or more.
@@ -67,13 +69,13 @@ Lead leadOf(const Durations& durations)
 
 // One entry's index: its leads and first-frame length from its renderings (its parameters'
 // ends and values drawn between them); the entry null where its notation did not parse.
-Indexed indexOf(const TableEntry& entry)
+Indexed indexOf(const TableEntry& entry, std::span<const TableEntry> table)
 {
     std::mt19937 random(1);
     const irp::Protocol* protocol = entry.protocol();
     if (protocol == nullptr)
         return {};
-    Indexed one{&entry, {}, 0};
+    Indexed one{&entry, {}, 0, {}};
     bool complete = true;
     bool sameLength = true;
     for (int k = 0; k < 24 && complete; ++k) {
@@ -111,6 +113,10 @@ Indexed indexOf(const TableEntry& entry)
         one.leads.clear();
     if (!complete || !sameLength)
         one.frameLength = 0;
+    for (const std::string& name : entry.preferOver)
+        for (std::size_t i = 0; i < table.size(); ++i)
+            if (table[i].name == name)
+                one.preferOver.push_back(i);
     return one;
 }
 
@@ -128,14 +134,52 @@ public:
     const TableEntry& entry(std::size_t i) const { return table_[i]; }
     const Indexed& at(std::size_t i) const
     {
-        std::call_once(made_[i], [&] { entries_[i] = indexOf(table_[i]); });
+        std::call_once(made_[i], [&] { entries_[i] = indexOf(table_[i], table_); });
         return entries_[i];
     }
 
+    // The places of the protocols whose lead may be `lead`, in table order, into `out`: those
+    // with a lead mark near `lead.mark` and those tried on every signal. The first call indexes
+    // the whole table.
+    void candidates(Lead lead, std::vector<std::size_t>& out) const
+    {
+        std::call_once(byMarkMade_, [&] { indexByMark(); });
+        out.clear();
+        const double m = lead.mark;
+        const double lo = std::min(m - 150, m / 1.35) - 1;
+        const double hi = std::max(m + 150, m / 0.65) + 1;
+        const auto from = std::lower_bound(
+            byMark_.begin(), byMark_.end(), lo,
+            [](const std::pair<std::uint32_t, std::size_t>& e, double v) { return e.first < v; });
+        for (auto it = from; it != byMark_.end() && it->first <= hi; ++it)
+            out.push_back(it->second);
+        out.insert(out.end(), everywhere_.begin(), everywhere_.end());
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
+
 private:
+    void indexByMark() const
+    {
+        for (std::size_t i = 0; i < table_.size(); ++i) {
+            const Indexed& one = at(i);
+            if (one.entry == nullptr)
+                continue;
+            if (one.leads.empty())
+                everywhere_.push_back(i);
+            for (const Lead& l : one.leads)
+                byMark_.emplace_back(l.mark, i);
+        }
+        std::sort(byMark_.begin(), byMark_.end());
+    }
+
     std::span<const TableEntry> table_;
     std::unique_ptr<std::once_flag[]> made_;
     std::unique_ptr<Indexed[]> entries_;
+    mutable std::once_flag byMarkMade_;
+    // Each lead mark with the place of its protocol, by mark.
+    mutable std::vector<std::pair<std::uint32_t, std::size_t>> byMark_;
+    mutable std::vector<std::size_t> everywhere_; // the protocols without leads
 };
 
 const TableIndex& tableIndex()
@@ -234,23 +278,26 @@ std::vector<Match> matchesOf(const Durations& durations, std::span<const std::st
     const Lead lead = leadOf(durations);
     const std::size_t frameLength = firstFrameLength(durations);
     const irp::Tolerance tolerance;
-    std::size_t order = 0;
-    for (std::size_t i = 0; i < index.size(); ++i) {
-        ++order;
-        if (!among.empty() &&
-            std::find(among.begin(), among.end(), index.entry(i).name) == among.end())
-            continue;
+    thread_local std::vector<std::size_t> tried;
+    thread_local std::vector<bool> beaten;
+    if (among.empty()) {
+        index.candidates(lead, tried);
+    } else {
+        tried.clear();
+        for (std::size_t i = 0; i < index.size(); ++i)
+            if (std::find(among.begin(), among.end(), index.entry(i).name) != among.end())
+                tried.push_back(i);
+    }
+    beaten.assign(index.size(), false);
+    for (const std::size_t i : tried) {
+        const std::size_t order = i + 1;
         const Indexed& indexed = index.at(i);
         if (indexed.entry == nullptr)
             continue;
         if (indexed.frameLength != 0 && indexed.frameLength != frameLength)
             continue;
         // A protocol a match already found is preferred over would lose to it: not tried.
-        const bool beaten = std::any_of(matches.begin(), matches.end(), [&](const Match& found) {
-            const auto& over = found.entry->preferOver;
-            return std::find(over.begin(), over.end(), indexed.entry->name) != over.end();
-        });
-        if (beaten)
+        if (beaten[i])
             continue;
         const bool suits =
             indexed.leads.empty() ||
@@ -260,8 +307,11 @@ std::vector<Match> matchesOf(const Durations& durations, std::span<const std::st
             });
         if (!suits)
             continue;
-        for (irp::Values& values : indexed.entry->protocol()->decode(capture, tolerance))
+        for (irp::Values& values : indexed.entry->protocol()->decode(capture, tolerance)) {
             matches.push_back({indexed.entry, std::move(values), order});
+            for (const std::size_t over : indexed.preferOver)
+                beaten[over] = true;
+        }
     }
     return matches;
 }

@@ -486,11 +486,19 @@ public:
         const auto v = static_cast<std::uint64_t>(value);
         const std::int64_t chunks = width / k;
         const std::uint64_t mask = lowMask(k);
+        const auto& pairs = tree_.pairSymbols[static_cast<std::size_t>(bits.spec)];
         for (std::int64_t i = 0; i < chunks; ++i) {
             const std::int64_t chunk = tree_.msbFirst ? chunks - 1 - i : i;
             const std::uint64_t index = (v >> (chunk * k)) & mask;
             if (index >= spec.symbols.size())
                 return env_.fail("no symbol " + std::to_string(index) + " in the bit spec");
+            if (!pairs.empty()) {
+                // A symbol of one mark and one space, added as walking it would add them.
+                if (!env_.spend() || !add(true, pairs[index].mark) ||
+                    !add(false, pairs[index].space))
+                    return false;
+                continue;
+            }
             if (!symbol(spec.symbols[index], bits.outer ? *bits.outer : BitContext{}))
                 return false;
         }
@@ -543,13 +551,88 @@ struct Cursor {
     double error = 0; // the relative errors of the durations read whole, added
 };
 
+// What each place of a signal reads as in one bit spec of mark-and-space symbols.
+struct PairReading {
+    static constexpr std::int8_t kUnread = -2;
+    std::int8_t symbol = kUnread; // -1: none fits
+    bool whole = true;            // the space ends where the symbol's does, not later
+    double error = 0;             // the relative errors of its mark and space, added
+};
+
+// What a whole field read from a mark's place in such a bit spec gives.
+struct FieldReading {
+    std::int64_t width = -1; // -1: none read from here yet
+    bool msbFirst = false;
+    bool fits = false; // every symbol was found
+    std::uint64_t value = 0;
+    std::size_t index = 0; // the cursor after it
+    double used = 0;
+    double error = 0;       // added to the cursor's
+    double sinceExtent = 0; // added to the cursor's
+};
+
+struct PairReadings {
+    std::vector<Tree::PairSymbol> pairs;
+    std::vector<PairReading> at;     // for each mark's place, its index halved
+    std::vector<FieldReading> field; // the last field read from each mark's place
+};
+
+// The readings of one signal in each bit spec of mark-and-space symbols met so far, kept from
+// one protocol to the next while the signal and the tolerance stay the same: the thirty
+// protocols that read an NEC frame's 32 bits read them once.
+class SharedReadings {
+public:
+    // Readies the readings for `in` under `tolerance`; those made before stand where both are
+    // the same as then.
+    void use(std::span<const std::uint32_t> in, const Tolerance& tolerance)
+    {
+        const bool same = in.size() == in_.size() &&
+                          std::equal(in.begin(), in.end(), in_.begin()) &&
+                          tolerance.relative == tolerance_.relative &&
+                          tolerance.absoluteMicros == tolerance_.absoluteMicros;
+        if (same)
+            return;
+        in_.assign(in.begin(), in.end());
+        tolerance_ = tolerance;
+        used_ = 0;
+    }
+
+    // The readings for `pairs`.
+    PairReadings& of(std::span<const Tree::PairSymbol> pairs)
+    {
+        const auto samePairs = [&](const PairReadings& r) {
+            return std::equal(r.pairs.begin(), r.pairs.end(), pairs.begin(), pairs.end(),
+                              [](const Tree::PairSymbol& a, const Tree::PairSymbol& b) {
+                                  return a.mark == b.mark && a.space == b.space;
+                              });
+        };
+        for (std::size_t i = 0; i < used_; ++i)
+            if (samePairs(tables_[i]))
+                return tables_[i];
+        if (used_ == tables_.size())
+            tables_.emplace_back();
+        PairReadings& r = tables_[used_++];
+        r.pairs.assign(pairs.begin(), pairs.end());
+        r.at.assign(in_.size() / 2 + 1, PairReading{});
+        r.field.assign(in_.size() / 2 + 1, FieldReading{});
+        return r;
+    }
+
+private:
+    std::vector<std::uint32_t> in_;
+    Tolerance tolerance_;
+    std::vector<PairReadings> tables_;
+    std::size_t used_ = 0;
+};
+
 class Reader : public Walker<Reader> {
 public:
     Reader(const Tree& tree, Env& env, std::span<const std::uint32_t> durations,
-           const Tolerance& tolerance)
+           const Tolerance& tolerance, SharedReadings& shared)
         : Walker(tree, env)
         , in_(durations)
         , tolerance_(tolerance)
+        , shared_(&shared)
     {
     }
 
@@ -608,12 +691,33 @@ public:
         std::uint64_t v = 0;
         const std::int64_t chunks = width / k;
         const auto& pairs = tree_.pairSymbols[static_cast<std::size_t>(bits.spec)];
-        for (std::int64_t i = 0; i < chunks; ++i) {
-            if (!pairs.empty() && at.started && at.used == 0 && !splitLong) {
-                // A symbol of one mark and one space: the two durations at the cursor.
-                const int chosen = pairSymbol(pairs);
-                if (chosen < 0)
+        PairReadings* readings = pairs.empty() || splitLong ? nullptr : &shared_->of(pairs);
+        // A field read whole from the same place by a protocol tried before, or to be kept for
+        // the next ones.
+        FieldReading* kept = nullptr;
+        const Cursor start = at;
+        if (readings != nullptr && at.started && at.used == 0 && at.index % 2 == 0 &&
+            at.index < in_.size()) {
+            kept = &readings->field[at.index / 2];
+            if (kept->width == width && kept->msbFirst == tree_.msbFirst) {
+                if (!kept->fits || !env_.spend())
                     return false;
+                at.index = kept->index;
+                at.used = kept->used;
+                at.error += kept->error;
+                at.sinceExtent += kept->sinceExtent;
+                return solve(e, kept->value, width, shift);
+            }
+        }
+        for (std::int64_t i = 0; i < chunks; ++i) {
+            if (readings != nullptr && at.started && at.used == 0) {
+                // A symbol of one mark and one space: the two durations at the cursor.
+                const int chosen = pairSymbol(pairs, *readings);
+                if (chosen < 0) {
+                    if (kept != nullptr)
+                        keep(*kept, width, false, start, 0);
+                    return false;
+                }
                 const auto sym = static_cast<std::uint64_t>(chosen);
                 if (tree_.msbFirst)
                     v = v << k | sym;
@@ -622,6 +726,7 @@ public:
                 continue;
             }
             // The symbol that ends where a duration ends, else the first that fits at all.
+            kept = nullptr; // read otherwise than from the shared readings alone
             const Cursor from = at;
             int chosen = -1;
             Cursor chosenAt;
@@ -657,7 +762,23 @@ public:
             else
                 v |= sym << (i * k);
         }
+        if (kept != nullptr)
+            keep(*kept, width, true, start, v);
         return solve(e, v, width, shift);
+    }
+
+    // The field just read from `start`, for the protocols tried after this one.
+    void keep(FieldReading& kept, std::int64_t width, bool fits, const Cursor& start,
+              std::uint64_t value) const
+    {
+        kept.width = width;
+        kept.msbFirst = tree_.msbFirst;
+        kept.fits = fits;
+        kept.value = value;
+        kept.index = at.index;
+        kept.used = at.used;
+        kept.error = at.error - start.error;
+        kept.sinceExtent = at.sinceExtent - start.sinceExtent;
     }
 
     // Where the first symbol of a part begins unseen: try those that begin with a space first.
@@ -686,60 +807,65 @@ private:
     bool last() const { return at.index + 1 == in_.size(); }
 
     // The symbol of `pairs` the mark and space at the cursor are, the cursor moved past it, as
-    // walking each symbol's mark and space would choose it: of those that end where the space
-    // ends, the closest, else the first whose space runs on into what follows; -1 for none.
-    int pairSymbol(std::span<const Tree::PairSymbol> pairs)
+    // walking each symbol's mark and space would choose it; -1 for none. What a place reads as
+    // is worked out once for every protocol with the same symbols (SharedReadings).
+    int pairSymbol(std::span<const Tree::PairSymbol> pairs, PairReadings& readings)
     {
         if (!env_.spend() || done() || at.index % 2 != 0)
             return -1;
-        const double mark = in_[at.index];
-        const bool markLast = last();
-        int chosen = -1;
-        bool chosenWhole = false;
-        double chosenError = 0;
-        double chosenUsed = 0;
+        PairReading& r = readings.at[at.index / 2];
+        if (r.symbol == PairReading::kUnread)
+            r = readPair(pairs, at.index);
+        if (r.symbol < 0)
+            return -1;
+        const Tree::PairSymbol& p = pairs[static_cast<std::size_t>(r.symbol)];
+        at.error += r.error;
+        at.sinceExtent += p.mark;
+        if (at.index + 1 == in_.size()) {
+            at.index += 1; // the space after the signal's last mark is silence
+            return r.symbol;
+        }
+        at.sinceExtent += p.space;
+        if (r.whole) {
+            at.index += 2;
+        } else {
+            at.index += 1;
+            at.used = p.space;
+        }
+        return r.symbol;
+    }
+
+    // Of the symbols whose mark and space are those at `index`, those that end where the space
+    // ends, the closest, else the first whose space runs on into what follows.
+    PairReading readPair(std::span<const Tree::PairSymbol> pairs, std::size_t index) const
+    {
+        const double mark = in_[index];
+        const bool markLast = index + 1 == in_.size();
+        PairReading chosen;
+        chosen.symbol = -1;
         for (std::size_t s = 0; s < pairs.size(); ++s) {
             const Tree::PairSymbol& p = pairs[s];
             if (!near(mark, p.mark))
                 continue;
             double error = markLast ? 0 : std::abs(mark - p.mark) / p.mark;
             bool whole = true;
-            double used = 0;
             if (!markLast) {
-                const double space = in_[at.index + 1];
-                const bool spaceLast = at.index + 2 == in_.size();
+                const double space = in_[index + 1];
+                const bool spaceLast = index + 2 == in_.size();
                 if (near(space, p.space) || (spaceLast && space < p.space)) {
                     if (!spaceLast)
                         error += std::abs(space - p.space) / p.space;
                 } else if (space > p.space) {
                     whole = false;
-                    used = p.space;
                 } else {
                     continue;
                 }
             }
-            if (chosen < 0 || (whole && !chosenWhole) || (whole && error < chosenError)) {
-                chosen = static_cast<int>(s);
-                chosenWhole = whole;
-                chosenError = error;
-                chosenUsed = used;
+            if (chosen.symbol < 0 || (whole && !chosen.whole) || (whole && error < chosen.error)) {
+                chosen.symbol = static_cast<std::int8_t>(s);
+                chosen.whole = whole;
+                chosen.error = error;
             }
-        }
-        if (chosen < 0)
-            return -1;
-        const Tree::PairSymbol& p = pairs[static_cast<std::size_t>(chosen)];
-        at.error += chosenError;
-        at.sinceExtent += p.mark;
-        if (markLast) {
-            at.index += 1; // the space after the signal's last mark is silence
-            return chosen;
-        }
-        at.sinceExtent += p.space;
-        if (chosenWhole) {
-            at.index += 2;
-        } else {
-            at.index += 1;
-            at.used = chosenUsed;
         }
         return chosen;
     }
@@ -835,6 +961,7 @@ private:
 
     std::span<const std::uint32_t> in_;
     const Tolerance& tolerance_;
+    SharedReadings* shared_;
 };
 
 // --- Decoding: the comparison --------------------------------------------------------------
@@ -1025,6 +1152,7 @@ struct DecodeScratch {
     Env rendering;
     IrSignal rendered;
     Durations press;
+    SharedReadings readings;
 };
 
 DecodeScratch& decodeScratch()
@@ -1042,7 +1170,7 @@ std::optional<Values> decodeOnce(const Tree& tree, const IrSignal& signal,
     Env& env = scratch.env;
     env.reset(tree);
     {
-        Reader reader(tree, env, press, tolerance);
+        Reader reader(tree, env, press, tolerance, scratch.readings);
         reader.preferSpace = preferSpace;
         reader.splitLong = splitLong;
         if (!reader.read(Pass::Intro))
@@ -1197,6 +1325,7 @@ std::vector<Values> Protocol::decode(const IrSignal& signal, const Tolerance& to
     }
     if (press.empty())
         return found;
+    decodeScratch().readings.use(press, tolerance);
 
     // The readings a duration allows, the likeliest first; of those whose values render as
     // the signal, the closest is the decode (RC5x's S=127 F=63 and S=64 F=0 differ in one
