@@ -4,6 +4,7 @@
 
 #include <QUndoStack>
 
+#include <algorithm>
 #include <memory>
 
 namespace tavrel::ui {
@@ -112,34 +113,58 @@ bool RenameRow::mergeWith(const QUndoCommand* other)
 
 CellsSnapshot CellsSnapshot::of(const DataArea& area)
 {
-    CellsSnapshot cells;
+    auto cells = std::make_shared<Cells>();
     const std::vector<QString>& texts = area.texts()->all();
+    SignalBlock bytes{};
+    std::size_t length = 0;
     for (std::size_t i = 0; i < texts.size() && i < kBlockSize; ++i) {
-        if (const auto byte = DataArea::byteOfText(texts[i]))
-            cells.bytes_[i] = *byte;
-        else
-            cells.texts_.emplace_back(static_cast<std::uint16_t>(i), texts[i]);
+        if (const auto byte = DataArea::byteOfText(texts[i])) {
+            bytes[i] = *byte;
+            length = *byte != 0 ? i + 1 : length;
+        } else {
+            cells->texts.emplace_back(static_cast<std::uint16_t>(i), texts[i]);
+        }
     }
-    return cells;
+    cells->bytes.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+    CellsSnapshot snapshot;
+    snapshot.cells_ = std::move(cells);
+    return snapshot;
 }
 
 void CellsSnapshot::restore(DataArea& area) const
 {
-    std::vector<QString> texts;
-    texts.reserve(kBlockSize);
-    for (const std::uint8_t byte : bytes_)
-        texts.push_back(DataArea::textOfByte(byte));
-    for (const auto& [at, text] : texts_)
-        texts[at] = text;
+    std::vector<QString> texts(kBlockSize, DataArea::textOfByte(0));
+    if (cells_ != nullptr) {
+        for (std::size_t i = 0; i < cells_->bytes.size(); ++i)
+            texts[i] = DataArea::textOfByte(cells_->bytes[i]);
+        for (const auto& [at, text] : cells_->texts)
+            texts[at] = text;
+    }
     area.texts()->setAll(texts);
 }
 
 std::size_t CellsSnapshot::heapFootprint() const
 {
-    std::size_t bytes = texts_.capacity() * sizeof(texts_.front());
-    for (const auto& [at, text] : texts_)
+    if (cells_ == nullptr)
+        return 0;
+    // The shared block with its count, the bytes and the texts.
+    std::size_t bytes = 16 + sizeof(Cells) + cells_->bytes.capacity() +
+                        cells_->texts.capacity() * sizeof(cells_->texts.front());
+    for (const auto& [at, text] : cells_->texts)
         bytes += 32 + static_cast<std::size_t>(text.capacity()) * 2;
-    return bytes;
+    return bytes / static_cast<std::size_t>(std::max(1L, cells_.use_count()));
+}
+
+void CellsSnapshot::share(const CellsSnapshot& other)
+{
+    if (cells_ != other.cells_ && *this == other)
+        cells_ = other.cells_;
+}
+
+bool operator==(const CellsSnapshot& a, const CellsSnapshot& b)
+{
+    static const CellsSnapshot::Cells kNone;
+    return a.cells_ == b.cells_ || (a.cells_ ? *a.cells_ : kNone) == (b.cells_ ? *b.cells_ : kNone);
 }
 
 DataAreaEdit::DataAreaEdit(const QString& text, DataArea& area, CellsSnapshot before)
@@ -214,6 +239,10 @@ std::size_t historyFootprint(const QUndoStack& stack)
 
 void pushEdit(QUndoStack& stack, QUndoCommand* edit, std::size_t budget)
 {
+    if (auto* next = dynamic_cast<DataAreaEdit*>(edit); next != nullptr && stack.index() > 0)
+        if (const auto* previous =
+                dynamic_cast<const DataAreaEdit*>(stack.command(stack.index() - 1)))
+            next->followOn(*previous);
     stack.push(edit);
     // While a macro is open its steps go into it, and the history cannot be built anew.
     if (!stack.canUndo())

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -95,19 +96,27 @@ public:
 };
 
 // The data area's 256 cells as a step keeps them: a byte for each cell whose text is that
-// byte's two hex digits as the data area shows them, and the text itself only for a cell
-// typed or pasted otherwise. 256 bytes for a shown code, where the texts would take 20 KiB.
+// byte's two hex digits as the data area shows them, up to the last cell that is not 00, and
+// the text itself only for a cell typed or pasted otherwise. Some 100 bytes for a shown code,
+// where the texts would take 20 KiB. Copies share the cells, which never change once taken.
 class CellsSnapshot {
 public:
     static CellsSnapshot of(const DataArea& area);
     void restore(DataArea& area) const;
-    // What it holds beyond its own size.
+    // What it holds beyond its own size, its share where several hold the same cells.
     std::size_t heapFootprint() const;
-    friend bool operator==(const CellsSnapshot&, const CellsSnapshot&) = default;
+    // Holds the cells `other` holds, where the two are the same: a step that begins where the
+    // one before it ended keeps those cells once.
+    void share(const CellsSnapshot& other);
+    friend bool operator==(const CellsSnapshot& a, const CellsSnapshot& b);
 
 private:
-    SignalBlock bytes_{};
-    std::vector<std::pair<std::uint16_t, QString>> texts_; // cell index, text
+    struct Cells {
+        std::vector<std::uint8_t> bytes;                      // the cells after these are 00
+        std::vector<std::pair<std::uint16_t, QString>> texts; // cell index, text
+        bool operator==(const Cells&) const = default;
+    };
+    std::shared_ptr<const Cells> cells_; // none: every cell 00
 };
 
 // The data area's cells before and after a Convert, a paste or a typed cell.
@@ -120,6 +129,8 @@ public:
     int id() const override { return merging_ ? 2 : -1; }
     bool mergeWith(const QUndoCommand* other) override;
     void setMerging(int row, int column);
+    // Begins from the cells `previous` ended with, where they are the same.
+    void followOn(const DataAreaEdit& previous) { before_.share(previous.after_); }
     std::size_t footprint() const override;
     WindowEdit* handOver(QUndoCommand* parent) override;
 

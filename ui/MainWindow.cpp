@@ -434,6 +434,10 @@ void MainWindow::followEditRows(RowRange rows)
 
 void MainWindow::showGraph()
 {
+    if (graphWindow_ == nullptr && makesGraphWindow_) {
+        makesGraphWindow_ = false;
+        setGraphWindow(new GraphWindow(this));
+    }
     if (graphWindow_ == nullptr)
         return;
     if (graphWindow_->isVisible())

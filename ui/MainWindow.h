@@ -13,9 +13,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
+class QAction;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -51,6 +54,8 @@ public:
 
     // The window "Graph" shows the data area in; its presses select cells of the data area.
     void setGraphWindow(GraphWindow* graphWindow);
+    // The program's own graph window, made at the first "Graph" (a start shows none).
+    void makeGraphWindowWhenNeeded() { makesGraphWindow_ = true; }
 
     DataArea& dataArea() { return *dataArea_; }
     // The two libraries: the master is only read; every change goes to the edit library.
@@ -75,6 +80,10 @@ public:
     // True when a save would change the edit library's file: a typed name, a paste, an
     // import since the last open or save.
     bool hasUnsavedChanges() const { return edit_.isModified(); }
+
+    // The master grid's, the edit grid's and the data area's menus, made at the first call
+    // (the first right-click) with the "Copy as" entries.
+    std::array<QMenu*, 3> contextMenus();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -160,6 +169,7 @@ private:
     LibraryDocument master_;
     LibraryDocument edit_;
     QPointer<GraphWindow> graphWindow_;       // null once that window is gone
+    bool makesGraphWindow_ = false;           // the first Graph makes it
     QPointer<ProtocolDialog> protocolDialog_; // made at the first New Code from Protocol
     FileQuestions files_;
     std::function<ImportResult(const std::string&)> codeReader_ = readCodesForLibrary;
@@ -179,9 +189,9 @@ private:
     DataArea* dataArea_ = nullptr;
     QPlainTextEdit* prontoBox_ = nullptr;
     QPushButton* convertButton_ = nullptr;
-    QMenu* masterMenu_ = nullptr;
-    QMenu* editMenu_ = nullptr;
-    QMenu* dataMenu_ = nullptr;
+    enum { kMasterMenu, kEditMenu, kDataMenu };
+    std::array<std::vector<QAction*>, 3> menuEntries_; // each menu's actions; null: a separator
+    std::array<QMenu*, 3> menus_{};                    // none until the first right-click
     QLabel* noteBar_ = nullptr;
     FindField* findField_ = nullptr;
     QTimer* noteTimer_ = nullptr;

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -64,6 +65,44 @@ StringGrid* libraryGrid(const char* objectName, LibraryDocument& library, bool e
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     return grid;
 }
+
+// Gives a text box its face when it is first used: the keyboard comes to it or a text is put
+// in (clearing it is no use). An empty box without the keyboard draws no letter, and loading a face
+// of its own (its file, its glyph tables) is memory and time a start does without.
+class FontOnFirstUse : public QObject {
+public:
+    FontOnFirstUse(QPlainTextEdit& box, const QFont& font)
+        : QObject(&box)
+        , box_(box)
+        , font_(font)
+    {
+        box.installEventFilter(this);
+        connect(&box, &QPlainTextEdit::textChanged, this, [this] {
+            if (!box_.document()->isEmpty())
+                apply();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            apply();
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        box_.removeEventFilter(this);
+        disconnect(&box_, nullptr, this, nullptr);
+        box_.setFont(font_);
+        deleteLater();
+    }
+
+    QPlainTextEdit& box_;
+    QFont font_;
+};
 
 } // namespace
 
@@ -128,7 +167,7 @@ void MainWindow::buildControls()
     // Codes are hex digits: the box needs no fallback faces for other scripts, which
     // fontconfig would otherwise sort every installed font to find.
     prontoFont.setStyleHint(QFont::Monospace, QFont::NoFontMerging);
-    prontoBox_->setFont(prontoFont);
+    new FontOnFirstUse(*prontoBox_, prontoFont);
 
     convertButton_ = named(new QPushButton(QStringLiteral("Convert"), client), "convertButton");
     convertButton_->setGeometry(kConvertButtonRect);
@@ -247,6 +286,9 @@ void MainWindow::describe()
         QStringLiteral("Turns the Pronto code into the data area's bytes"));
 }
 
+// The commands and their shortcuts exist from the start; the menus that list them are made
+// at the first right-click (most sessions open few of them, and a menu is some code and memory
+// the first paint does without).
 void MainWindow::buildMenus()
 {
     struct Entry {
@@ -256,35 +298,35 @@ void MainWindow::buildMenus()
         const char* keys = nullptr; // the shortcut, shown beside the entry
         bool windowWide = true;     // the shortcut works wherever the focus is in the window
     };
-    auto build = [this](const char* objectName, std::initializer_list<Entry> entries) {
-        auto* menu = named(new QMenu(this), objectName);
+    auto build = [this](std::initializer_list<Entry> entries) {
+        std::vector<QAction*> menu;
         for (const Entry& entry : entries) {
             if (entry.objectName == nullptr) {
-                menu->addSeparator();
+                menu.push_back(nullptr);
                 continue;
             }
             QAction* action =
-                named(menu->addAction(QString::fromUtf8(entry.text)), entry.objectName);
+                named(new QAction(QString::fromUtf8(entry.text), this), entry.objectName);
             connect(action, &QAction::triggered, this, entry.command);
             if (entry.keys != nullptr) {
                 action->setShortcut(QKeySequence(QString::fromLatin1(entry.keys)));
                 if (entry.windowWide)
                     addAction(action);
             }
+            menu.push_back(action);
         }
         return menu;
     };
     // Every entry has an underlined access letter and a shortcut, so each command can be
     // reached without the mouse.
-    masterMenu_ = build(
-        "masterMenu", {{"openMaster", "&Open", &MainWindow::openMaster, "Ctrl+Shift+O"},
-                       {nullptr, nullptr, nullptr},
-                       {"findInMaster", "&Find\u2026", &MainWindow::findInMaster, "Ctrl+F", false},
-                       {nullptr, nullptr, nullptr},
-                       {"sendFromMaster", "Send to &Transmitter\u2026", &MainWindow::sendFromMaster,
-                        "Ctrl+T", false}});
-    editMenu_ = build(
-        "editMenu",
+    menuEntries_[kMasterMenu] =
+        build({{"openMaster", "&Open", &MainWindow::openMaster, "Ctrl+Shift+O"},
+               {nullptr, nullptr, nullptr},
+               {"findInMaster", "&Find\u2026", &MainWindow::findInMaster, "Ctrl+F", false},
+               {nullptr, nullptr, nullptr},
+               {"sendFromMaster", "Send to &Transmitter\u2026", &MainWindow::sendFromMaster,
+                "Ctrl+T", false}});
+    menuEntries_[kEditMenu] = build(
         {{"openEdit", "&Open", &MainWindow::openEdit, "Ctrl+O"},
          {"saveEdit", "&Save", &MainWindow::saveEdit, "Ctrl+S"},
          {"saveEditAs", "Save &As", &MainWindow::saveEditAs, "Ctrl+Shift+S"},
@@ -313,8 +355,7 @@ void MainWindow::buildMenus()
     QAction* clear = findChild<QAction*>(QStringLiteral("clearRows"));
     clear->setShortcutContext(Qt::WidgetShortcut);
     editGrid_->addAction(clear);
-    dataMenu_ = build(
-        "dataMenu",
+    menuEntries_[kDataMenu] = build(
         {{"showGraph", "&Graph", &MainWindow::showGraph, "Ctrl+G"},
          {"copyDataArea", "&Copy as Text to Clipboard", &MainWindow::copyDataArea, "Ctrl+Shift+C"},
          {"pasteDataArea", "&Paste from Clipboard Text", &MainWindow::pasteDataArea,
@@ -324,22 +365,6 @@ void MainWindow::buildMenus()
           "Ctrl+Shift+N"},
          {"learnCode", "&Learn\u2026", &MainWindow::learnCode, "Ctrl+L"},
          {"sendCode", "Send to &Transmitter\u2026", &MainWindow::sendCode, "Ctrl+T"}});
-
-    // "Copy as" each format that has a text for one code, as the format table lists them.
-    auto* copyAs = named(new QMenu(QStringLiteral("Copy &as"), dataMenu_), "copyAsMenu");
-    for (const Format* format : formatsFor(FormatUse::Export)) {
-        if (format->copyAs.empty())
-            continue;
-        const QString label =
-            QString::fromUtf8(format->copyAs.data(), static_cast<qsizetype>(format->copyAs.size()));
-        QString id =
-            QString::fromLatin1(format->id.data(), static_cast<qsizetype>(format->id.size()));
-        id[0] = id[0].toUpper();
-        QAction* action = copyAs->addAction(QLatin1Char('&') + label);
-        action->setObjectName(QStringLiteral("copyAs") + id);
-        connect(action, &QAction::triggered, this, [this, format] { copyDataAreaAs(*format); });
-    }
-    dataMenu_->insertMenu(findChild<QAction*>(QStringLiteral("pasteDataArea")), copyAs);
 
     // F3 and Shift+F3 go on finding wherever the keyboard is.
     for (const auto& [name, keys, slot] :
@@ -358,10 +383,8 @@ void MainWindow::buildMenus()
     redo->setShortcuts(
         {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
     addActions({undo, redo});
-    for (QMenu* menu : {editMenu_, dataMenu_}) {
-        menu->addSeparator();
-        menu->addActions({undo, redo});
-    }
+    for (const int menu : {kEditMenu, kDataMenu})
+        menuEntries_[menu].insert(menuEntries_[menu].end(), {nullptr, undo, redo});
 
     auto* convert = named(new QAction(QStringLiteral("Convert"), this), "convertShortcut");
     convert->setShortcuts(
@@ -369,14 +392,47 @@ void MainWindow::buildMenus()
     connect(convert, &QAction::triggered, this, &MainWindow::convertPronto);
     addAction(convert);
 
-    const std::pair<StringGrid*, QMenu*> menus[] = {
-        {masterGrid_, masterMenu_}, {editGrid_, editMenu_}, {dataArea_, dataMenu_}};
-    for (const auto& entry : menus) {
-        StringGrid* grid = entry.first;
-        QMenu* menu = entry.second;
-        connect(grid, &QWidget::customContextMenuRequested, menu,
-                [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
+    for (StringGrid* grid : {masterGrid_, editGrid_, static_cast<StringGrid*>(dataArea_)})
+        connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& at) {
+            contextMenus()[grid == masterGrid_ ? kMasterMenu
+                           : grid == editGrid_ ? kEditMenu
+                                               : kDataMenu]
+                ->popup(grid->viewport()->mapToGlobal(at));
+        });
+}
+
+std::array<QMenu*, 3> MainWindow::contextMenus()
+{
+    if (menus_[0] != nullptr)
+        return menus_;
+    const char* const names[] = {"masterMenu", "editMenu", "dataMenu"};
+    for (int i = 0; i < 3; ++i) {
+        menus_[i] = named(new QMenu(this), names[i]);
+        for (QAction* action : menuEntries_[i]) {
+            if (action == nullptr)
+                menus_[i]->addSeparator();
+            else
+                menus_[i]->addAction(action);
+        }
     }
+
+    // "Copy as" each format that has a text for one code, as the format table lists them.
+    QMenu* dataMenu = menus_[kDataMenu];
+    auto* copyAs = named(new QMenu(QStringLiteral("Copy &as"), dataMenu), "copyAsMenu");
+    for (const Format* format : formatsFor(FormatUse::Export)) {
+        if (format->copyAs.empty())
+            continue;
+        const QString label =
+            QString::fromUtf8(format->copyAs.data(), static_cast<qsizetype>(format->copyAs.size()));
+        QString id =
+            QString::fromLatin1(format->id.data(), static_cast<qsizetype>(format->id.size()));
+        id[0] = id[0].toUpper();
+        QAction* action = copyAs->addAction(QLatin1Char('&') + label);
+        action->setObjectName(QStringLiteral("copyAs") + id);
+        connect(action, &QAction::triggered, this, [this, format] { copyDataAreaAs(*format); });
+    }
+    dataMenu->insertMenu(findChild<QAction*>(QStringLiteral("pasteDataArea")), copyAs);
+    return menus_;
 }
 
 } // namespace tavrel::ui

@@ -1,10 +1,9 @@
-// Tavrel's entry point: the command line first, then the application, the main window and
-// the graph window hidden until a "Graph" command; the program ends when the main window
-// closes.
+// Tavrel's entry point: the command line first, then the application and the main window;
+// the graph window is made at the first "Graph" command. The program ends when the main
+// window closes.
 #include "ui/CommandLine.h"
 #include "ui/DataArea.h"
 #include "ui/FirstPaintExit.h"
-#include "ui/GraphWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/Services.h"
 #include "ui/TavrelApplication.h"
@@ -34,8 +33,7 @@ int main(int argc, char** argv)
     app.setServices(&services);
     try {
         MainWindow mainWindow(services);
-        GraphWindow graphWindow(&mainWindow);
-        mainWindow.setGraphWindow(&graphWindow);
+        mainWindow.makeGraphWindowWhenNeeded();
         if (exitAfterFirstPaint)
             app.installEventFilter(new FirstPaintExit(&mainWindow));
         mainWindow.show();

@@ -61,20 +61,32 @@ protected:
     QPlainTextEdit* prontoBox() const { return control<QPlainTextEdit>("prontoBox"); }
     QPushButton* convertButton() const { return control<QPushButton>("convertButton"); }
     QLabel* captionBar(const char* objectName) const { return control<QLabel>(objectName); }
-    QMenu* menu(const char* objectName) const { return control<QMenu>(objectName); }
+    // A menu of the main window, made as the first right-click makes them.
+    QMenu* menu(const char* objectName) const
+    {
+        mainWindow->contextMenus();
+        return control<QMenu>(objectName);
+    }
     ui::GraphImage* graphImage() const
     {
         return graphWindow->findChild<ui::GraphImage*>(QStringLiteral("graphImage"));
     }
     QMenu* zoomMenu() const { return graphWindow->findChild<QMenu*>(QStringLiteral("zoomMenu")); }
 
-    QAction* action(const char* actionName) const { return control<QAction>(actionName); }
+    // An action by its name; the "Copy as" entries are made with the menus, as a user reaches
+    // them only through the data area's menu.
+    QAction* action(const char* actionName) const
+    {
+        if (QString::fromLatin1(actionName).startsWith(QStringLiteral("copyAs")))
+            mainWindow->contextMenus();
+        return control<QAction>(actionName);
+    }
 
     void trigger(const char* actionName)
     {
-        auto* action = mainWindow->findChild<QAction*>(QString::fromLatin1(actionName));
-        ASSERT_NE(action, nullptr) << actionName;
-        action->trigger();
+        QAction* found = action(actionName);
+        ASSERT_NE(found, nullptr) << actionName;
+        found->trigger();
     }
 
     QPoint cellCenter(ui::StringGrid* grid, int row, int column)

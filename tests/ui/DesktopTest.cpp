@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -76,7 +77,10 @@ TEST_F(Desktop, eachShortcutTriggersItsMenuEntry_andIsShownBesideIt)
         ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow.get()));
     }
     // Every entry of every menu has an access letter, unique within its menu.
-    for (QMenu* menu : mainWindow->findChildren<QMenu*>()) {
+    mainWindow->contextMenus();
+    const QList<QMenu*> menus = mainWindow->findChildren<QMenu*>();
+    EXPECT_EQ(menus.size(), 5); // the three grids', Copy as and the graph window's zoom
+    for (QMenu* menu : menus) {
         QString letters;
         for (QAction* action : menu->actions()) {
             if (action->isSeparator())
@@ -448,6 +452,62 @@ TEST(StartUp, loadsNoImagePluginBeforeTheFirstPaint)
     const QByteArray loads = tavrel.readAllStandardError();
     EXPECT_TRUE(loads.contains("libQt6Widgets")) << "the loader said nothing";
     EXPECT_FALSE(loads.contains("imageformats")) << loads.toStdString();
+}
+
+// A window made as the program makes it builds what its first picture needs: the menus wait
+// for the first right-click, the Pronto box's face for the box's first use and the graph
+// window for the first Graph; every command and shortcut works before any of them is made.
+TEST(StartUp, menusTheProntoFaceAndTheGraphWindowAreMadeWhenFirstNeeded)
+{
+    FakeServices services;
+    ui::MainWindow window(services);
+    window.makeGraphWindowWhenNeeded();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* box = window.findChild<QPlainTextEdit*>("prontoBox");
+    auto* dataArea = window.findChild<ui::StringGrid*>("dataArea");
+    EXPECT_TRUE(window.findChildren<QMenu*>().isEmpty());
+    EXPECT_EQ(window.findChild<ui::GraphWindow*>(), nullptr);
+    EXPECT_FALSE(box->font().bold()); // the window's own face until the box is used
+
+    // A shortcut before any menu: Convert and the data area's Copy as Text.
+    box->setPlainText("0000 006D 0002 0000 0060 0020 0010 0100");
+    EXPECT_TRUE(box->font().bold());
+    EXPECT_EQ(box->font().pixelSize(), 13);
+    QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+    dataArea->setFocus();
+    QTest::keySequence(window.windowHandle(), QKeySequence("Ctrl+Shift+C"));
+    EXPECT_TRUE(services.clipboard.has_value() && services.clipboard->startsWith("78 c1 13 8d"))
+        << services.clipboard.value_or("(nothing)").toStdString();
+    EXPECT_TRUE(window.findChildren<QMenu*>().isEmpty());
+
+    // The first right-click makes the menus; the first Graph the graph window.
+    const QPoint cell = dataArea->visualRect(dataArea->model()->index(0, 0)).center();
+    QTest::mouseClick(window.windowHandle(), Qt::RightButton, {},
+                      dataArea->viewport()->mapTo(&window, cell));
+    auto* dataMenu = window.findChild<QMenu*>("dataMenu");
+    ASSERT_NE(dataMenu, nullptr);
+    EXPECT_TRUE(dataMenu->isVisible());
+    dataMenu->close();
+    EXPECT_EQ(window.findChildren<QMenu*>().size(), 4);
+    window.findChild<QAction*>("showGraph")->trigger();
+    auto* graph = window.findChild<ui::GraphWindow*>();
+    ASSERT_NE(graph, nullptr);
+    EXPECT_TRUE(graph->isVisible());
+    EXPECT_EQ(graph->windowTitle(), "Ir Data: Frequency: 38.1 kHz  Approx. Duration: 10ms");
+    window.findChild<QAction*>("showGraph")->trigger(); // the same window, not another
+    EXPECT_EQ(window.findChildren<ui::GraphWindow*>().size(), 1);
+
+    // A fresh window whose box first gets the keyboard takes its face then; clearing it does not.
+    ui::MainWindow second(services);
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    auto* secondBox = second.findChild<QPlainTextEdit*>("prontoBox");
+    secondBox->clear();
+    EXPECT_FALSE(secondBox->font().bold());
+    second.activateWindow();
+    secondBox->setFocus();
+    EXPECT_TRUE(secondBox->font().bold());
 }
 
 } // namespace

@@ -87,7 +87,6 @@ TEST_F(MainWindowTest, startsWithItsLayoutLabelsEmptyDataAreaAndFocusOnConvert)
     EXPECT_EQ(convertButton()->geometry(), QRect(640, 576, 57, 89));
     EXPECT_EQ(convertButton()->text(), "Convert");
     EXPECT_TRUE(prontoBox()->toPlainText().isEmpty());
-    EXPECT_TRUE(prontoBox()->font().bold());
 
     EXPECT_EQ(editGrid()->verticalHeader()->sectionSize(8), 24);
     EXPECT_EQ(editGrid()->verticalHeader()->sectionSize(9), 22);

@@ -33,9 +33,11 @@ TEST_F(UndoHistory, aConvertStepHoldsTheBytesNotTheTexts)
         convert(i % 2 ? kNecCode : kExampleCode);
     const std::size_t heapAfter = mallinfo2().uordblks;
     ASSERT_EQ(stack().count(), 202);
-    EXPECT_LT((heapAfter - std::min(heapAfter, heapBefore)) / 200, 2048U);
-    // Two blocks of 256 bytes and the step itself, as the step tells the history.
-    EXPECT_LT(ui::historyFootprint(stack()) / 202, 1024U);
+    EXPECT_LT((heapAfter - std::min(heapAfter, heapBefore)) / 200, 900U);
+    // The bytes up to a code's last one, once for a step that begins where the one before it
+    // ended, and the step itself, as the step tells the history (two whole blocks and the
+    // step were some 700 bytes).
+    EXPECT_LT(ui::historyFootprint(stack()) / 202, 400U);
     const std::vector<QString> nec = dataArea()->texts()->all();
     trigger("undo");
     const std::vector<QString> example = dataArea()->texts()->all();
