@@ -10,7 +10,9 @@
 // (reversed), `F:4:2` (shifted), `~F:8` (complemented); streams repeated `*`, `+`, `3`, `3+`;
 // variations `[..][..][..]` for the first, repeated and last frames; assignments `T=T+1`),
 // definitions `{C=D^F}` and parameter specs with ranges and defaults (`T@` keeps its value
-// from one press to the next).
+// from one press to the next). Bit fields side by side are one run of bits cut into symbols
+// (Grundig16's `T:1,F:8` on two-bit symbols); a field's width may be a parameter (Zenith's
+// `F:D`, each of D's values tried when decoding).
 #pragma once
 
 #include "signal/IrSignal.h"

@@ -322,6 +322,25 @@ protected:
 
     int inSymbol_ = 0; // symbols being written or read, one inside another
 
+    // Bit fields side by side are one run of bits, cut into symbols: where a field ends
+    // inside a symbol (Grundig16's T:1 before F:8 on two-bit symbols), its last bits wait
+    // here for the next field's. The run is of one bit spec and ends where something other
+    // than a bit field comes, with no bits left over.
+    std::uint64_t run_ = 0;
+    int runBits_ = 0;
+    int runSpec_ = -1;
+    int runDepth_ = 0; // inSymbol_ where the run began
+
+    void startRun()
+    {
+        run_ = 0;
+        runBits_ = 0;
+        runSpec_ = -1;
+    }
+
+    // Whether no run has bits left at this depth; where one has, what the mode says.
+    bool runEnded() { return runBits_ == 0 || inSymbol_ != runDepth_ || mode().runLeftOver(); }
+
     bool duration(const Item& item, double& micros)
     {
         double amount = item.literal;
@@ -373,12 +392,14 @@ private:
             if (!env_.spend())
                 return false;
             if (item.kind == ItemKind::Stream) {
-                if (!stream(item.stream, bits))
+                if (!runEnded() || !stream(item.stream, bits))
                     return false;
                 continue;
             }
             if (!active())
                 continue;
+            if (item.kind != ItemKind::Field && !runEnded())
+                return false;
             switch (item.kind) {
             case ItemKind::Flash:
             case ItemKind::Gap:
@@ -414,7 +435,7 @@ private:
                 break;
             }
         }
-        return true;
+        return runEnded();
     }
 
     Pass pass_ = Pass::Intro;
@@ -433,6 +454,7 @@ public:
         parts_.clear();
         started_ = false;
         sinceExtent_ = 0;
+        startRun();
         if (!part(pass))
             return false;
         // Rounded to whole microseconds and joined as joinedDurations joins them, into `out`
@@ -476,14 +498,13 @@ public:
         std::int64_t width = 0;
         std::int64_t shift = 0;
         std::int64_t value = 0;
-        if (!env_.shape(e, width, shift, 0) || !env_.field(e, value, 0))
+        if (!env_.shape(e, width, shift, 0) || !env_.field(e, value, 0) || !fits(e, width))
             return false;
         const BitSpec& spec = tree_.bitspecs[static_cast<std::size_t>(bits.spec)];
         const int k = spec.bitsPerSymbol;
-        if (width % k != 0)
-            return env_.fail("a bit field of " + std::to_string(width) + " bits for symbols of " +
-                             std::to_string(k) + " bits");
         const auto v = static_cast<std::uint64_t>(value);
+        if (runBits_ > 0 || width % k != 0)
+            return fieldInRun(v, width, spec, bits);
         const std::int64_t chunks = width / k;
         const std::uint64_t mask = lowMask(k);
         const auto& pairs = tree_.pairSymbols[static_cast<std::size_t>(bits.spec)];
@@ -503,6 +524,60 @@ public:
                 return false;
         }
         return true;
+    }
+
+    // A parameter sent in a field whose width is the width parameter (Zenith's F:D) is sent
+    // whole: F=100 with D=5 is an error, not F's low five bits.
+    bool fits(const Expr& e, std::int64_t width)
+    {
+        if (tree_.widthSlot < 0 || e.b < 0)
+            return true;
+        const Expr& w = tree_.exprs[static_cast<std::size_t>(e.b)];
+        const Expr& a = tree_.exprs[static_cast<std::size_t>(e.a)];
+        if (w.op != Op::Name || w.number != tree_.widthSlot || a.op != Op::Name ||
+            tree_.slots[static_cast<std::size_t>(a.number)].kind != SlotKind::Parameter)
+            return true;
+        std::int64_t v = 0;
+        if (!env_.eval(e.a, v))
+            return false;
+        if (width >= 63 || (v >= 0 && v >> width == 0))
+            return true;
+        const Slot& named = tree_.slots[static_cast<std::size_t>(a.number)];
+        const Slot& widthNamed = tree_.slots[static_cast<std::size_t>(tree_.widthSlot)];
+        return env_.fail(named.name + "=" + std::to_string(v) + " needs more bits than " +
+                         widthNamed.name + "=" + std::to_string(width) + " gives");
+    }
+
+    // The field's bits, the first sent first, added to the run; each symbol's worth sent.
+    bool fieldInRun(std::uint64_t v, std::int64_t width, const BitSpec& spec,
+                    const BitContext& bits)
+    {
+        if (runBits_ > 0 && runSpec_ != bits.spec)
+            return runLeftOver();
+        runSpec_ = bits.spec;
+        runDepth_ = inSymbol_;
+        const int k = spec.bitsPerSymbol;
+        for (std::int64_t i = 0; i < width; ++i) {
+            const std::uint64_t bit = v >> (tree_.msbFirst ? width - 1 - i : i) & 1u;
+            run_ = tree_.msbFirst ? run_ << 1 | bit : run_ | bit << runBits_;
+            if (++runBits_ < k)
+                continue;
+            const std::uint64_t index = run_;
+            run_ = 0;
+            runBits_ = 0;
+            if (index >= spec.symbols.size())
+                return env_.fail("no symbol " + std::to_string(index) + " in the bit spec");
+            if (!symbol(spec.symbols[index], bits.outer ? *bits.outer : BitContext{}))
+                return false;
+        }
+        return true;
+    }
+
+    bool runLeftOver()
+    {
+        const int k = tree_.bitspecs[static_cast<std::size_t>(runSpec_)].bitsPerSymbol;
+        return env_.fail("bit fields that end " + std::to_string(runBits_) +
+                         " bits into a symbol of " + std::to_string(k) + " bits");
     }
 
     bool assign(const Item& item)
@@ -645,6 +720,7 @@ public:
     {
         at.started = false;
         at.sinceExtent = 0;
+        startRun();
         if (!part(pass))
             return false;
         if (at.used > 0) {
@@ -685,10 +761,35 @@ public:
             return false;
         const BitSpec& spec = tree_.bitspecs[static_cast<std::size_t>(bits.spec)];
         const int k = spec.bitsPerSymbol;
-        if (width % k != 0)
-            return false;
         const BitContext outer = bits.outer ? *bits.outer : BitContext{};
         std::uint64_t v = 0;
+        if (runBits_ > 0 || width % k != 0) {
+            // A field that shares a symbol with its neighbour: its bits from the run.
+            if (runBits_ > 0 && runSpec_ != bits.spec)
+                return false;
+            for (std::int64_t i = 0; i < width; ++i) {
+                if (runBits_ == 0) {
+                    int chosen = -1;
+                    if (!readSymbol(spec, outer, chosen))
+                        return false;
+                    run_ = static_cast<std::uint64_t>(chosen);
+                    runBits_ = k;
+                    runSpec_ = bits.spec;
+                    runDepth_ = inSymbol_;
+                }
+                --runBits_;
+                std::uint64_t bit = 0;
+                if (tree_.msbFirst) {
+                    bit = run_ >> runBits_ & 1u;
+                    run_ &= lowMask(runBits_);
+                } else {
+                    bit = run_ & 1u;
+                    run_ >>= 1;
+                }
+                v = tree_.msbFirst ? v << 1 | bit : v | bit << i;
+            }
+            return solve(e, v, width, shift);
+        }
         const std::int64_t chunks = width / k;
         const auto& pairs = tree_.pairSymbols[static_cast<std::size_t>(bits.spec)];
         PairReadings* readings = pairs.empty() || splitLong ? nullptr : &shared_->of(pairs);
@@ -710,52 +811,20 @@ public:
             }
         }
         for (std::int64_t i = 0; i < chunks; ++i) {
+            int chosen = -1;
             if (readings != nullptr && at.started && at.used == 0) {
                 // A symbol of one mark and one space: the two durations at the cursor.
-                const int chosen = pairSymbol(pairs, *readings);
+                chosen = pairSymbol(pairs, *readings);
                 if (chosen < 0) {
                     if (kept != nullptr)
                         keep(*kept, width, false, start, 0);
                     return false;
                 }
-                const auto sym = static_cast<std::uint64_t>(chosen);
-                if (tree_.msbFirst)
-                    v = v << k | sym;
-                else
-                    v |= sym << (i * k);
-                continue;
+            } else {
+                kept = nullptr; // read otherwise than from the shared readings alone
+                if (!readSymbol(spec, outer, chosen))
+                    return false;
             }
-            // The symbol that ends where a duration ends, else the first that fits at all.
-            kept = nullptr; // read otherwise than from the shared readings alone
-            const Cursor from = at;
-            int chosen = -1;
-            Cursor chosenAt;
-            // Before the first mark a symbol's leading space is not seen, so a symbol that
-            // begins with one reads as the rest of it: which was sent shows only later.
-            const bool unseen = !from.started;
-            for (std::size_t order = 0; order < 2 * spec.symbols.size(); ++order) {
-                const std::size_t s = order % spec.symbols.size();
-                const bool second = order >= spec.symbols.size();
-                if (unseen ? (beginsWithSpace(spec.symbols[s]) == (preferSpace == second)) : second)
-                    continue;
-                at = from;
-                if (!symbol(spec.symbols[s], outer))
-                    continue;
-                // Of the symbols that end where a duration ends, the closest (before the first
-                // mark, the first in the order of preference).
-                const bool whole = at.used == 0;
-                const bool chosenWhole = chosen >= 0 && chosenAt.used == 0;
-                if (chosen < 0 || (whole && !chosenWhole) ||
-                    (whole && !unseen && at.error < chosenAt.error)) {
-                    chosen = static_cast<int>(s);
-                    chosenAt = at;
-                    if (whole && unseen)
-                        break;
-                }
-            }
-            if (chosen < 0)
-                return false;
-            at = chosenAt;
             const auto sym = static_cast<std::uint64_t>(chosen);
             if (tree_.msbFirst)
                 v = v << k | sym;
@@ -780,6 +849,43 @@ public:
         kept.error = at.error - start.error;
         kept.sinceExtent = at.sinceExtent - start.sinceExtent;
     }
+
+    // The symbol that ends where a duration ends, else the first that fits at all.
+    bool readSymbol(const BitSpec& spec, const BitContext& outer, int& chosen)
+    {
+        const Cursor from = at;
+        Cursor chosenAt;
+        // Before the first mark a symbol's leading space is not seen, so a symbol that
+        // begins with one reads as the rest of it: which was sent shows only later.
+        const bool unseen = !from.started;
+        for (std::size_t order = 0; order < 2 * spec.symbols.size(); ++order) {
+            const std::size_t s = order % spec.symbols.size();
+            const bool second = order >= spec.symbols.size();
+            if (unseen ? (beginsWithSpace(spec.symbols[s]) == (preferSpace == second)) : second)
+                continue;
+            at = from;
+            if (!symbol(spec.symbols[s], outer))
+                continue;
+            // Of the symbols that end where a duration ends, the closest (before the first
+            // mark, the first in the order of preference).
+            const bool whole = at.used == 0;
+            const bool chosenWhole = chosen >= 0 && chosenAt.used == 0;
+            if (chosen < 0 || (whole && !chosenWhole) ||
+                (whole && !unseen && at.error < chosenAt.error)) {
+                chosen = static_cast<int>(s);
+                chosenAt = at;
+                if (whole && unseen)
+                    break;
+            }
+        }
+        if (chosen < 0)
+            return false;
+        at = chosenAt;
+        return true;
+    }
+
+    // Bits of a run are left over where something other than a bit field comes: no match.
+    bool runLeftOver() { return false; }
 
     // Where the first symbol of a part begins unseen: try those that begin with a space first.
     bool preferSpace = true;
@@ -1161,14 +1267,21 @@ DecodeScratch& decodeScratch()
     return scratch;
 }
 
-// The values `press` holds, read as `preferSpace` and `splitLong` say.
+// The values `press` holds, read as `preferSpace` and `splitLong` say, with the width
+// parameter (Tree::widthSlot) at `width` where the protocol has one.
 std::optional<Values> decodeOnce(const Tree& tree, const IrSignal& signal,
                                  std::span<const std::uint32_t> press, const Tolerance& tolerance,
-                                 bool preferSpace, bool splitLong, double& error, double& worst)
+                                 bool preferSpace, bool splitLong, std::int64_t width,
+                                 double& error, double& worst)
 {
     DecodeScratch& scratch = decodeScratch();
     Env& env = scratch.env;
     env.reset(tree);
+    const auto widthSlot = static_cast<std::size_t>(tree.widthSlot);
+    if (tree.widthSlot >= 0) {
+        env.value[widthSlot] = width;
+        env.state[widthSlot] = State::Given;
+    }
     {
         Reader reader(tree, env, press, tolerance, scratch.readings);
         reader.preferSpace = preferSpace;
@@ -1189,7 +1302,7 @@ std::optional<Values> decodeOnce(const Tree& tree, const IrSignal& signal,
     values.reset(tree);
     for (std::size_t p = 0; p < tree.parameters.size(); ++p) {
         const auto slot = static_cast<std::size_t>(tree.parameterSlots[p]);
-        if (env.known[slot] != 0) {
+        if (env.known[slot] != 0 || (tree.widthSlot >= 0 && slot == widthSlot)) {
             values.value[slot] = env.value[slot];
             values.state[slot] = State::Given;
         }
@@ -1331,22 +1444,34 @@ std::vector<Values> Protocol::decode(const IrSignal& signal, const Tolerance& to
     // the signal, the closest is the decode (RC5x's S=127 F=63 and S=64 F=0 differ in one
     // space of 5 units against 4, within the tolerance). A reading whose every duration is
     // within 10 % is taken at once.
+    // A parameter that is only a field's width (Zenith's D) is tried at each value of its
+    // range, at most 64 of them.
+    std::int64_t firstWidth = 0;
+    std::int64_t lastWidth = 0;
+    if (tree.widthSlot >= 0) {
+        const ParameterSpec& spec = tree.parameters[static_cast<std::size_t>(
+            tree.slots[static_cast<std::size_t>(tree.widthSlot)].parameter)];
+        firstWidth = spec.min;
+        lastWidth = spec.max - spec.min < 64 ? spec.max : spec.min + 63;
+    }
     std::optional<Values> best;
     double least = 0;
-    for (const int reading : {0, 1, 2, 3}) {
-        if (reading > 0 && tree.markSpaceSymbols)
-            break; // nothing joins: every reading is the first
-        double error = 0;
-        double worst = 0;
-        std::optional<Values> values = decodeOnce(tree, signal, press, tolerance,
-                                                  (reading & 1) == 0, reading >= 2, error, worst);
-        if (values && (!best || error < least)) {
-            best = std::move(values);
-            least = error;
+    for (std::int64_t width = firstWidth; width <= lastWidth; ++width)
+        for (const int reading : {0, 1, 2, 3}) {
+            if (reading > 0 && tree.markSpaceSymbols)
+                break; // nothing joins: every reading is the first
+            double error = 0;
+            double worst = 0;
+            std::optional<Values> values =
+                decodeOnce(tree, signal, press, tolerance, (reading & 1) == 0, reading >= 2, width,
+                           error, worst);
+            if (values && (!best || error < least)) {
+                best = std::move(values);
+                least = error;
+            }
+            if (values && worst <= 0.1)
+                break;
         }
-        if (values && worst <= 0.1)
-            break;
-    }
     if (best)
         found.push_back(std::move(*best));
     return found;

@@ -885,6 +885,23 @@ private:
                 }
                 tree_->fieldMasks[static_cast<std::size_t>(a.number)] |= mask;
             }
+        // A parameter named in a field's width or shift that no field sends (Zenith's F:D).
+        for (const Stream& stream : tree_->streams)
+            for (const Item& item : stream.items) {
+                if (item.kind != ItemKind::Field || item.expr < 0)
+                    continue;
+                const Expr& e = tree_->exprs[static_cast<std::size_t>(item.expr)];
+                for (const int part : {e.b, e.c}) {
+                    std::vector<int> names;
+                    namesIn(part, names, 0);
+                    for (const int n : names) {
+                        const Slot& s = tree_->slots[static_cast<std::size_t>(n)];
+                        if (s.kind == SlotKind::Parameter &&
+                            tree_->fieldMasks[static_cast<std::size_t>(n)] == 0)
+                            tree_->widthSlot = n;
+                    }
+                }
+            }
         for (const BitSpec& spec : tree_->bitspecs)
             for (const int symbol : spec.symbols) {
                 const auto& items = tree_->streams[static_cast<std::size_t>(symbol)].items;

@@ -127,6 +127,9 @@ struct Tree {
         double space = 0;
     };
     std::vector<std::vector<PairSymbol>> pairSymbols;
+    // A parameter that only gives a bit field's width or shift (Zenith's D in F:D), which no
+    // field sends itself: a decode tries each value of its range in turn. -1 where none is.
+    int widthSlot = -1;
 
     // One microsecond count for a duration of `amount` in `unit`.
     double micros(double amount, Unit unit) const

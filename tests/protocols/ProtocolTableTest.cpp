@@ -5,6 +5,7 @@
 // definition gives a code, the durations rendered are the ones worked out by hand from it; a
 // flipped check bit gives no decode; and a notation written another way for decoding renders
 // as the published one.
+#include "protocols/Decode.h"
 #include "protocols/Table.h"
 #include "protocols/irp/Irp.h"
 
@@ -76,8 +77,8 @@ Durations join(std::initializer_list<Durations> parts)
 }
 
 // The protocol names IRDB's rows use (probonopd/irdb, column 2 of codes/*/*/*.csv), each found
-// regardless of case. Not yet in the table: Zenith, Grundig16, Grundig16-30, Sejin-1-38 and
-// Sejin-1-56 (NOTES.md says why); IRDB's "Tivo unit=N" names Tivo with U=N.
+// regardless of case. Not yet in the table: Sejin-1-38 and Sejin-1-56 (NOTES.md says why);
+// IRDB's "Tivo unit=N" names Tivo with U=N.
 TEST(ProtocolTableEntries, theProtocolsIrdbsRowsNameAreInTheTable)
 {
     const char* names[] = {
@@ -95,7 +96,7 @@ TEST(ProtocolTableEntries, theProtocolsIrdbsRowsNameAreInTheTable)
         "48-NEC1",      "Logitech", "denon",     "SharpDVD",      "Zaptor-56",  "Samsung36",
         "Dishplayer",   "Teac-K",   "nec",       "F12",           "G.I.4DTV",   "Lumagen",
         "Bose",         "XMP",      "Denon{2}",  "NEC1-rnc",      "Sharp{2}",   "Thomson7",
-        "Samsung20",    "GXB",      "NRC16",
+        "Samsung20",    "GXB",      "NRC16",     "Zenith",        "Grundig16",  "Grundig16-30",
     };
     for (const char* name : names)
         EXPECT_NE(protocols::findTableProtocol(name), nullptr) << name;
@@ -172,7 +173,34 @@ TEST(ProtocolTableEntries, publishedDefinitionsGiveTheDurationsWorkedOutByHand)
               432, 432, 1296),
          {432, 43200}});
 
+    // Grundig16: T's one bit, F's eight and D's seven, most significant first, are one run cut
+    // into two-bit symbols: a space, then a mark, in units of 578 us.
+    const auto grundig = [](std::initializer_list<int> symbols) {
+        const std::vector<std::vector<std::uint32_t>> units = {
+            {4, 2}, {3, 1, 1, 1}, {2, 1, 2, 1}, {1, 1, 3, 1}};
+        Durations out = {806, 2960, 1346};
+        for (const int symbol : symbols)
+            for (const std::uint32_t u : units[static_cast<std::size_t>(symbol)])
+                out.push_back(578 * u);
+        out.push_back(57800);
+        return out;
+    };
+    // T=1 F=21 D=127: 1 00010101 1111111 is 10 00 10 10 11 11 11 11.
+    const Durations grundig127 = grundig({2, 0, 2, 2, 3, 3, 3, 3});
+    // T=0 F=239 D=93: 0 11101111 1011101 is 01 11 01 11 11 01 11 01.
+    const Durations grundig93 = grundig({1, 3, 1, 3, 3, 1, 3, 1});
+    // Zenith D=5 S=1 F=14: S's symbol 1 (1,-10), then F's five bits 01110 from the top, each
+    // as two symbols: a zero 1,-1,1,-8 then 1,-10, a one the other way round; 90 ms after.
+    const Durations zero = {520, 520, 520, 4160, 520, 5200};
+    const Durations one = {520, 5200, 520, 520, 520, 4160};
+    Durations zenith = join({{520, 5200}, zero, one, one, one, zero});
+    zenith.back() += 90000;
+
     const std::vector<Case> cases{
+        {"Grundig16", {{"D", 127}, {"F", 21}, {"T", 1}}, 35700, grundig127, grundig127},
+        {"Grundig16", {{"D", 93}, {"F", 239}}, 35700, grundig93, grundig93},
+        {"Grundig16-30", {{"D", 93}, {"F", 239}}, 30300, grundig93, grundig93},
+        {"Zenith", {{"D", 5}, {"S", 1}, {"F", 14}}, 40000, zenith, zenith},
         {"Mitsubishi-K", {{"D", 1}, {"S", 2}, {"F", 3}}, 37000, mitsubishiK, mitsubishiK},
         {"XMP",
          {{"D", 0x1A}, {"S", 0}, {"F", 0x0F00}},
@@ -293,11 +321,19 @@ std::vector<Values> samples(const Protocol& protocol, std::mt19937& random, int 
     std::vector<Values> out;
     for (int k = 0; k < count; ++k) {
         Values values;
-        for (const ParameterSpec& spec : protocol.parameters()) {
-            if (spec.hasDefault && k % 3 == 2)
-                continue;
-            std::uniform_int_distribution<std::int64_t> any(spec.min, spec.max);
-            values.emplace_back(spec.name, k == 0 ? spec.min : k == 1 ? spec.max : any(random));
+        // Values a width parameter refuses (Zenith's F with more bits than its D) are drawn
+        // again: no code has them.
+        for (int again = 0; again < 100; ++again) {
+            values.clear();
+            for (const ParameterSpec& spec : protocol.parameters()) {
+                if (spec.hasDefault && k % 3 == 2)
+                    continue;
+                std::uniform_int_distribution<std::int64_t> any(spec.min, spec.max);
+                values.emplace_back(spec.name, k == 0 ? spec.min : k == 1 ? spec.max : any(random));
+            }
+            const RenderOutcome outcome = protocol.render(values);
+            if (outcome.signal || outcome.error.find("needs more bits than") == std::string::npos)
+                break;
         }
         out.push_back(values);
     }
@@ -386,7 +422,8 @@ TEST(ProtocolTableEntries, irdbsRowsRenderAndDecodeBack)
         {"Teac-K", 0, 4, 103},        {"Thomson", 11, -1, 62},       {"Thomson7", 8, -1, 8},
         {"Tivo unit=0", 133, 48, 76}, {"Tivo unit=1", 133, 48, 70},  {"Tivo unit=9", 133, 48, 51},
         {"Velleman", 4, -1, 63},      {"XMP", 15, 0, 191},           {"XMP-1", 26, 0, 244},
-        {"XMP-2", 15, 0, 47},         {"Zaptor-56", 16, 0, 127}};
+        {"XMP-2", 15, 0, 47},         {"Zaptor-56", 16, 0, 127},     {"Zenith", 7, 0, 126},
+        {"Grundig16", 93, -1, 239},   {"Grundig16-30", 127, -1, 85}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.protocol);
         const Protocol& protocol = parsedEntry(row.protocol);
@@ -463,6 +500,33 @@ TEST(ProtocolTableEntries, aJitteredCaptureOfSeveralFramesOfEveryProtocolDecodes
         }
         EXPECT_EQ(wrong, 0);
     }
+}
+
+// A real Grundig16 capture at 30.479 kHz (a learned Taste1 of a Grundig VCR remote, posted
+// with its decode, device 127, function 21, toggle 1, in the hifi-remote.com forum thread
+// "Grundig16 question", viewtopic.php?p=82403): its first frame, 17 mark and space pairs,
+// decodes as the table's Grundig16-30, the nearer carrier, with those numbers; stated on no
+// carrier it is Grundig16. A Zenith code rendered and read back through the whole table is
+// Zenith, with F's width found from the signal.
+TEST(ProtocolTableEntries, realCapturesOfFieldsThatShareASymbolDecode)
+{
+    IrSignal capture;
+    capture.carrierHz = 30479;
+    capture.intro = {820, 2985, 1312, 1148, 590, 1148, 590, 2263, 1181, 1148, 590, 1148,
+                     590, 1148, 590,  1148, 590, 459,  590, 1804, 590,  459,  590, 1804,
+                     590, 459,  590,  1804, 590, 459,  590, 1804, 590,  67521};
+    using tavrel::decodeSignal;
+    using tavrel::decodesText;
+    EXPECT_EQ(decodesText(decodeSignal(capture)), "Grundig16-30  D=127  F=21  T=1");
+    capture.carrierHz.reset();
+    EXPECT_EQ(decodesText(decodeSignal(capture)), "Grundig16  D=127  F=21  T=1");
+
+    const RenderOutcome zenith =
+        parsedEntry("Zenith").render(Values{{"D", 7}, {"S", 0}, {"F", 126}});
+    ASSERT_TRUE(zenith.signal) << zenith.error;
+    EXPECT_EQ(decodesText(decodeSignal(*zenith.signal)), "Zenith  D=7  S=0  F=126");
+    EXPECT_EQ(parsedEntry("Zenith").render(Values{{"D", 5}, {"S", 1}, {"F", 32}}).error,
+              "F=32 needs more bits than D=5 gives");
 }
 
 } // namespace

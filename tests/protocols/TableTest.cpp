@@ -183,6 +183,13 @@ irp::Values drawn(std::span<const irp::ParameterSpec> params, int k, std::mt1993
     return values;
 }
 
+// Whether `protocol` refuses `values` because a field is wider than its width parameter says.
+bool refusedByWidth(const irp::Protocol& protocol, const irp::Values& values)
+{
+    const irp::RenderOutcome outcome = protocol.render(values);
+    return !outcome.signal && outcome.error.find("needs more bits than") != std::string::npos;
+}
+
 // Every entry renders its defaults (each parameter without one at its least) and codes drawn
 // over its ranges, and decodes each back into the numbers it was given, among its readings.
 TEST(ProtocolTable, everyEntryRendersAndDecodesBackItsOwnCodes)
@@ -201,7 +208,11 @@ TEST(ProtocolTable, everyEntryRendersAndDecodesBackItsOwnCodes)
         EXPECT_FALSE(protocol->decode(*defaults.signal).empty()) << entry.name << " defaults";
         int wrong = 0;
         for (int k = 0; k < 40; ++k) {
-            const irp::Values values = drawn(protocol->parameters(), k, random);
+            irp::Values values = drawn(protocol->parameters(), k, random);
+            // Values that a width parameter refuses (Zenith's F with more bits than D) are
+            // drawn again: such codes do not exist.
+            for (int again = 0; again < 100 && refusedByWidth(*protocol, values); ++again)
+                values = drawn(protocol->parameters(), k, random);
             const irp::RenderOutcome outcome = protocol->render(values);
             ASSERT_TRUE(outcome.signal.has_value()) << entry.name << ": " << outcome.error;
             const std::vector<irp::Values> decodes = protocol->decode(*outcome.signal);
