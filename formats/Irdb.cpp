@@ -136,7 +136,11 @@ ImportResult readIrdb(std::string_view text, const std::string&, const CodeSink*
         }
         const std::string name(trimmed((*fields)[0]));
         const std::string label = name.empty() ? std::string() : name + ": ";
-        std::vector<RenderParamText> params = {{"D", (*fields)[2]}};
+        // -1 is IRDB's "none" for the device as for the subdevice (Jerrold's and Bose's rows
+        // have a function alone).
+        std::vector<RenderParamText> params;
+        if ((*fields)[2] != "-1")
+            params.emplace_back("D", (*fields)[2]);
         if ((*fields)[3] != "-1")
             params.emplace_back("S", (*fields)[3]);
         params.emplace_back("F", (*fields)[4]);

@@ -12,8 +12,9 @@ namespace tavrel {
 // The codes of an IRDB file. Its first line is the header; each later row is a code named
 // after its functionname, blanks around it passed over (after the code itself, "NEC1 D=26
 // F=128", when that is empty),
-// rendered from its protocol (matched regardless of case), device as D, subdevice as S (-1
-// for none: the protocol's default) and function as F, encoded for a library record. Fields
+// rendered from its protocol (matched regardless of case), device as D and subdevice as S
+// (each -1 for none: the protocol's default, or none for a protocol without it) and function
+// as F, in decimal or 0x hex, encoded for a library record. Fields
 // may be in double quotes ("" inside for one), so a name may hold a comma. A row that is no
 // code (a protocol Tavrel does not render, a number out of range, another count of fields) is
 // skipped with its line number and reason. Every row is read, however many (an import into a

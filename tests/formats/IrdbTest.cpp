@@ -141,12 +141,18 @@ TEST(Irdb, rowsThatAreNoCodeAreSkippedWithTheirLineAndReason)
                                                    "\"H\"x,NEC1,4,-1,8\n" // 11
                                                    ",MCE,4,-1,8\n"        // 12
                                                    "I,RC5,x,-1,8\r\n"     // 13
-                                                   "MUTE,NEC1,4,-1,9\n",  // 14
+                                                   "J,NEC1,-1,-1,9\n"     // 14: D none
+                                                   "K,Jerrold,-1,-1,9\n"  // 15: no D
+                                                   "L,NEC1,0x04,-1,0x9\n" // 16: hex
+                                                   "MUTE,NEC1,4,-1,9\n",  // 17
                                          "x.csv");
     ASSERT_FALSE(result.fileError);
-    ASSERT_EQ(result.codes.size(), 2u);
+    ASSERT_EQ(result.codes.size(), 4u);
     EXPECT_EQ(result.codes[0].name, "POWER");
-    EXPECT_EQ(result.codes[1].name, "MUTE");
+    EXPECT_EQ(result.codes[1].name, "K");
+    EXPECT_EQ(result.codes[2].name, "L");
+    EXPECT_EQ(result.codes[2].signal, result.codes[3].signal); // 0x04, 0x9 are 4 and 9
+    EXPECT_EQ(result.codes[3].name, "MUTE");
     const std::vector<ImportNote> want = {
         {4, "A: F=300 out of range 0-255"},
         {5, "B: unknown protocol \"Blorp\""},
@@ -158,6 +164,7 @@ TEST(Irdb, rowsThatAreNoCodeAreSkippedWithTheirLineAndReason)
         {11, "not a row of five fields (field 1: something follows its closing double quote)"},
         {12, "MCE needs S (0-255)"},
         {13, "I: D=x is not a number (decimal, or hex after 0x)"},
+        {14, "J: NEC1 needs D (0-255)"},
     };
     ASSERT_EQ(result.notes.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) {
