@@ -326,20 +326,24 @@ bool rendersBack(const std::string& remote, std::span<const Durations> codes, bo
 }
 
 // The first protocol remote for the codes that LIRC renders back to every code's block, or
-// nothing. `namesShared` when two codes have one name: LIRC is then given them all together.
+// nothing and why (nothing where the codes are of no protocol). `namesShared` when two codes
+// have one name: LIRC is then given them all together.
 std::string sentBack(std::span<const CompactCode> codes, const std::string& name, std::uint32_t hz,
-                     bool namesShared)
+                     bool namesShared, std::string& whyNot)
 {
-    std::vector<std::string> remotes = compactRemotes(codes, name, hz);
-    if (remotes.empty())
+    CompactRemotes found = compactRemotes(codes, name, hz);
+    whyNot = std::move(found.whyNot);
+    if (found.remotes.empty())
         return {};
     std::vector<Durations> want;
     want.reserve(codes.size());
     for (const CompactCode& code : codes)
         want.push_back(runsOf(code.signal));
-    for (std::string& remote : remotes)
+    for (std::string& remote : found.remotes)
         if (rendersBack(remote, want, namesShared))
             return std::move(remote);
+    whyNot = "LIRC does not send its " + found.protocol +
+             " remote back within 40 us of each code's durations";
     return {};
 }
 
@@ -410,8 +414,11 @@ ExportResult writeLircRemote(std::span<const ExportCode> codes, const ExportOpti
                                         " is also ", members[firstOfName[i]]->label,
                                         "'s in remote ", name, "; LIRC sends the first of them"}));
         }
+        std::string whyNot;
         const std::string compact =
-            options.raw ? std::string() : sentBack(group, name, hz, namesShared);
+            options.raw ? std::string() : sentBack(group, name, hz, namesShared, whyNot);
+        if (compact.empty() && !whyNot.empty())
+            out.notes.push_back("remote " + name + " written as raw codes: " + whyNot);
         flushWhenLarge(out.text, options);
         if (compact.empty())
             addRawRemote(out.text, group, name, hz, options);

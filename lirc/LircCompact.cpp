@@ -1,15 +1,19 @@
 // A protocol remote is a list of LIRC parameters (header, one, zero, ptrail, repeat, gap ...)
-// and a number for each code. The numbers come from the decoder's parameters and the
-// protocol's bit fields. The timings come from the blocks: each block is laid side by side
-// with the frames LIRC would send for its number, duration by duration, and every timing is
-// given the value that encodes back to the durations it makes, where one value does.
+// and a number for each code. Which lines a protocol needs, and where each code's bits stand,
+// come from its IRP (lirc/LircShape.h); each code's bits are read from the protocol's own
+// rendering of its decode. The timings come from the codes: each is laid side by side with
+// the frames LIRC would send for its number, duration by duration, and every timing is given
+// the value that sends back the durations it makes, where one value does.
 #include "lirc/LircCompact.h"
 
+#include "lirc/LircShape.h"
 #include "protocols/Decode.h"
+#include "protocols/Table.h"
 #include "signal/Durations.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -20,267 +24,130 @@ namespace tavrel {
 
 namespace {
 
-// A space this long ends a frame, as in the decoder.
-constexpr std::uint32_t kFrameGapMicros = 6000;
-
-// The timings of a remote: each a pulse or a space LIRC sends. Biphase codes send every half
-// bit as a pulse of kHalfPulse or a space of kHalfSpace (LIRC's one and zero, each a pulse
-// and a space: a receiver lengthens one and shortens the other), RC5's first as its plead.
-enum Timing : std::uint8_t {
-    kHeadPulse,
-    kHeadSpace,
-    kOnePulse,
-    kOneSpace,
-    kZeroPulse,
-    kZeroSpace,
-    kTrail,
-    kRepeatPulse,
-    kRepeatSpace,
-    kHalfPulse,
-    kHalfSpace,
-    kLead,
-    kTimings
-};
-
-enum class Coding { PulseDistance, Rc5, Rc6 };
-
-// What a held key sends: its whole frame again (with or without the lead-in), or the short
-// frame LIRC's `repeat` line stands for: NEC1's lead-in pulse, a space and the trailing
-// pulse; NECx1's lead-in, one bit and the trailing pulse.
-enum class Repeat { Frame, FrameWithoutLeadIn, NecDitto, NecxDitto };
-
-struct Protocol {
-    std::string_view name;
-    Coding coding;
-    std::uint32_t unit;                       // microseconds
-    std::array<std::uint8_t, kTimings> units; // each timing's nominal length in units
-    int preBits;                              // leading bits that are the device: pre_data
-    int postBits;                             // trailing bits that are the device: post_data
-    bool trail;                               // a closing pulse after the bits
-    Repeat repeat;
-    bool constLength; // LIRC's CONST_LENGTH is tried before a plain gap
-    int toggleBit;    // which sent bit is T; -1 for none
-};
-
-//                                  head   one   zero  trail repeat half  lead
-constexpr std::array<std::uint8_t, kTimings> kNecUnits{16, 8, 1, 3, 1, 1, 1, 16, 4, 0, 0, 0};
-constexpr std::array<std::uint8_t, kTimings> kNecxUnits{8, 8, 1, 3, 1, 1, 1, 1, 3, 0, 0, 0};
-constexpr std::array<std::uint8_t, kTimings> kSonyUnits{4, 1, 2, 1, 1, 1, 0, 0, 0, 0, 0, 0};
-constexpr std::array<std::uint8_t, kTimings> kJvcUnits{16, 8, 1, 3, 1, 1, 1, 0, 0, 0, 0, 0};
-constexpr std::array<std::uint8_t, kTimings> kRc5Units{0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1};
-constexpr std::array<std::uint8_t, kTimings> kRc6Units{6, 2, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0};
-
-constexpr Coding kPd = Coding::PulseDistance;
-
-// The protocols a remote can be written for, with their definitions' bit fields in
-// sentBits() below.
-constexpr Protocol kProtocols[] = {
-    {"NEC1", kPd, 564, kNecUnits, 16, 0, true, Repeat::NecDitto, true, -1},
-    {"NEC2", kPd, 564, kNecUnits, 16, 0, true, Repeat::Frame, true, -1},
-    {"NECx1", kPd, 564, kNecxUnits, 16, 0, true, Repeat::NecxDitto, true, -1},
-    {"NECx2", kPd, 564, kNecxUnits, 16, 0, true, Repeat::Frame, true, -1},
-    {"Sony12", kPd, 600, kSonyUnits, 0, 5, false, Repeat::Frame, true, -1},
-    {"Sony15", kPd, 600, kSonyUnits, 0, 8, false, Repeat::Frame, true, -1},
-    {"Sony20", kPd, 600, kSonyUnits, 0, 13, false, Repeat::Frame, true, -1},
-    {"JVC", kPd, 525, kJvcUnits, 8, 0, true, Repeat::FrameWithoutLeadIn, false, -1},
-    {"RC5", Coding::Rc5, 889, kRc5Units, 0, 0, false, Repeat::Frame, true, 1},
-    {"RC6", Coding::Rc6, 444, kRc6Units, 0, 0, false, Repeat::Frame, true, 4},
-    {"RC6-6-32", Coding::Rc6, 444, kRc6Units, 0, 0, false, Repeat::Frame, true, 4},
-    {"MCE", Coding::Rc6, 444, kRc6Units, 0, 0, false, Repeat::Frame, true, 21},
-};
-
-// The names of kProtocols, which a code's decode is looked for among.
-constexpr auto kProtocolNames = [] {
-    std::array<std::string_view, std::size(kProtocols)> names{};
-    for (std::size_t i = 0; i < names.size(); ++i)
-        names[i] = kProtocols[i].name;
-    return names;
-}();
-
-const Protocol* protocolNamed(std::string_view name)
-{
-    for (const Protocol& protocol : kProtocols)
-        if (protocol.name == name)
-            return &protocol;
-    return nullptr;
-}
-
-std::optional<std::uint32_t> param(const Decode& decode, std::string_view name)
-{
-    for (const auto& [key, value] : decode.params)
-        if (key == name)
-            return value;
-    return std::nullopt;
-}
-
-void put(std::vector<bool>& bits, std::uint64_t value, int width, bool lsbFirst)
-{
-    for (int i = 0; i < width; ++i) {
-        const int bit = lsbFirst ? i : width - 1 - i;
-        bits.push_back(((value >> bit) & 1u) != 0);
-    }
-}
-
-// The bits a code sends after its lead-in (RC5: after its start bit), in order, as the
-// protocols' definitions give them: NEC D:8,S:8,F:8,~F:8; Sony F:7,D:5|8,[S:8]; JVC D:8,F:8
-// (all least significant bit first); RC5 ~F:1:6,T:1,D:5,F:6; RC6 1:1,0:3,T:1,D:8,F:8;
-// RC6-6-32 1:1,6:3,T:1,D:8,S:8,F:16; MCE 1:1,6:3,0:1,128:8,S:8,T:1,D:7,F:8 (most first).
-std::vector<bool> sentBits(const Decode& decode)
-{
-    const std::string& name = decode.protocol;
-    const std::uint32_t d = param(decode, "D").value_or(0);
-    const std::uint32_t f = param(decode, "F").value_or(0);
-    const std::uint32_t t = param(decode, "T").value_or(0);
-    const auto s = param(decode, "S");
-    std::vector<bool> bits;
-    if (name.starts_with("NEC")) {
-        put(bits, d, 8, true);
-        put(bits, s.value_or(255 - d), 8, true);
-        put(bits, f, 8, true);
-        put(bits, ~f, 8, true);
-    } else if (name.starts_with("Sony")) {
-        put(bits, f, 7, true);
-        put(bits, d, name == "Sony15" ? 8 : 5, true);
-        if (name == "Sony20")
-            put(bits, s.value_or(0), 8, true);
-    } else if (name == "JVC") {
-        put(bits, d, 8, true);
-        put(bits, f, 8, true);
-    } else if (name == "RC5") {
-        put(bits, ~f >> 6, 1, false);
-        put(bits, t, 1, false);
-        put(bits, d, 5, false);
-        put(bits, f, 6, false);
-    } else if (name == "MCE") {
-        for (const auto& [value, width] : std::initializer_list<std::pair<std::uint32_t, int>>{
-                 {1, 1}, {6, 3}, {0, 1}, {128, 8}, {s.value_or(0), 8}, {t, 1}, {d, 7}, {f, 8}})
-            put(bits, value, width, false);
-    } else { // RC6, RC6-6-32
-        const bool mode6 = name == "RC6-6-32";
-        put(bits, 1, 1, false);
-        put(bits, mode6 ? 6 : 0, 3, false);
-        put(bits, t, 1, false);
-        put(bits, d, 8, false);
-        if (mode6)
-            put(bits, s.value_or(0), 8, false);
-        put(bits, f, mode6 ? 16 : 8, false);
-    }
-    return bits;
-}
-
-// What identifies the device: every parameter but the function and the toggle.
-std::vector<std::pair<std::string, std::uint32_t>> deviceOf(const Decode& decode)
-{
-    auto params = decode.params;
-    std::erase_if(params, [](const auto& p) { return p.first == "F" || p.first == "T"; });
-    return params;
-}
-
-// One duration LIRC sends: `count` times a timing (a run of half bits is several), after
-// RC5's plead where `lead` (its first pulse, which the half bits after the plead lengthen).
+// One duration LIRC sends: the sum of up to three timings, each `count` times (a run of half
+// bits, a plead and the pulse of the bit after it).
 struct Term {
-    Timing timing;
-    std::uint32_t count = 1;
-    bool lead = false;
+    LircTiming timing;
+    std::uint32_t count;
 };
-using Model = std::vector<Term>;
+struct Run {
+    bool mark = false;
+    std::array<Term, 3> terms{};
+    std::uint8_t size = 0;
+};
+using Model = std::vector<Run>;
 
-Model pulseDistanceFrame(const Protocol& protocol, const std::vector<bool>& bits, bool leadIn)
-{
-    Model model;
-    if (leadIn)
-        model = {{kHeadPulse}, {kHeadSpace}};
-    for (const bool bit : bits) {
-        model.push_back({bit ? kOnePulse : kZeroPulse});
-        model.push_back({bit ? kOneSpace : kZeroSpace});
-    }
-    if (protocol.trail)
-        model.push_back({kTrail});
-    else
-        model.pop_back(); // the last bit's space runs into the gap
-    return model;
-}
-
-// Half bits as levels (true a pulse), merged into the runs LIRC sends.
-Model biphaseFrame(const Protocol& protocol, const std::vector<bool>& bits)
-{
-    Model model;
-    std::vector<bool> levels;
-    if (protocol.coding == Coding::Rc5) {
-        levels = {false, true}; // the start bit, a 1: an unseen space, then LIRC's plead
-        for (const bool bit : bits) {
-            levels.push_back(!bit); // 1: a space then a pulse; 0: a pulse then a space
-            levels.push_back(bit);
+// The runs LIRC sends for a sequence of timings: alike levels joined, a space before the first
+// pulse left out (LIRC leaves it out too).
+class Builder {
+public:
+    void add(bool mark, LircTiming timing, std::uint32_t count = 1)
+    {
+        if (model_.empty() && !mark)
+            return;
+        if (model_.empty() || model_.back().mark != mark)
+            model_.push_back({mark, {}, 0});
+        Run& run = model_.back();
+        for (std::uint8_t i = 0; i < run.size; ++i)
+            if (run.terms[i].timing == timing) {
+                run.terms[i].count += count;
+                return;
+            }
+        if (run.size == run.terms.size()) {
+            ok_ = false;
+            return;
         }
-    } else {
-        model = {{kHeadPulse}, {kHeadSpace}};
-        for (std::size_t i = 0; i < bits.size(); ++i) {
-            const std::size_t halves = i == 4 ? 2 : 1;    // the trailer bit is twice as long
-            levels.insert(levels.end(), halves, bits[i]); // 1: a pulse then a space
-            levels.insert(levels.end(), halves, !bits[i]);
-        }
+        run.terms[run.size++] = {timing, count};
     }
-    std::size_t at = 0;
-    std::size_t end = levels.size();
-    while (at < end && !levels[at])
-        ++at;
-    while (end > at && !levels[end - 1])
-        --end; // the last half bit's space runs into the gap
-    const bool plead = protocol.coding == Coding::Rc5;
-    for (bool first = true; at < end; first = false) {
-        std::size_t next = at;
-        while (next < end && levels[next] == levels[at])
-            ++next;
-        const auto count = static_cast<std::uint32_t>(next - at);
-        if (first && plead)
-            model.push_back({kHalfPulse, count - 1, true});
-        else
-            model.push_back({levels[at] ? kHalfPulse : kHalfSpace, count});
-        at = next;
+    std::optional<Model> take()
+    {
+        if (!ok_ || model_.empty())
+            return std::nullopt;
+        return std::move(model_);
     }
-    return model;
-}
 
-Model repeatFrame(const Protocol& protocol, const std::vector<bool>& bits)
+private:
+    Model model_;
+    bool ok_ = true;
+};
+
+void addBits(Builder& b, const LircShape& shape, const std::vector<bool>& bits, std::size_t from,
+             std::size_t to)
 {
-    switch (protocol.repeat) {
-    case Repeat::NecDitto:
-        return {{kRepeatPulse}, {kRepeatSpace}, {kTrail}};
-    case Repeat::NecxDitto:
-        return {{kHeadPulse}, {kHeadSpace}, {kRepeatPulse}, {kRepeatSpace}, {kTrail}};
-    case Repeat::FrameWithoutLeadIn:
-        return pulseDistanceFrame(protocol, bits, false);
-    case Repeat::Frame:
+    switch (shape.coding) {
+    case LircCoding::SpaceEnc:
+        for (std::size_t i = from; i < to; ++i) {
+            b.add(true, bits[i] ? kOnePulse : kZeroPulse);
+            b.add(false, bits[i] ? kOneSpace : kZeroSpace);
+        }
+        break;
+    case LircCoding::Rcmm:
+        for (std::size_t i = from; i + 1 < to; i += 2) {
+            constexpr LircTiming pulses[] = {kZeroPulse, kOnePulse, kTwoPulse, kThreePulse};
+            constexpr LircTiming spaces[] = {kZeroSpace, kOneSpace, kTwoSpace, kThreeSpace};
+            const std::size_t symbol = (bits[i] ? 2u : 0u) + (bits[i + 1] ? 1u : 0u);
+            b.add(true, pulses[symbol]);
+            b.add(false, spaces[symbol]);
+        }
+        break;
+    case LircCoding::Biphase:
+        for (std::size_t i = from; i < to; ++i) {
+            const std::uint32_t halves = shape.doubleWidth[i] ? 2 : 1;
+            b.add(!bits[i], bits[i] ? kHalfSpace : kHalfPulse, halves); // a 1: a space first
+            b.add(bits[i], bits[i] ? kHalfPulse : kHalfSpace, halves);
+        }
         break;
     }
-    return protocol.coding == Coding::PulseDistance ? pulseDistanceFrame(protocol, bits, true)
-                                                    : biphaseFrame(protocol, bits);
 }
 
-// A block's frames: durations from its first pulse to a frame's last, and the gap after.
-struct Frame {
-    std::vector<std::uint32_t> durations;
-    std::uint32_t gap = 0;
-};
-
-// None when the block does not end in a gap (it may have been cut short).
-std::optional<std::vector<Frame>> framesOf(const IrSignal& signal)
+// A frame as LIRC sends it for a code of `bits`, with or without its header.
+std::optional<Model> frameModel(const LircShape& shape, const std::vector<bool>& bits,
+                                bool withHeader)
 {
-    std::vector<Frame> frames(1);
-    for (const Stretch& run : sentRuns(signal)) {
-        if (!run.mark && frames.back().durations.empty())
-            continue; // silence before a frame's first pulse
-        if (!run.mark && run.micros >= kFrameGapMicros) {
-            frames.back().gap = run.micros;
-            frames.emplace_back();
-            continue;
-        }
-        frames.back().durations.push_back(run.micros);
+    Builder b;
+    if (shape.header && withHeader) {
+        b.add(true, kHeadPulse);
+        b.add(false, kHeadSpace);
     }
-    if (!frames.back().durations.empty() || frames.size() < 2)
-        return std::nullopt;
-    frames.pop_back();
-    return frames;
+    if (shape.plead)
+        b.add(true, kLead);
+    const auto pre = static_cast<std::size_t>(shape.preBits);
+    const auto data = pre + static_cast<std::size_t>(shape.dataBits);
+    addBits(b, shape, bits, 0, pre);
+    if (shape.pre) {
+        b.add(true, kPrePulse);
+        b.add(false, kPreSpace);
+    }
+    addBits(b, shape, bits, pre, data);
+    if (shape.post) {
+        b.add(true, kPostPulse);
+        b.add(false, kPostSpace);
+    }
+    addBits(b, shape, bits, data, bits.size());
+    if (shape.ptrail)
+        b.add(true, kTrail);
+    if (shape.foot) {
+        b.add(false, kFootSpace);
+        b.add(true, kFootPulse);
+    }
+    return b.take();
+}
+
+// LIRC's repeat line as sent: [the header] [the plead] the repeat pulse and space [ptrail].
+std::optional<Model> dittoModel(const LircShape& shape)
+{
+    Builder b;
+    if (shape.repeatHeader) {
+        b.add(true, kHeadPulse);
+        b.add(false, kHeadSpace);
+    }
+    if (shape.plead)
+        b.add(true, kLead);
+    b.add(true, kRepeatPulse);
+    b.add(false, kRepeatSpace);
+    if (shape.ptrail)
+        b.add(true, kTrail);
+    return b.take();
 }
 
 // The durations a timing makes, each `count` times the timing: what a value for it must
@@ -328,30 +195,25 @@ private:
     std::uint64_t counts_ = 0;
 };
 
-std::uint32_t fitted(const Seen& seen, std::uint32_t nominal)
-{
-    return seen.fitted(nominal);
-}
-
-// A frame as sent, for the gap: its model and the gap the block has after it.
+// A frame as sent: its model, the last run (the gap, or the last space and the gap together
+// where the model ends in a space) and whether it is a ditto.
 struct SentFrame {
     const Model* model;
-    std::uint32_t gap;
-    bool short_; // a ditto: LIRC's `repeat` line
+    std::uint32_t gapRun;
+    bool ditto;
 };
 
 struct CodeNumber {
     std::string name;
     std::uint64_t value = 0;
-    bool toggled = false; // its T is not the one LIRC sends at a first press
+    bool toggled = false; // its toggle bit is not the one LIRC sends at a first press
 };
 
-std::uint64_t numberOf(const std::vector<bool>& bits, std::size_t from, std::size_t to,
-                       bool inverted)
+std::uint64_t numberOf(const std::vector<bool>& bits, std::size_t from, std::size_t to)
 {
     std::uint64_t value = 0;
     for (std::size_t i = from; i < to; ++i)
-        value = value << 1 | ((bits[i] != inverted) ? 1u : 0u);
+        value = value << 1 | (bits[i] ? 1u : 0u);
     return value;
 }
 
@@ -388,72 +250,88 @@ std::string hexLine(std::string_view key, std::uint64_t value, int bits)
 
 // Everything a remote's text needs once its timings are known.
 struct Remote {
-    const Protocol* protocol = nullptr;
-    std::array<std::uint32_t, kTimings> value{};
+    const LircShape* shape = nullptr;
+    std::array<std::uint32_t, kLircTimings> value{};
     std::vector<CodeNumber> codes;
-    int bits = 0; // in each code's number
     std::uint64_t pre = 0;
     std::uint64_t post = 0;
     std::uint32_t minRepeat = 0;
-    bool toggles = false; // every T as LIRC sends it at a first press: LIRC may toggle it
-    int toggleMaskBit = -1;
+    bool toggles = false; // every toggle bit as LIRC sends it at a first press: LIRC toggles it
 };
 
 std::string remoteText(const Remote& remote, const std::string& name, std::uint32_t hz,
                        bool constLength, std::uint32_t gap, std::uint32_t repeatGap)
 {
-    const Protocol& protocol = *remote.protocol;
+    const LircShape& shape = *remote.shape;
     const auto& v = remote.value;
-    std::string flags = protocol.coding == Coding::Rc5   ? "RC5"
-                        : protocol.coding == Coding::Rc6 ? "RC6"
-                                                         : "SPACE_ENC";
+    const bool rc6 = std::find(shape.doubleWidth.begin(), shape.doubleWidth.end(), true) !=
+                     shape.doubleWidth.end();
+    std::string flags = shape.coding == LircCoding::SpaceEnc ? "SPACE_ENC"
+                        : shape.coding == LircCoding::Rcmm   ? "RCMM"
+                        : rc6                                ? "RC6"
+                                                             : "RC5";
     if (constLength)
         flags += "|CONST_LENGTH";
-    if (protocol.repeat == Repeat::FrameWithoutLeadIn)
+    if (shape.repeat == LircRepeat::FrameWithoutHeader)
         flags += "|NO_HEAD_REP";
-    if (protocol.repeat == Repeat::NecxDitto)
+    if (shape.repeatHeader)
         flags += "|REPEAT_HEADER";
 
     std::string text = "\nbegin remote\n\n  name  " + name + "\n";
-    text += line("bits", static_cast<std::uint64_t>(remote.bits));
+    text += line("bits", static_cast<std::uint64_t>(shape.dataBits));
     text += "  flags " + flags + "\n";
     text += line("eps", 30) + line("aeps", 100) + "\n";
-    if (protocol.units[kHeadPulse] != 0)
+    if (shape.header)
         text += line("header", v[kHeadPulse], v[kHeadSpace]);
-    if (protocol.coding == Coding::PulseDistance) {
-        text += line("one", v[kOnePulse], v[kOneSpace]);
-        text += line("zero", v[kZeroPulse], v[kZeroSpace]);
-    } else {
+    if (shape.coding == LircCoding::Biphase) {
         text += line("one", v[kHalfPulse], v[kHalfSpace]);
         text += line("zero", v[kHalfPulse], v[kHalfSpace]);
+    } else {
+        text += line("one", v[kOnePulse], v[kOneSpace]);
+        text += line("zero", v[kZeroPulse], v[kZeroSpace]);
     }
-    if (protocol.trail)
+    if (shape.coding == LircCoding::Rcmm) {
+        text += line("two", v[kTwoPulse], v[kTwoSpace]);
+        text += line("three", v[kThreePulse], v[kThreeSpace]);
+    }
+    if (shape.ptrail)
         text += line("ptrail", v[kTrail]);
-    if (protocol.coding == Coding::Rc5)
+    if (shape.plead)
         text += line("plead", v[kLead]);
-    if (protocol.repeat == Repeat::NecDitto || protocol.repeat == Repeat::NecxDitto)
+    if (shape.foot)
+        text += line("foot", v[kFootPulse], v[kFootSpace]);
+    if (shape.pre)
+        text += line("pre", v[kPrePulse], v[kPreSpace]);
+    if (shape.post)
+        text += line("post", v[kPostPulse], v[kPostSpace]);
+    if (shape.repeat == LircRepeat::Ditto)
         text += line("repeat", v[kRepeatPulse], v[kRepeatSpace]);
-    if (protocol.preBits > 0) {
-        text += line("pre_data_bits", static_cast<std::uint64_t>(protocol.preBits));
-        text += hexLine("pre_data", remote.pre, protocol.preBits);
+    if (shape.preBits > 0) {
+        text += line("pre_data_bits", static_cast<std::uint64_t>(shape.preBits));
+        text += hexLine("pre_data", remote.pre, shape.preBits);
     }
-    if (protocol.postBits > 0) {
-        text += line("post_data_bits", static_cast<std::uint64_t>(protocol.postBits));
-        text += hexLine("post_data", remote.post, protocol.postBits);
+    if (shape.postBits > 0) {
+        text += line("post_data_bits", static_cast<std::uint64_t>(shape.postBits));
+        text += hexLine("post_data", remote.post, shape.postBits);
     }
     text += line("gap", gap);
     if (repeatGap != 0)
         text += line("repeat_gap", repeatGap);
     if (remote.minRepeat > 0)
         text += line("min_repeat", remote.minRepeat);
-    const int allBits = protocol.preBits + remote.bits + protocol.postBits;
+    const int allBits = shape.allBits();
     text += hexLine("toggle_bit_mask",
-                    remote.toggles ? std::uint64_t{1} << (allBits - 1 - protocol.toggleBit) : 0, 1);
-    if (protocol.coding == Coding::Rc6)
-        text += hexLine("rc6_mask", std::uint64_t{1} << (allBits - 5), 1);
+                    remote.toggles ? std::uint64_t{1} << (allBits - 1 - shape.toggleBit) : 0, 1);
+    if (rc6) {
+        std::uint64_t mask = 0;
+        for (int i = 0; i < allBits; ++i)
+            if (shape.doubleWidth[static_cast<std::size_t>(i)])
+                mask |= std::uint64_t{1} << (allBits - 1 - i);
+        text += hexLine("rc6_mask", mask, 1);
+    }
     text += line("frequency", hz);
     text += "\n      begin codes\n";
-    const int digits = std::max(1, (remote.bits + 3) / 4);
+    const int digits = std::max(1, (shape.dataBits + 3) / 4);
     for (const CodeNumber& code : remote.codes) {
         const std::size_t start = text.size();
         text.append(10, ' ').append(code.name);
@@ -466,101 +344,253 @@ std::string remoteText(const Remote& remote, const std::string& name, std::uint3
     return text + "      end codes\n\nend remote\n";
 }
 
+// What identifies the device: every parameter but the function and those a press toggles.
+std::vector<std::pair<std::string, std::uint32_t>> deviceOf(const Decode& decode,
+                                                            const irp::Protocol& protocol)
+{
+    auto params = decode.params;
+    std::erase_if(params, [&](const auto& p) {
+        if (p.first == "F")
+            return true;
+        const auto specs = protocol.parameters();
+        return std::any_of(specs.begin(), specs.end(), [&](const irp::ParameterSpec& spec) {
+            return spec.memory && spec.name == p.first;
+        });
+    });
+    return params;
+}
+
+// The LIRC bits of a decode: its protocol's rendering read as the shape lays it out.
+std::optional<std::vector<bool>> bitsOf(const LircShape& shape, const protocols::TableEntry& entry,
+                                        const Decode& decode, IrSignal* rendered)
+{
+    irp::Values values;
+    values.reserve(decode.params.size());
+    for (const auto& [name, value] : decode.params)
+        values.emplace_back(name, value);
+    irp::RenderOutcome outcome = entry.protocol()->render(values);
+    if (!outcome.signal)
+        return std::nullopt;
+    const Durations& first =
+        outcome.signal->intro.empty() ? outcome.signal->repeat : outcome.signal->intro;
+    std::optional<std::vector<bool>> bits = lircFrameBits(shape, first);
+    if (rendered != nullptr)
+        *rendered = std::move(*outcome.signal);
+    return bits;
+}
+
+// The timings of a model's runs as far as they are known: the microseconds it sends.
+std::uint64_t predicted(const Run& run, const std::array<std::uint32_t, kLircTimings>& value)
+{
+    std::uint64_t micros = 0;
+    for (std::uint8_t i = 0; i < run.size; ++i)
+        micros += std::uint64_t{run.terms[i].count} * value[run.terms[i].timing];
+    return micros;
+}
+
+// Why the codes have no remote, naming the first code that stands apart.
+std::string apart(const CompactCode& code, const std::string& what)
+{
+    return code.name + " " + what;
+}
+
 } // namespace
 
-std::vector<std::string> compactRemotes(std::span<const CompactCode> codes, const std::string& name,
-                                        std::uint32_t hz)
+CompactRemotes compactRemotes(std::span<const CompactCode> codes, const std::string& name,
+                              std::uint32_t hz)
 {
+    CompactRemotes out;
     if (codes.empty())
-        return {};
+        return out;
     Remote remote;
+    const protocols::TableEntry* entry = nullptr;
     std::optional<std::vector<std::pair<std::string, std::uint32_t>>> device;
-    std::array<Seen, kTimings> seen;
-    // RC5's first pulses: the half bits after the plead, and the pulse.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> leads;
+    std::vector<std::pair<const Run*, std::uint32_t>> samples; // each run and what it measured
     std::vector<Model> models; // kept for the gaps; SentFrame points into them
     models.reserve(2 * codes.size());
     std::vector<SentFrame> sent;
     std::optional<std::size_t> frameCount;
-    std::optional<std::uint32_t> dittoBit;
-    for (const CompactCode& code : codes) {
-        const std::vector<Decode> decodes = decodeSignalAmong(code.signal, kProtocolNames);
-        if (decodes.size() != 1)
-            return {};
+    std::optional<Model> ditto;
+    IrSignal rendered; // the first code's own rendering, for a ditto no code shows
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+        const CompactCode& code = codes[k];
+        const std::vector<Decode> decodes = decodeSignal(code.signal);
+        if (decodes.empty()) {
+            if (k > 0)
+                out.whyNot = apart(code, "is of no protocol, unlike ") + codes[0].name;
+            return out;
+        }
         const Decode& decode = decodes[0];
-        const Protocol* protocol = protocolNamed(decode.protocol);
-        if (protocol == nullptr || (remote.protocol != nullptr && protocol != remote.protocol))
-            return {};
-        remote.protocol = protocol;
-        if (device && *device != deviceOf(decode))
-            return {};
-        device = deviceOf(decode);
+        const protocols::TableEntry* own = protocols::findTableProtocol(decode.protocol);
+        if (own == nullptr)
+            return out; // never so: a decode names a protocol of the table
+        if (entry != nullptr && own != entry) {
+            out.whyNot = apart(code, "is " + decode.protocol + ", " + codes[0].name + " " +
+                                         entry->name + ": a remote holds one protocol");
+            return out;
+        }
+        const LircDescription d = lircDescription(decode.protocol);
+        if (d.shape == nullptr) {
+            out.whyNot = apart(code, "is " + decode.text() +
+                                         ", which no LIRC remote describes: " + d.whyNot);
+            return out;
+        }
+        entry = own;
+        out.protocol = entry->name;
+        remote.shape = d.shape;
+        const LircShape& shape = *d.shape;
+        auto codeDevice = deviceOf(decode, *entry->protocol());
+        if (device && *device != codeDevice) {
+            out.whyNot = apart(code, "is " + decode.text() + ", of another device than " +
+                                         codes[0].name + ": a remote holds one device");
+            return out;
+        }
+        device = std::move(codeDevice);
 
-        const auto frames = framesOf(code.signal);
-        if (!frames || (frameCount && *frameCount != frames->size()))
-            return {};
-        frameCount = frames->size();
-        const std::vector<bool> bits = sentBits(decode);
-        const bool biphase = protocol->coding != Coding::PulseDistance;
-        models.push_back(biphase ? biphaseFrame(*protocol, bits)
-                                 : pulseDistanceFrame(*protocol, bits, true));
-        const Model* first = &models.back();
-        models.push_back(repeatFrame(*protocol, bits));
-        const Model* again = &models.back();
-        for (std::size_t k = 0; k < frames->size(); ++k) {
-            const Model& model = k == 0 ? *first : *again;
-            const Frame& frame = (*frames)[k];
-            if (frame.durations.size() != model.size())
-                return {};
-            for (std::size_t i = 0; i < model.size(); ++i)
-                if (model[i].lead)
-                    leads.emplace_back(model[i].count, frame.durations[i]);
-                else
-                    seen[model[i].timing].emplace_back(model[i].count, frame.durations[i]);
-            const bool ditto = k > 0 && (protocol->repeat == Repeat::NecDitto ||
-                                         protocol->repeat == Repeat::NecxDitto);
-            sent.push_back({&model, frame.gap, ditto});
+        const std::optional<std::vector<bool>> bits =
+            bitsOf(shape, *entry, decode, k == 0 ? &rendered : nullptr);
+        const std::optional<Model> first = bits ? frameModel(shape, *bits, true) : std::nullopt;
+        const std::string unlike = apart(code, "sends other durations than " + decode.text() +
+                                                   " as its remote lays it out");
+        if (!first) {
+            out.whyNot = unlike;
+            return out;
+        }
+        if (!ditto && shape.repeat == LircRepeat::Ditto)
+            ditto = dittoModel(shape);
+        models.push_back(*first);
+        const Model* firstModel = &models.back();
+        const Model* again = firstModel;
+        if (shape.repeat == LircRepeat::FrameWithoutHeader) {
+            std::optional<Model> bare = frameModel(shape, *bits, false);
+            if (!bare) {
+                out.whyNot = unlike;
+                return out;
+            }
+            models.push_back(std::move(*bare));
+            again = &models.back();
+        } else if (shape.repeat == LircRepeat::Ditto) {
+            if (!ditto) {
+                out.whyNot = unlike;
+                return out;
+            }
+            again = &*ditto;
         }
 
-        const std::size_t codeEnd = bits.size() - static_cast<std::size_t>(protocol->postBits);
-        const auto pre = static_cast<std::size_t>(protocol->preBits);
-        const bool inverted = protocol->coding == Coding::Rc6; // LIRC's RC6 ones are 0s sent
-        const std::uint64_t preValue = numberOf(bits, 0, pre, inverted);
-        const std::uint64_t postValue = numberOf(bits, codeEnd, bits.size(), inverted);
-        if (!remote.codes.empty() && (preValue != remote.pre || postValue != remote.post))
-            return {};
+        // The code's runs, frame by frame as the models lay them out.
+        const std::vector<Stretch> runs = sentRuns(code.signal);
+        std::size_t at = 0;
+        std::size_t frames = 0;
+        while (at < runs.size()) {
+            const Model& model = frames == 0 ? *firstModel : *again;
+            const bool endsInSpace = !model.back().mark;
+            const std::size_t size = model.size() + (endsInSpace ? 0 : 1);
+            if (runs.size() - at < size || runs[at + size - 1].mark) {
+                out.whyNot = unlike;
+                return out;
+            }
+            for (std::size_t i = 0; i < model.size(); ++i)
+                if (runs[at + i].mark != model[i].mark) {
+                    out.whyNot = unlike;
+                    return out;
+                }
+            for (std::size_t i = 0; i + (endsInSpace ? 1 : 0) < model.size(); ++i)
+                samples.emplace_back(&model[i], runs[at + i].micros);
+            sent.push_back({&model, runs[at + size - 1].micros,
+                            frames > 0 && shape.repeat == LircRepeat::Ditto});
+            at += size;
+            ++frames;
+        }
+        if (frameCount && *frameCount != frames) {
+            out.whyNot = apart(code, "sends " + std::to_string(frames) + " frames, " +
+                                         codes[0].name + " " + std::to_string(*frameCount));
+            return out;
+        }
+        frameCount = frames;
+
+        const auto pre = static_cast<std::size_t>(shape.preBits);
+        const std::size_t codeEnd = pre + static_cast<std::size_t>(shape.dataBits);
+        const std::uint64_t preValue = numberOf(*bits, 0, pre);
+        const std::uint64_t postValue = numberOf(*bits, codeEnd, bits->size());
+        if (!remote.codes.empty() && (preValue != remote.pre || postValue != remote.post)) {
+            out.whyNot = apart(code, "holds other device bits than " + codes[0].name);
+            return out;
+        }
         remote.pre = preValue;
         remote.post = postValue;
-        remote.bits = static_cast<int>(codeEnd - pre);
-        // lircd sends a first press with the toggle bit set (LIRC's 1, an RC6 0 sent).
-        const bool toggled = protocol->toggleBit >= 0 &&
-                             bits[static_cast<std::size_t>(protocol->toggleBit)] == inverted;
-        remote.codes.push_back({code.name, numberOf(bits, pre, codeEnd, inverted), toggled});
-        dittoBit = param(decode, "D").value_or(0) & 1u;
+        // lircd sends a first press with the toggle bit set.
+        const bool toggled =
+            shape.toggleBit >= 0 && !(*bits)[static_cast<std::size_t>(shape.toggleBit)];
+        remote.codes.push_back({code.name, numberOf(*bits, pre, codeEnd), toggled});
     }
+    if (frameCount == 0)
+        return out;
 
-    const Protocol& protocol = *remote.protocol;
-    for (std::size_t t = 0; t < kTimings; ++t)
-        remote.value[t] = fitted(seen[t], protocol.units[t] * protocol.unit);
-    // The plead: each first pulse without the half bits that follow it.
-    Seen pleads;
-    for (const auto& [count, micros] : leads) {
-        const std::uint32_t halves = count * remote.value[kHalfPulse];
-        pleads.emplace_back(1, micros > halves ? micros - halves : 0);
+    const LircShape& shape = *remote.shape;
+    // The timings: first from the runs of one timing alone, then those left from the runs
+    // they share with known ones; the IRP's where no run shows a timing.
+    std::array<bool, kLircTimings> known{};
+    {
+        std::array<Seen, kLircTimings> seen;
+        for (const auto& [run, micros] : samples)
+            if (run->size == 1)
+                seen[run->terms[0].timing].emplace_back(run->terms[0].count, micros);
+        for (std::size_t t = 0; t < kLircTimings; ++t)
+            if (!seen[t].empty()) {
+                remote.value[t] = seen[t].fitted(0);
+                known[t] = true;
+            }
     }
-    remote.value[kLead] = fitted(pleads, remote.value[kHalfPulse]);
-    // A ditto no block shows is the protocol's own: NEC1's from its lead-in, NECx1's bit D:1.
-    if (seen[kRepeatPulse].empty() && protocol.repeat == Repeat::NecDitto) {
-        remote.value[kRepeatPulse] = remote.value[kHeadPulse];
-        remote.value[kRepeatSpace] = remote.value[kHeadSpace] / 2;
-    } else if (seen[kRepeatPulse].empty() && protocol.repeat == Repeat::NecxDitto) {
-        remote.value[kRepeatPulse] = remote.value[*dittoBit != 0 ? kOnePulse : kZeroPulse];
-        remote.value[kRepeatSpace] = remote.value[*dittoBit != 0 ? kOneSpace : kZeroSpace];
+    for (int pass = 0; pass < 3; ++pass) {
+        std::array<Seen, kLircTimings> seen;
+        for (const auto& [run, micros] : samples) {
+            int unknown = -1;
+            std::uint64_t rest = 0;
+            for (std::uint8_t i = 0; i < run->size; ++i) {
+                const Term& term = run->terms[i];
+                if (known[term.timing]) {
+                    rest += std::uint64_t{term.count} * remote.value[term.timing];
+                } else if (unknown < 0) {
+                    unknown = i;
+                } else {
+                    unknown = -2;
+                }
+            }
+            if (unknown >= 0 && micros > rest)
+                seen[run->terms[static_cast<std::size_t>(unknown)].timing].emplace_back(
+                    run->terms[static_cast<std::size_t>(unknown)].count,
+                    static_cast<std::uint32_t>(micros - rest));
+        }
+        bool more = false;
+        for (std::size_t t = 0; t < kLircTimings; ++t)
+            if (!known[t] && !seen[t].empty()) {
+                remote.value[t] = seen[t].fitted(0);
+                known[t] = more = true;
+            }
+        if (!more)
+            break;
+    }
+    for (std::size_t t = 0; t < kLircTimings; ++t)
+        if (!known[t])
+            remote.value[t] = static_cast<std::uint32_t>(std::lround(shape.nominal[t]));
+    // A ditto of a bit of the device that no code shows: the bit's timings, as rendered.
+    if (shape.repeat == LircRepeat::Ditto && !known[kRepeatPulse] &&
+        shape.nominal[kRepeatPulse] == 0) {
+        const std::size_t at = shape.repeatHeader ? 2 : 0;
+        const Durations& again = rendered.repeat;
+        if (again.size() < at + 2)
+            return out;
+        const bool one = std::abs(again[at] - shape.nominal[kOnePulse]) +
+                             std::abs(again[at + 1] - shape.nominal[kOneSpace]) <
+                         std::abs(again[at] - shape.nominal[kZeroPulse]) +
+                             std::abs(again[at + 1] - shape.nominal[kZeroSpace]);
+        remote.value[kRepeatPulse] = remote.value[one ? kOnePulse : kZeroPulse];
+        remote.value[kRepeatSpace] = remote.value[one ? kOneSpace : kZeroSpace];
     }
     remote.minRepeat = static_cast<std::uint32_t>(*frameCount - 1);
     remote.toggles =
-        protocol.toggleBit >= 0 && std::none_of(remote.codes.begin(), remote.codes.end(),
-                                                [](const CodeNumber& c) { return c.toggled; });
+        shape.toggleBit >= 0 && std::none_of(remote.codes.begin(), remote.codes.end(),
+                                             [](const CodeNumber& c) { return c.toggled; });
 
     // The gap: one length after every frame; or, with CONST_LENGTH, one length of each frame
     // and its gap together; a ditto may have a gap of its own (repeat_gap).
@@ -568,21 +598,31 @@ std::vector<std::string> compactRemotes(std::span<const CompactCode> codes, cons
     Seen dittoGaps;
     Seen totals;
     for (const SentFrame& frame : sent) {
-        std::uint32_t length = 0;
-        for (const Term& term : *frame.model)
-            length +=
-                term.count * remote.value[term.timing] + (term.lead ? remote.value[kLead] : 0);
-        totals.emplace_back(1, length + frame.gap);
-        (frame.short_ ? dittoGaps : gaps).emplace_back(1, frame.gap);
+        const Model& model = *frame.model;
+        const bool endsInSpace = !model.back().mark;
+        std::uint64_t length = 0;
+        for (std::size_t i = 0; i + (endsInSpace ? 1 : 0) < model.size(); ++i)
+            length += predicted(model[i], remote.value);
+        const std::uint64_t last = endsInSpace ? predicted(model.back(), remote.value) : 0;
+        const std::uint64_t total = length + frame.gapRun;
+        const std::uint32_t gap =
+            frame.gapRun > last ? static_cast<std::uint32_t>(frame.gapRun - last) : 0;
+        if (!frame.ditto)
+            totals.emplace_back(
+                1, static_cast<std::uint32_t>(std::min<std::uint64_t>(total, UINT32_MAX)));
+        (frame.ditto ? dittoGaps : gaps).emplace_back(1, gap);
     }
-    const std::uint32_t plainGap = fitted(gaps, 0);
-    const std::uint32_t dittoGap = fitted(dittoGaps, plainGap);
-    std::string constant = remoteText(remote, name, hz, true, fitted(totals, 0), 0);
+    const std::uint32_t plainGap = gaps.fitted(0);
+    const std::uint32_t dittoGap = dittoGaps.fitted(plainGap);
+    std::string constant = remoteText(remote, name, hz, true, totals.fitted(0),
+                                      shape.dittoConstLength || dittoGaps.empty() ? 0 : dittoGap);
     std::string plain =
         remoteText(remote, name, hz, false, plainGap, dittoGap != plainGap ? dittoGap : 0);
-    if (protocol.constLength)
-        return {std::move(constant), std::move(plain)};
-    return {std::move(plain), std::move(constant)};
+    if (shape.constLength)
+        out.remotes = {std::move(constant), std::move(plain)};
+    else
+        out.remotes = {std::move(plain), std::move(constant)};
+    return out;
 }
 
 bool sameWithinAUnit(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b)

@@ -102,6 +102,10 @@ public:
     // and may be of any length. Values come in the order of `parameters()`.
     std::vector<Values> decode(const IrSignal& signal, const Tolerance& tolerance = {}) const;
 
+    // The parsed notation (protocols/irp/IrpTree.h), for a reader of its structure such as
+    // the LIRC compact writer, which lays a protocol out as a remote's timing lines.
+    const Tree& tree() const { return *tree_; }
+
 private:
     explicit Protocol(std::unique_ptr<Tree> tree);
     std::unique_ptr<Tree> tree_;
