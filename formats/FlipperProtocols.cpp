@@ -28,7 +28,7 @@ constexpr std::array<Widths, 14> kWidths = {{
     {"NEC42ext", 26, 16, 38000},
     {"Samsung32", 8, 8, 38000},
     {"RC6", 8, 8, 36000},
-    {"RC5", 5, 6, 36000},
+    {"RC5", 5, 8, 36000}, // 7-bit commands, and the whole word after the start bit (below)
     {"RC5X", 5, 7, 36000},
     {"SIRC", 5, 7, 40000},
     {"SIRC15", 8, 7, 40000},
@@ -119,8 +119,17 @@ FlipperCode tavrelCodeOf(const FlipperMessage& m)
         return {"NECx2", {{"D", a}, {"S", a}, {"F", c}}, {}};
     if (p == "RC6")
         return {"RC6", {{"D", a}, {"F", c}}, {}};
-    if (p == "RC5")
+    if (p == "RC5" && c < 128) // F's seventh bit sent in the second start bit, as RC5X does
         return {"RC5", {{"D", a}, {"F", c}}, {}};
+    if (p == "RC5") {
+        // A command byte with its top bit set is no RC5 command: such entries (files converted
+        // from IR Plus's lists) hold the 13 bits after RC5's first start bit in the address's
+        // low byte and the command, most significant first: the second start bit (F's
+        // seventh, inverted), the toggle, the 5-bit system, F's low six bits.
+        const std::uint32_t word = a << 8 | c;
+        const std::uint32_t f = (word & 63) | ((word >> 12 & 1) == 0 ? 64u : 0u);
+        return {"RC5", {{"D", word >> 6 & 31}, {"F", f}, {"T", word >> 11 & 1}}, {}};
+    }
     if (p == "RC5X") // the second start bit clear: the command's seventh bit, always set
         return {"RC5", {{"D", a}, {"F", 64 | (c & 63)}}, {}};
     if (p == "SIRC")

@@ -189,6 +189,7 @@ TEST(Flipper, eachProtocolMapsAsFlippersEncoderSendsIt)
         std::string protocol; // empty: not rendered
         std::vector<RenderParam> params;
         std::string why = {};
+        std::optional<FlipperMessage> written = {}; // where the way back writes another entry
     };
     const std::vector<Case> cases = {
         {{"NEC", 0x04, 0x08}, "NEC1", {{"D", 4}, {"F", 8}}},
@@ -199,7 +200,16 @@ TEST(Flipper, eachProtocolMapsAsFlippersEncoderSendsIt)
         {{"Samsung32", 0x07, 0x02}, "NECx2", {{"D", 7}, {"S", 7}, {"F", 2}}},
         {{"RC6", 0x00, 0x0C}, "RC6", {{"D", 0}, {"F", 12}}},
         {{"RC5", 0x01, 0x0C}, "RC5", {{"D", 1}, {"F", 12}}},
-        {{"RC5", 0x01, 0x4C}, "", {}, "command 0x4C is wider than RC5's 6 bits"},
+        // A 7-bit command, its seventh bit in the second start bit (written back as RC5X).
+        {{"RC5", 0x01, 0x4C}, "RC5", {{"D", 1}, {"F", 76}}, {}, {{"RC5X", 0x01, 0x0C}}},
+        {{"RC5", 0x1F, 0x7F}, "RC5", {{"D", 31}, {"F", 127}}, {}, {{"RC5X", 0x1F, 0x3F}}},
+        // A command byte over 127: the address and command hold the 13 bits after the first
+        // start bit, as the entries of Flipper-IRDB's _Converted_/IR_Plus/E/EXAMPLE/RC5.ir,
+        // named by system and command, show: S03C01 is 10 C1 (the second start bit set, so
+        // F < 64), S03C65 is 00 E5 (clear: F = 64 + 0x25).
+        {{"RC5", 0x10, 0xC1}, "RC5", {{"D", 3}, {"F", 1}, {"T", 0}}, {}, {{"RC5", 3, 1}}},
+        {{"RC5", 0x00, 0xE5}, "RC5", {{"D", 3}, {"F", 0x65}, {"T", 0}}, {}, {{"RC5X", 3, 0x25}}},
+        {{"RC5", 0x20, 0xC1}, "", {}, "address 0x20 is wider than RC5's 5 bits"},
         // RC5X sends its command's low six bits with the second start bit clear: F + 64.
         {{"RC5X", 0x05, 0x0D}, "RC5", {{"D", 5}, {"F", 77}}},
         {{"RC5X", 0x05, 0x4D}, "RC5", {{"D", 5}, {"F", 77}}},
@@ -239,6 +249,12 @@ TEST(Flipper, eachProtocolMapsAsFlippersEncoderSendsIt)
         std::string note;
         const auto back = flipperEntryOf(*signal, note);
         ASSERT_TRUE(back) << c.message.protocol;
+        if (c.written) {
+            EXPECT_EQ(back->protocol, c.written->protocol) << c.message.command;
+            EXPECT_EQ(back->address, c.written->address) << c.message.command;
+            EXPECT_EQ(back->command, c.written->command) << c.message.command;
+            continue;
+        }
         EXPECT_EQ(tavrelCodeOf(*back).params, code.params) << c.message.protocol;
         if (c.message.protocol != "RCA") { // RCA-38 and RCA are both Flipper's RCA
             EXPECT_EQ(back->protocol, c.message.protocol);
