@@ -1033,6 +1033,8 @@ private:
                 sent = reverseBits(sent, width);
             return sent == v;
         }
+        if (value.op == Op::Plus || value.op == Op::Minus)
+            return solveOffset(e, value, v, width, shift);
         if (value.op != Op::Name)
             return true;
         const auto slot = static_cast<std::size_t>(value.number);
@@ -1062,6 +1064,41 @@ private:
             if (whole < spec.min || whole > spec.max)
                 return false; // read whole, and out of its range
         }
+        return true;
+    }
+
+    // A field of a parameter plus or minus a number (arctech's (D-1):4), read where it holds
+    // the sum whole: no shift, and every value of the parameter's range, moved by the number,
+    // within the field's bits. Elsewhere the comparison after the rendering checks it.
+    bool solveOffset(const Expr& e, const Expr& sum, std::uint64_t v, std::int64_t width,
+                     std::int64_t shift)
+    {
+        const Expr& left = tree_.exprs[static_cast<std::size_t>(sum.a)];
+        const Expr& right = tree_.exprs[static_cast<std::size_t>(sum.b)];
+        if (e.infinite || shift != 0 || width >= 63 || left.op != Op::Name ||
+            right.op != Op::Number)
+            return true;
+        const auto slot = static_cast<std::size_t>(left.number);
+        const Slot& named = tree_.slots[slot];
+        if (named.kind != SlotKind::Parameter || env_.state[slot] == State::Assigned)
+            return true;
+        const ParameterSpec& spec = tree_.parameters[static_cast<std::size_t>(named.parameter)];
+        const std::int64_t offset = sum.op == Op::Plus ? right.number : -right.number;
+        const std::int64_t most = std::int64_t{1} << width;
+        if (spec.min + offset < 0 || spec.max + offset >= most)
+            return true;
+        if (e.reversed)
+            v = reverseBits(v, width);
+        if (e.complement)
+            v = ~v & lowMask(width);
+        const std::int64_t whole = static_cast<std::int64_t>(v) - offset;
+        if (env_.known[slot] != 0 && env_.value[slot] != whole)
+            return false;
+        if (whole < spec.min || whole > spec.max)
+            return false;
+        env_.value[slot] = whole;
+        env_.known[slot] = ~std::uint64_t{0};
+        env_.state[slot] = State::Given;
         return true;
     }
 

@@ -196,7 +196,24 @@ TEST(ProtocolTableEntries, publishedDefinitionsGiveTheDurationsWorkedOutByHand)
     Durations zenith = join({{520, 5200}, zero, one, one, one, zero});
     zenith.back() += 90000;
 
+    // arctech-38 D=3 S=16 F=1: D-1 = 2 and S-1 = 15, four bits each least significant first,
+    // each bit two symbols (a zero 0 0, a one 0 1); then 40 in seven bits, F, a 0 and 10.2 ms.
+    // A symbol 0 is a 388 us mark and three times that space, 1 the other way round.
+    Durations arctech;
+    const auto symbol = [&](int bit) {
+        arctech.push_back(bit != 0 ? 1164 : 388);
+        arctech.push_back(bit != 0 ? 388 : 1164);
+    };
+    for (const int bit : {0, 1, 0, 0, 1, 1, 1, 1}) {
+        symbol(0);
+        symbol(bit);
+    }
+    for (const int bit : {0, 0, 0, 1, 0, 1, 0, 1, 0})
+        symbol(bit);
+    arctech.back() += 10200;
+
     const std::vector<Case> cases{
+        {"arctech-38", {{"D", 3}, {"S", 16}, {"F", 1}}, 38000, {}, arctech},
         {"Grundig16", {{"D", 127}, {"F", 21}, {"T", 1}}, 35700, grundig127, grundig127},
         {"Grundig16", {{"D", 93}, {"F", 239}}, 35700, grundig93, grundig93},
         {"Grundig16-30", {{"D", 93}, {"F", 239}}, 30300, grundig93, grundig93},
@@ -527,6 +544,14 @@ TEST(ProtocolTableEntries, realCapturesOfFieldsThatShareASymbolDecode)
     EXPECT_EQ(decodesText(decodeSignal(*zenith.signal)), "Zenith  D=7  S=0  F=126");
     EXPECT_EQ(parsedEntry("Zenith").render(Values{{"D", 5}, {"S", 1}, {"F", 32}}).error,
               "F=32 needs more bits than D=5 gives");
+
+    // arctech's D and S are sent less one: read back from those fields, with no carrier.
+    const RenderOutcome arctech =
+        parsedEntry("arctech").render(Values{{"D", 16}, {"S", 1}, {"F", 0}});
+    ASSERT_TRUE(arctech.signal) << arctech.error;
+    EXPECT_FALSE(arctech.signal->carrierHz.has_value());
+    EXPECT_EQ(parsedEntry("arctech").decode(*arctech.signal),
+              (std::vector<Values>{{{"D", 16}, {"S", 1}, {"F", 0}}}));
 }
 
 } // namespace
