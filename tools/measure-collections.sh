@@ -8,6 +8,9 @@ set -eu
 cd "$(dirname "$0")/.."
 [ $# -ge 2 ] || { echo "usage: $0 IRDB_GIT_DIR FLIPPER_GIT_DIR [TOP]" >&2; exit 2; }
 [ -f build/CMakeCache.txt ] || make build
-cmake --build build --target tavrel_measure_collections >/dev/null
+built=$(cmake --build build --target tavrel_measure_collections 2>&1) || {
+    printf '%s\n' "$built" >&2
+    exit 1
+}
 set --  $( [ "$1" = - ] || echo --irdb "$1" ) $( [ "$2" = - ] || echo --flipper "$2" ) --top "${3:-15}"
 exec build/tools/tavrel_measure_collections "$@"

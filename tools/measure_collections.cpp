@@ -12,6 +12,7 @@
 // (tools/measure-collections.sh builds and runs it) when the table or a reader changes.
 #include "formats/Flipper.h"
 #include "formats/Irdb.h"
+#include "protocols/Decode.h"
 
 #include <unistd.h>
 
@@ -245,6 +246,11 @@ void measureFlipper(const std::string& gitDir, std::size_t top)
     std::string commit;
     const std::vector<Blob> files = filesOf(gitDir, ".ir", commit);
     Tally tally;
+    // Raw entries (captures): read, and named as a protocol by the decoder.
+    std::size_t rawEntries = 0;
+    std::size_t rawRead = 0;
+    std::size_t rawNamed = 0;
+    std::map<std::string, std::size_t> rawNames;
     const std::string header = "Filetype: IR signals file\nVersion: 1\n";
     for (const Blob& file : files) {
         const ImportResult whole = readFlipper(file.text, file.path);
@@ -262,13 +268,28 @@ void measureFlipper(const std::string& gitDir, std::size_t top)
         for (const auto& entry : entries) {
             std::string protocol;
             bool parsed = false;
+            bool isRaw = false;
             std::string text = header;
             for (const std::string_view line : entry) {
                 text += std::string(line) + "\n";
-                if (line.rfind("type:", 0) == 0)
+                if (line.rfind("type:", 0) == 0) {
                     parsed = trimmed(line.substr(5)) == "parsed";
+                    isRaw = trimmed(line.substr(5)) == "raw";
+                }
                 if (line.rfind("protocol:", 0) == 0)
                     protocol = std::string(trimmed(line.substr(9)));
+            }
+            if (isRaw && !fileError) {
+                ++rawEntries;
+                const ImportResult result = readFlipper(text, file.path);
+                if (result.codes.size() != 1)
+                    continue;
+                ++rawRead;
+                const std::vector<Decode> decodes = decodeSignal(result.codes[0].signal);
+                if (!decodes.empty()) {
+                    ++rawNamed;
+                    ++rawNames[decodes[0].protocol];
+                }
             }
             if (!parsed)
                 continue;
@@ -295,6 +316,17 @@ void measureFlipper(const std::string& gitDir, std::size_t top)
         }
     }
     tally.print("Flipper-IRDB", commit, files.size(), top);
+    std::printf(
+        "Flipper-IRDB raw entries: %zu, %zu read, %zu named as a protocol (%.2f %% of "
+        "those read)\n",
+        rawEntries, rawRead, rawNamed,
+        rawRead == 0 ? 0.0 : 100.0 * static_cast<double>(rawNamed) / static_cast<double>(rawRead));
+    std::vector<std::pair<std::size_t, std::string>> names;
+    for (const auto& [name, count] : rawNames)
+        names.emplace_back(count, name);
+    std::sort(names.rbegin(), names.rend());
+    for (std::size_t i = 0; i < names.size() && i < top; ++i)
+        std::printf("  %7zu  %s\n", names[i].first, names[i].second.c_str());
 }
 
 } // namespace
