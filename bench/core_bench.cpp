@@ -381,7 +381,7 @@ void renderCode_eachProtocol(benchmark::State& state)
         params.emplace_back(std::string(range.name), range.max / 3);
     for (auto _ : state) {
         const RenderResult rendered = renderCode(protocol.name, params);
-        benchmark::DoNotOptimize(renderedBlock(*rendered.code, Destination::Record));
+        benchmark::DoNotOptimize(encodeSignal(*rendered.code, Destination::Record));
     }
     state.SetLabel(std::string(protocol.name));
 }

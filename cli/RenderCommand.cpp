@@ -45,7 +45,7 @@ std::string protocolLines()
 // The code in the format, named after the code, through the format's writer.
 std::string exportedOne(const Invocation& run, const Format& format, const RenderResult& rendered)
 {
-    const ExportCode code{rendered.code->signal(), recordNameOf(rendered.name), 1, rendered.name};
+    const ExportCode code{*rendered.code, recordNameOf(rendered.name), 1, rendered.name};
     const ExportResult result = format.write(std::span(&code, 1), ExportOptions{});
     for (const std::string& note : result.notes)
         run.note(rendered.name, note);
@@ -124,8 +124,8 @@ ParsedParams parseParams(const Words& words)
 std::string printed(Shape shape, const RenderResult& rendered, const std::string& name,
                     std::size_t line)
 {
-    const RenderedCode& code = *rendered.code;
-    const std::string pronto = prontoText(code.carrierHz, code.once, code.repeat);
+    const IrSignal& code = *rendered.code;
+    const std::string pronto = prontoTextOfSignal(code);
     if (shape == Shape::Text)
         return (line == 0 ? "" : shown(listName(name)) + ": ") + pronto + "\n";
     JsonLine json;
@@ -133,9 +133,10 @@ std::string printed(Shape shape, const RenderResult& rendered, const std::string
         json.number("line", line);
     json.text("name", name);
     protocolJson(json, rendered.name)
-        .number("carrier", code.carrierHz)
-        .json("intro", durationsJson(code.once))
+        .number("carrier", code.carrierOr(0))
+        .json("intro", durationsJson(code.intro))
         .json("repeat", durationsJson(code.repeat))
+        .json("ending", durationsJson(code.ending))
         .text("pronto", pronto);
     return json.line();
 }
@@ -143,7 +144,7 @@ std::string printed(Shape shape, const RenderResult& rendered, const std::string
 // The code as an export takes it: its signal, named for a library's row.
 NamedSignal namedCode(const RenderResult& rendered, const std::string& name, std::size_t line)
 {
-    return {recordNameOf(ansiFromUtf8(name)), rendered.code->signal(), line};
+    return {recordNameOf(ansiFromUtf8(name)), *rendered.code, line};
 }
 
 // The codes in the format, through the format's writer, into `output`.
@@ -359,20 +360,24 @@ constinit const Command renderCommand{
     .description =
         "Makes the code a protocol sends for its numbers (decimal, or hex after 0x as Flipper\n"
         "files write them: F=0x1F; a number left out takes its default, T = 0) and prints it as\n"
-        "one Pronto learned code: the first frame in the once part, one repeat in the repeat\n"
-        "part, on the carrier word nearest the protocol's. Protocol names (and their aliases, as\n"
-        "IRDB and Flipper files give them) and number names are taken regardless of case. An\n"
-        "unknown protocol or a number out of its range fails with the range. With --input, every\n"
-        "line of FILE (\"-\" is standard input, up to 1 MiB) is a code, \"[NAME:] PROTOCOL\n"
-        "NAME=VALUE...\" (the name is what stands before the last colon; blank lines and lines\n"
-        "beginning with '#' are passed over), printed as \"NAME: PRONTO\", a Pronto list, or with\n"
-        "--to all in one output of that format; a line that is no code is reported with its\n"
-        "number and passed over, and render then exits 1. --format json prints one JSON object a\n"
-        "line instead: {\"line\", \"name\", \"protocol\", \"params\": {NAME: VALUE}, \"carrier\" "
-        "(Hz),\n"
-        "\"intro\", \"repeat\" (microseconds, a mark first), \"pronto\"} for each code and "
-        "{\"line\",\n"
-        "\"name\", \"error\"} for a line that is none (\"line\" only with --input).",
+        "one Pronto learned code: the first frame (and any ending) in the once part, the repeat\n"
+        "in the repeat part, on the carrier word nearest the protocol's. Protocol names (and\n"
+        "their aliases, as IRDB and Flipper files give them) and number names are taken\n"
+        "regardless of case. An unknown protocol or a number out of its range fails with the\n"
+        "range. With --input, every line of FILE (\"-\" is standard input, up to 1 MiB) is a "
+        "code,\n"
+        "\"[NAME:] PROTOCOL NAME=VALUE...\" (the name is what stands before the last colon; blank\n"
+        "lines and lines beginning with '#' are passed over), printed as \"NAME: PRONTO\", a "
+        "Pronto\n"
+        "list, or with --to all in one output of that format; a line that is no code is reported\n"
+        "with its number and passed over, and render then exits 1. --format json prints one JSON\n"
+        "object a line instead: {\"line\", \"name\", \"protocol\", \"params\": {NAME: VALUE}, "
+        "\"carrier\"\n"
+        "(Hz), \"intro\", \"repeat\", \"ending\" (microseconds, a mark first; empty where the "
+        "protocol\n"
+        "sends none), \"pronto\"} for each code and {\"line\", \"name\", \"error\"} for a line "
+        "that is\n"
+        "none (\"line\" only with --input).",
     .options = kOptions,
     .run = runRender,
     .details = protocolLines,

@@ -267,7 +267,7 @@ std::optional<IrSignal> flipperSignalOf(const FlipperCode& code, std::string& wh
         why = code.protocol + ": " + rendered.error;
         return std::nullopt;
     }
-    return rendered.code->signal();
+    return *rendered.code;
 }
 
 std::optional<FlipperMessage> flipperEntryOf(const IrSignal& signal, std::string& note)

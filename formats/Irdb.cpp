@@ -149,8 +149,8 @@ ImportResult readIrdb(std::string_view text, const std::string&, const CodeSink*
             note(label + rendered.error);
             continue;
         }
-        result.add({recordNameOf(ansiFromUtf8(name.empty() ? rendered.name : name)),
-                    rendered.code->signal(), lineNumber},
+        result.add({recordNameOf(ansiFromUtf8(name.empty() ? rendered.name : name)), *rendered.code,
+                    lineNumber},
                    sink);
     }
     return skipped.finish("no row of this IRDB file is a code Tavrel renders");

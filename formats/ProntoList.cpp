@@ -450,18 +450,13 @@ std::string prontoText(std::uint32_t carrierHz, std::span<const std::uint32_t> o
     return text;
 }
 
-namespace {
-
-// A signal as a learned code: its carrier as the nearest carrier word, each duration as its
-// nearest number of that word's periods (what the Pronto reader reads gives its words back).
+// What the Pronto reader reads gives its words back.
 std::string prontoTextOfSignal(const IrSignal& signal)
 {
     Durations once = signal.intro;
     once.insert(once.end(), signal.ending.begin(), signal.ending.end());
     return prontoText(signal.carrierOr(kUnstatedCarrierHz), once, signal.repeat);
 }
-
-} // namespace
 
 ExportResult writeProntoList(std::span<const ExportCode> codes, const ExportOptions& options)
 {

@@ -49,4 +49,10 @@ std::string prontoText(const SignalBlock& block);
 std::string prontoText(std::uint32_t carrierHz, std::span<const std::uint32_t> once,
                        std::span<const std::uint32_t> repeat);
 
+// A signal as a learned Pronto code: its carrier (38 kHz where it states none) as the nearest
+// carrier word, its intro and then its ending in the once part (the Pronto code has no part
+// of its own for an ending), its repeat in the repeat part, each duration its nearest number
+// of that word's periods.
+std::string prontoTextOfSignal(const IrSignal& signal);
+
 } // namespace tavrel

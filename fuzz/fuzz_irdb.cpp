@@ -4,6 +4,7 @@
 #include "FuzzCheck.h"
 #include "formats/Irdb.h"
 #include "formats/SkippedLines.h"
+#include "protocols/Decode.h"
 #include "protocols/Render.h"
 
 #include <cstddef>
@@ -48,10 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const RenderResult rendered = renderCodeText(protocol, params);
     FUZZ_CHECK(rendered.code.has_value() == rendered.error.empty());
     if (rendered.code) {
-        FUZZ_CHECK(!rendered.code->once.empty() && rendered.code->once.size() % 2 == 0);
-        FUZZ_CHECK(rendered.code->repeat.size() % 2 == 0);
-        FUZZ_CHECK(
-            !decodeBlock(renderedBlock(*rendered.code, Destination::DataArea).block).empty());
+        FUZZ_CHECK(!rendered.code->empty());
+        for (const Durations* part :
+             {&rendered.code->intro, &rendered.code->repeat, &rendered.code->ending})
+            FUZZ_CHECK(part->size() % 2 == 0);
+        FUZZ_CHECK(!decodeBlock(encodeSignal(*rendered.code, Destination::DataArea).block).empty());
     }
     return 0;
 }

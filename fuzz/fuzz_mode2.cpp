@@ -4,7 +4,7 @@
 #include "FuzzCodes.h"
 #include "formats/Mode2.h"
 #include "formats/SkippedLines.h"
-#include "signal/Durations.h"
+#include "signal/IrSignal.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Notes on lines are bounded whatever the text; a code read has at most two of its own.
     FUZZ_CHECK(result.notes.size() <= kNotedLines + 1 + 2 * result.codeCount);
     fuzz::checkRoundTrip(result, writeMode2, readMode2, [&](std::size_t row) {
-        return sentGap(result.codes[row].recordBlock()) <= 120000;
+        const Durations sent = blockSignal(result.codes[row].recordBlock()).intro;
+        return sent.empty() || sent.back() <= 120000;
     });
     return 0;
 }

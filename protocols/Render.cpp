@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <limits>
 
 namespace tavrel {
@@ -63,17 +62,6 @@ const std::vector<RenderProtocol>& protocolList()
     return all;
 }
 
-// What a table entry renders, as the renderer hands it on: the first frame (the intro, or
-// for a protocol that sends only repeats its first repeat), then what is sent again.
-RenderedCode renderedCode(const irp::Protocol& protocol, const IrSignal& signal)
-{
-    RenderedCode code;
-    code.carrierHz = static_cast<std::uint32_t>(std::lround(protocol.carrierHz()));
-    code.once = signal.intro.empty() ? signal.repeat : signal.intro;
-    code.repeat = signal.repeat.empty() ? signal.intro : signal.repeat;
-    return code;
-}
-
 RenderResult render(std::string_view name, const std::vector<Given>& given)
 {
     const protocols::TableEntry* entry = protocols::findTableProtocol(name);
@@ -123,10 +111,10 @@ RenderResult render(std::string_view name, const std::vector<Given>& given)
         for (const auto& [givenName, value] : values)
             if (givenName == range.name)
                 named += " " + std::string(range.name) + "=" + std::to_string(value);
-    const irp::RenderOutcome outcome = engine->render(values);
+    irp::RenderOutcome outcome = engine->render(values);
     if (!outcome.signal)
         return failed(std::string(protocol.name) + ": " + outcome.error);
-    return {renderedCode(*engine, *outcome.signal), {}, named};
+    return {std::move(outcome.signal), {}, named};
 }
 
 // The value of `text` as people copy numbers from Flipper's files and IRDB's rows: decimal
@@ -161,13 +149,6 @@ std::optional<std::uint64_t> number(std::string_view text)
 }
 
 } // namespace
-
-DurationList RenderedCode::blockDurations() const
-{
-    DurationList durations = once;
-    durations.insert(durations.end(), repeat.begin(), repeat.end());
-    return durations;
-}
 
 std::string RenderProtocol::paramsText() const
 {
@@ -208,20 +189,6 @@ RenderResult renderCodeText(std::string_view protocol, std::span<const RenderPar
 std::span<const RenderProtocol> renderProtocols()
 {
     return protocolList();
-}
-
-IrSignal RenderedCode::signal() const
-{
-    IrSignal out;
-    out.carrierHz = carrierHz == 0 ? std::nullopt : std::optional(carrierHz);
-    out.intro = joinedDurations(once);
-    out.repeat = joinedDurations(repeat);
-    return out;
-}
-
-EncodedBlock renderedBlock(const RenderedCode& code, Destination destination)
-{
-    return encodeSignal(code.signal(), destination);
 }
 
 } // namespace tavrel

@@ -1,9 +1,7 @@
-// Makes a code from its protocol and numbers, the inverse of the decoder: NEC1 D=4 F=8 as
-// the pulse and space durations the protocol sends, with its carrier and its repeat part.
+// Makes a code from its protocol and numbers, the inverse of the decoder: NEC1 D=4 F=8 as the
+// signal the protocol table's definition sends, its carrier, intro, repeat and ending.
 #pragma once
 
-#include "protocols/Decode.h"
-#include "signal/Durations.h"
 #include "signal/IrSignal.h"
 
 #include <cstdint>
@@ -21,21 +19,13 @@ using RenderParam = std::pair<std::string, std::uint32_t>;
 // The same as text gives it: {"D", "4"} or {"D", "0x04"}, the value as written.
 using RenderParamText = std::pair<std::string, std::string>;
 
-// What a protocol sends: the first frame, then what is sent again for as long as a key is
-// held: NEC1's short ditto, or for a protocol that repeats its frame a copy of that frame.
-// Each part starts with a pulse and ends with a space (the gap after its frame).
-struct RenderedCode {
-    std::uint32_t carrierHz = 0;
-    DurationList once;
-    DurationList repeat;
-    // A block holds the first frame and one copy of the repeat: the durations to encode.
-    DurationList blockDurations() const;
-    // The code as a signal: its first frame the intro, the repeat the repeat.
-    IrSignal signal() const;
-};
-
 struct RenderResult {
-    std::optional<RenderedCode> code;
+    // What the protocol sends, as its definition gives it: the intro (sent once; empty for a
+    // protocol that sends only its repeat, as RC5-7F's `(...)*`), the repeat (sent again while
+    // a key is held: NEC1's ditto, a copy of the frame; empty for a protocol sent once) and the
+    // ending (sent at release, where the definition has one), on the protocol's carrier (not
+    // stated for one written `0k`).
+    std::optional<IrSignal> code;
     // When `code` is empty, why: "unknown protocol \"XYZ\"", "F=300 out of range 0-255".
     std::string error;
     // With a code, what it is called: the protocol as the list spells it and the numbers
@@ -53,8 +43,8 @@ RenderResult renderCode(std::string_view protocol, std::span<const RenderParam> 
 // value as written, and so is a number too large for any range ("F=0x1234 out of range 0-255").
 RenderResult renderCodeText(std::string_view protocol, std::span<const RenderParamText> params);
 
-// The protocols renderCode takes, in the registry's order, with their parameters and ranges,
-// for help texts and the window's dialog.
+// The protocols renderCode takes, in the table's order, with their parameters and ranges, for
+// help texts and the window's dialog.
 struct RenderParamRange {
     std::string_view name; // "D"
     std::uint32_t min = 0;
@@ -68,10 +58,5 @@ struct RenderProtocol {
     std::string paramsText() const;
 };
 std::span<const RenderProtocol> renderProtocols();
-
-// The block of a rendered code for `destination`, by the shared duration encoding (the
-// carrier the block can hold nearest to the protocol's). A code whose gap after its last
-// frame does not fit has that gap shortened to what does, and a note says so.
-EncodedBlock renderedBlock(const RenderedCode& code, Destination destination);
 
 } // namespace tavrel

@@ -1,5 +1,7 @@
 #include "signal/Durations.h"
 
+#include "signal/IrSignal.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -179,10 +181,17 @@ std::uint64_t periodsForMicros(std::uint32_t micros, Period period)
     return std::max<std::uint64_t>(nearest, 1);
 }
 
-SentCode sentCode(std::span<const std::uint8_t> bytes)
+// The codec's block -> signal (signal/IrSignal.h), here beside the run reader it rests on: runs
+// of no length left out and alike neighbours merged, so that marks and spaces alternate from
+// the first mark on; the block's last space is the gap (0 where it ends with a mark). LIRC's
+// raw codes (the export) and the devices send exactly this.
+IrSignal blockSignal(std::span<const std::uint8_t> bytes)
 {
-    SentCode code;
-    std::vector<std::uint32_t>& durations = code.durations;
+    IrSignal signal;
+    if (bytes.empty())
+        return signal;
+    signal.carrierHz = carrierHzOfByte(bytes[0]);
+    Durations& durations = signal.intro;
     durations.reserve(64); // most codes', without growing
     bool lastMark = false; // the kind of durations.back()
     forEachRun(bytes, [&](const Stretch& run) {
@@ -197,29 +206,9 @@ SentCode sentCode(std::span<const std::uint8_t> bytes)
         lastMark = run.mark;
         return true;
     });
-    if (!durations.empty() && !lastMark) {
-        code.gapMicros = durations.back();
-        durations.pop_back();
-    }
-    return code;
-}
-
-std::uint32_t sentGap(std::span<const std::uint8_t> bytes)
-{
-    bool pulse = false;    // a mark of more than 0 us so far
-    std::uint32_t gap = 0; // the spaces since the last such mark
-    forEachRun(bytes, [&](const Stretch& run) {
-        if (run.micros == 0)
-            return true;
-        if (run.mark) {
-            pulse = true;
-            gap = 0;
-        } else if (pulse) {
-            gap = gap > UINT32_MAX - run.micros ? UINT32_MAX : gap + run.micros;
-        }
-        return true;
-    });
-    return gap;
+    if (!durations.empty() && lastMark)
+        durations.push_back(0);
+    return signal;
 }
 
 } // namespace tavrel

@@ -100,18 +100,6 @@ std::uint32_t periodsToMicros(std::uint64_t count, Period period);
 // whose microseconds, by periodsToMicros, encode to the same units again; where a period is
 // longer than a unit and no count does, the nearest count (at least 1 for a run that is not 0).
 std::uint64_t periodsForMicros(std::uint32_t micros, Period period);
-// What a transmitter sends for a block: its runs from the first mark on, runs of no length
-// left out and alike neighbours merged, so that marks and spaces alternate and it ends with a
-// mark; the space after that mark is the gap before whatever is sent next. LIRC's raw codes
-// (the export) and the devices send exactly this.
-struct SentCode {
-    std::vector<std::uint32_t> durations; // mark first, alternating, in microseconds
-    std::uint32_t gapMicros = 0;          // the block's last space; 0 where it ends with a mark
-};
-SentCode sentCode(std::span<const std::uint8_t> bytes);
-// Its gapMicros alone, without the durations.
-std::uint32_t sentGap(std::span<const std::uint8_t> bytes);
-
 // The gap after a code that ends with a mark.
 inline constexpr std::uint32_t kDefaultGapMicros = 40000;
 

@@ -158,17 +158,4 @@ EncodedBlock encodeSignal(const IrSignal& signal, Destination destination)
     return encoded;
 }
 
-IrSignal blockSignal(std::span<const std::uint8_t> bytes)
-{
-    IrSignal signal;
-    if (bytes.empty())
-        return signal;
-    signal.carrierHz = carrierHzOfByte(bytes[0]);
-    SentCode sent = sentCode(bytes);
-    signal.intro = std::move(sent.durations);
-    if (!signal.intro.empty())
-        signal.intro.push_back(sent.gapMicros);
-    return signal;
-}
-
 } // namespace tavrel

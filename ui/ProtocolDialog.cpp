@@ -1,5 +1,6 @@
 #include "ui/ProtocolDialog.h"
 
+#include "protocols/Decode.h"
 #include "protocols/Render.h"
 #include "signal/BlockText.h"
 #include "ui/GraphWindow.h"
@@ -169,7 +170,7 @@ std::optional<EncodedBlock> ProtocolDialog::recordCode() const
 {
     if (!rendered_)
         return std::nullopt;
-    return renderedBlock(*rendered_, Destination::Record);
+    return encodeSignal(*rendered_, Destination::Record);
 }
 
 QString ProtocolDialog::codeName() const
@@ -198,7 +199,7 @@ void ProtocolDialog::render()
     rendered_ = result.code;
     renderedName_ = result.name;
     if (result.code)
-        code_ = renderedBlock(*result.code, Destination::DataArea);
+        code_ = encodeSignal(*result.code, Destination::DataArea);
     buttons_->button(QDialogButtonBox::Ok)->setEnabled(code_.has_value());
     if (!code_) {
         decodeLine_->setText(QString::fromStdString(result.error));

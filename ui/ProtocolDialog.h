@@ -64,7 +64,7 @@ private:
     QDialogButtonBox* buttons_;
     Waveform waveform_;
     std::optional<EncodedBlock> code_;
-    std::optional<RenderedCode> rendered_;
+    std::optional<IrSignal> rendered_;
     std::string renderedName_;
 };
 

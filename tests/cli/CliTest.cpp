@@ -975,10 +975,16 @@ TEST_F(Cli, renderAsJson_givesTheCodesMicroseconds)
               0u)
         << lines[0];
     EXPECT_NE(lines[0].find("],\"repeat\":[9024,2256,564,"), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find(",\"pronto\":\"0000 006C 0022 0002 "), std::string::npos);
+    EXPECT_NE(lines[0].find("],\"ending\":[],\"pronto\":\"0000 006C 0022 0002 "), std::string::npos)
+        << lines[0];
     EXPECT_EQ(lines[1], "{\"line\":2,\"name\":\"bad\",\"error\":\"F=300 out of range 0-255\"}");
     const Outcome one = run({"render", "nec1", "d=4", "f=8", "--format", "json"});
     EXPECT_EQ(one.out.rfind("{\"name\":\"NEC1 D=4 F=8\",\"protocol\":\"NEC1\",", 0), 0u);
+    // NRC17's press ends with a frame of its own: 1,-5, then 1 and 254 (least significant
+    // bit first) in bi-phase half bits of 500 us, a 0 a space then a mark.
+    const Outcome ending = run({"render", "NRC17", "D=1", "F=2", "--format", "json"});
+    EXPECT_NE(ending.out.find("],\"ending\":[500,2500,500,1000,1000,500,500,"), std::string::npos)
+        << ending.out;
     const Outcome failed = run({"render", "NEC1", "D=4", "F=300", "--format", "json"});
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.out, "{\"protocol\":\"NEC1\",\"error\":\"F=300 out of range 0-255\"}\n");

@@ -112,7 +112,7 @@ TEST_F(FileDriver, aSendWritesWhatLircsOwnSendOfTheExportWrites)
         const ExportResult exported = writeLircRemote(libraryCodes(library, names), raw);
         const std::span<const std::uint8_t> record =
             std::span(library.records[0]).first(kNameOffset);
-        if (sentCode(record).durations.empty()) {
+        if (blockSignal(record).empty()) {
             // No pulse: the export leaves it out, and a send says why it sends nothing.
             EXPECT_EQ(exported.notes.size(), 1u);
             const SendReport report = transmitter.device->send(record, 1);
@@ -168,9 +168,8 @@ TEST_F(FileDriver, learningWhatWasSentGivesTheBlockBack)
         // ending with a space.
         if (!code || code->cut() || !keptWhole(code->block))
             continue;
-        const SentCode sent = sentCode(code->block);
-        if (sent.durations.empty() || sent.gapMicros == 0 ||
-            blockRuns(code->block).size() != sent.durations.size() + 1)
+        const Durations sent = blockSignal(code->block).intro; // the gap last
+        if (sent.empty() || sent.back() == 0 || blockRuns(code->block).size() != sent.size())
             continue;
         SCOPED_TRACE(corpus.description);
         const std::string file = dir_.file("code.txt");
@@ -178,9 +177,9 @@ TEST_F(FileDriver, learningWhatWasSentGivesTheBlockBack)
         ASSERT_FALSE(sendCode(test::request("file", file), code->block, 1).error);
 
         // The silence that ends a code lies beyond its longest space.
-        std::uint32_t longest = sent.gapMicros;
-        for (std::size_t i = 1; i < sent.durations.size(); i += 2)
-            longest = std::max(longest, sent.durations[i]);
+        std::uint32_t longest = 0;
+        for (std::size_t i = 1; i < sent.size(); i += 2)
+            longest = std::max(longest, sent[i]);
         LearnSettings settings;
         settings.silence = std::max<std::chrono::milliseconds>(
             100ms, std::chrono::milliseconds(longest / 1000 + 1));

@@ -52,7 +52,7 @@ SignalBlock rendered(const std::string& protocol, const std::vector<RenderParam>
 {
     const RenderResult result = renderCode(protocol, params);
     EXPECT_TRUE(result.code) << protocol << ": " << result.error;
-    return renderedBlock(*result.code, Destination::Record).block;
+    return encodeSignal(*result.code, Destination::Record).block;
 }
 
 // The renderer's note on a Panasonic code, whose frame and repeat need all of a record.
@@ -652,7 +652,7 @@ TEST(Flipper, aCodeFarFromItsProtocolsFlipperCarrierIsWrittenRaw)
     for (const Case& c : cases) {
         const RenderResult rendered = renderCode(c.protocol, c.params);
         ASSERT_TRUE(rendered.code) << c.protocol;
-        const SignalBlock block = test::recordBlock(c.hz, rendered.code->blockDurations());
+        const SignalBlock block = test::recordBlock(c.hz, rendered.code->press(1));
         const ExportResult written = writeFlipper(test::libraryOf({{"K", block}}).codes());
         const bool raw = written.text.find("type: raw\n") != std::string::npos;
         EXPECT_EQ(raw ? "raw"

@@ -260,7 +260,7 @@ TEST(DecodeSlack, biphaseHalfBitsOfTwoLengths)
     const auto frame = [](const char* protocol, std::vector<RenderParam> params, double pulses,
                           double spaces) {
         const RenderResult rendered = renderCode(protocol, params);
-        DurationList out = rendered.code->once;
+        DurationList out = rendered.code->intro;
         for (std::size_t i = 0; i + 1 < out.size(); ++i)
             out[i] = static_cast<std::uint32_t>(out[i] * (i % 2 == 0 ? pulses : spaces));
         return out;

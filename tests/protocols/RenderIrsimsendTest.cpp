@@ -4,6 +4,7 @@
 // two frames. Its pulses and spaces are the rendered first frame and repeat.
 #include "Irsimsend.h"
 #include "TempDir.h"
+#include "protocols/Decode.h"
 #include "protocols/LircCodes.h"
 #include "protocols/Render.h"
 
@@ -186,11 +187,11 @@ TEST(RenderIrsimsend, theRenderedDurationsAreLircs)
             const RenderResult result = renderCode(remote.protocol, made[k]);
             ASSERT_TRUE(result.code) << remote.protocol << ": " << result.error;
             DurationList lirc = sent[k * static_cast<std::size_t>(remote.frames)];
-            DurationList ours = result.code->once;
+            DurationList ours = result.code->intro;
             if (remote.frames == 2) {
                 const DurationList& again = sent[2 * k + 1];
                 lirc.insert(lirc.end(), again.begin(), again.end());
-                ours = result.code->blockDurations();
+                ours = result.code->press(1);
             }
             bool same = lirc.size() == ours.size();
             for (std::size_t i = 0; same && i < ours.size(); ++i)

@@ -4,16 +4,20 @@
 // apart; the block keeps the first frame and one repeat.
 #include "protocols/Render.h"
 
+#include "protocols/Decode.h"
+#include "protocols/Table.h"
 #include "signal/Durations.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <numeric>
 #include <optional>
+#include <random>
 
 namespace tavrel {
 namespace {
@@ -223,7 +227,7 @@ public:
         const Destination destination =
             checked_ % 2 == 0 ? Destination::DataArea : Destination::Record;
         const std::vector<Decode> decodes =
-            decodeBlock(renderedBlock(*rendered.code, destination).block);
+            decodeBlock(encodeSignal(*rendered.code, destination).block);
         if (decodes != std::vector<Decode>{*want})
             fail(values, std::string(destination == Destination::Record ? "record" : "block") +
                              ": want " + want->text() + ", got " +
@@ -347,11 +351,11 @@ std::uint64_t sum(const DurationList& durations)
     return std::accumulate(durations.begin(), durations.end(), std::uint64_t{0});
 }
 
-RenderedCode rendered(std::string_view protocol, const std::vector<RenderParam>& params)
+IrSignal rendered(std::string_view protocol, const std::vector<RenderParam>& params)
 {
     const RenderResult result = renderCode(protocol, params);
     EXPECT_TRUE(result.code.has_value()) << protocol << ": " << result.error;
-    return result.code.value_or(RenderedCode{});
+    return result.code.value_or(IrSignal{});
 }
 
 // Durations written out from the definitions, unit by unit.
@@ -359,67 +363,67 @@ TEST(Render, codesGiveTheDurationsOfTheirDefinition)
 {
     // NEC1 D=4 F=8: 16,-8, then 4, 251, 8, 247 least significant bit first; the frame lasts
     // 108 ms, and so does the ditto 16,-4,1.
-    const RenderedCode nec = rendered("NEC1", {{"D", 4}, {"F", 8}});
+    const IrSignal nec = rendered("NEC1", {{"D", 4}, {"F", 8}});
     EXPECT_EQ(nec.carrierHz, 38400u);
-    ASSERT_EQ(nec.once.size(), 68u);
-    EXPECT_EQ(DurationList(nec.once.begin(), nec.once.begin() + 8),
+    ASSERT_EQ(nec.intro.size(), 68u);
+    EXPECT_EQ(DurationList(nec.intro.begin(), nec.intro.begin() + 8),
               (DurationList{9024, 4512, 564, 564, 564, 564, 564, 1692}));
-    EXPECT_EQ(nec.once[66], 564u);
-    EXPECT_EQ(sum(nec.once), 108000u);
+    EXPECT_EQ(nec.intro[66], 564u);
+    EXPECT_EQ(sum(nec.intro), 108000u);
     EXPECT_EQ(nec.repeat, (DurationList{9024, 2256, 564, 96156}));
 
     // Sony12 D=1 F=21: 4,-1, F:7 = 1010100 and D:5 = 10000 as 2 or 1 units of pulse; 45 ms.
-    const RenderedCode sony = rendered("Sony12", {{"D", 1}, {"F", 21}});
+    const IrSignal sony = rendered("Sony12", {{"D", 1}, {"F", 21}});
     EXPECT_EQ(sony.carrierHz, 40000u);
     const DurationList sonyFrame = {2400, 600,  1200, 600, 600, 600, 1200, 600,  600,
                                     600,  1200, 600,  600, 600, 600, 600,  1200, 600,
                                     600,  600,  600,  600, 600, 600, 600};
-    ASSERT_EQ(sony.once.size(), sonyFrame.size() + 1);
-    EXPECT_EQ(DurationList(sony.once.begin(), sony.once.end() - 1), sonyFrame);
-    EXPECT_EQ(sum(sony.once), 45000u);
-    EXPECT_EQ(sony.repeat, sony.once);
+    ASSERT_EQ(sony.intro.size(), sonyFrame.size() + 1);
+    EXPECT_EQ(DurationList(sony.intro.begin(), sony.intro.end() - 1), sonyFrame);
+    EXPECT_EQ(sum(sony.intro), 45000u);
+    EXPECT_EQ(sony.repeat, sony.intro);
 
     // RC5 D=0 F=12 T=0: 1, ~F:1:6 = 1, T = 0, 00000, 001100 with 0 = 1,-1 and 1 = -1,1 in
     // units of 889; the space before the first pulse is no part of the code.
-    const RenderedCode rc5 = rendered("RC5", {{"D", 0}, {"F", 12}});
+    const IrSignal rc5 = rendered("RC5", {{"D", 0}, {"F", 12}});
     EXPECT_EQ(rc5.carrierHz, 36000u);
     DurationList rc5Frame = {889, 889, 1778};
     rc5Frame.insert(rc5Frame.end(), 14, 889);
     rc5Frame.insert(rc5Frame.end(), {1778, 889, 889, 1778, 889, 889});
-    ASSERT_EQ(rc5.once.size(), rc5Frame.size() + 1);
-    EXPECT_EQ(DurationList(rc5.once.begin(), rc5.once.end() - 1), rc5Frame);
-    EXPECT_EQ(sum(rc5.once), 114000u);
+    ASSERT_EQ(rc5.intro.size(), rc5Frame.size() + 1);
+    EXPECT_EQ(DurationList(rc5.intro.begin(), rc5.intro.end() - 1), rc5Frame);
+    EXPECT_EQ(sum(rc5.intro), 114000u);
 
     // JVC: the lead-in once, then D:8,F:8,1,-45 again and again.
-    const RenderedCode jvc = rendered("JVC", {{"D", 3}, {"F", 0}});
-    EXPECT_EQ(jvc.once.size(), jvc.repeat.size() + 2);
-    EXPECT_EQ(DurationList(jvc.once.begin(), jvc.once.begin() + 2), (DurationList{8400, 4200}));
-    EXPECT_EQ(DurationList(jvc.once.begin() + 2, jvc.once.end()), jvc.repeat);
+    const IrSignal jvc = rendered("JVC", {{"D", 3}, {"F", 0}});
+    EXPECT_EQ(jvc.intro.size(), jvc.repeat.size() + 2);
+    EXPECT_EQ(DurationList(jvc.intro.begin(), jvc.intro.begin() + 2), (DurationList{8400, 4200}));
+    EXPECT_EQ(DurationList(jvc.intro.begin() + 2, jvc.intro.end()), jvc.repeat);
     EXPECT_EQ(DurationList(jvc.repeat.begin(), jvc.repeat.begin() + 4),
               (DurationList{525, 1575, 525, 1575}));
     EXPECT_EQ(jvc.repeat.back(), 45u * 525u);
 
     // RCA-38 is RCA on 38.7 kHz; Kaseikyo's family on 37 kHz with its 173-unit gap.
     EXPECT_EQ(rendered("RCA", {{"D", 1}, {"F", 2}}).carrierHz, 58000u);
-    EXPECT_EQ(rendered("RCA-38", {{"D", 1}, {"F", 2}}).once,
-              rendered("RCA", {{"D", 1}, {"F", 2}}).once);
+    EXPECT_EQ(rendered("RCA-38", {{"D", 1}, {"F", 2}}).intro,
+              rendered("RCA", {{"D", 1}, {"F", 2}}).intro);
     EXPECT_EQ(rendered("RCA-38", {{"D", 1}, {"F", 2}}).carrierHz, 38700u);
-    const RenderedCode panasonic = rendered("Panasonic", {{"D", 128}, {"S", 0}, {"F", 61}});
+    const IrSignal panasonic = rendered("Panasonic", {{"D", 128}, {"S", 0}, {"F", 61}});
     EXPECT_EQ(panasonic.carrierHz, 37000u);
-    EXPECT_EQ(panasonic.once.back(), 173u * 432u);
+    EXPECT_EQ(panasonic.intro.back(), 173u * 432u);
 }
 
 // Samsung32 is NECx2 with S = D, the NECx family's 564 us unit and 8,-8 lead-in.
 TEST(Render, samsung32IsNecx2WithSubdeviceEqualToDevice)
 {
-    const RenderedCode samsung = rendered("Samsung32", {{"D", 7}, {"F", 2}});
-    const RenderedCode necx2 = rendered("NECx2", {{"D", 7}, {"S", 7}, {"F", 2}});
-    EXPECT_EQ(samsung.once, necx2.once);
+    const IrSignal samsung = rendered("Samsung32", {{"D", 7}, {"F", 2}});
+    const IrSignal necx2 = rendered("NECx2", {{"D", 7}, {"S", 7}, {"F", 2}});
+    EXPECT_EQ(samsung.intro, necx2.intro);
     EXPECT_EQ(samsung.repeat, necx2.repeat);
     EXPECT_EQ(samsung.carrierHz, 38400u);
-    EXPECT_EQ(DurationList(samsung.once.begin(), samsung.once.begin() + 4),
+    EXPECT_EQ(DurationList(samsung.intro.begin(), samsung.intro.begin() + 4),
               (DurationList{4512, 4512, 564, 1692}));
-    EXPECT_EQ(decodeBlock(renderedBlock(samsung, Destination::Record).block),
+    EXPECT_EQ(decodeBlock(encodeSignal(samsung, Destination::Record).block),
               (std::vector<Decode>{{"NECx2", {{"D", 7}, {"S", 7}, {"F", 2}}}}));
     EXPECT_EQ(renderCode("Samsung32", std::vector<RenderParam>{{"D", 7}, {"S", 7}, {"F", 2}}).error,
               "Samsung32 has no parameter S (its parameters: D, F)");
@@ -427,16 +431,16 @@ TEST(Render, samsung32IsNecx2WithSubdeviceEqualToDevice)
 
 TEST(Render, namesMatchRegardlessOfCase_andMistakesSayWhatIsWrong)
 {
-    const RenderedCode upper = rendered("NEC1", {{"D", 4}, {"F", 8}});
-    EXPECT_EQ(rendered("nec1", {{"d", 4}, {"f", 8}}).once, upper.once);
-    EXPECT_EQ(rendered("rc6-6-32", {{"D", 1}, {"S", 2}, {"F", 3}}).once,
-              rendered("RC6-6-32", {{"D", 1}, {"S", 2}, {"F", 3}}).once);
-    EXPECT_EQ(rendered("SAMSUNG32", {{"D", 7}, {"F", 2}}).once,
-              rendered("Samsung32", {{"D", 7}, {"F", 2}}).once);
+    const IrSignal upper = rendered("NEC1", {{"D", 4}, {"F", 8}});
+    EXPECT_EQ(rendered("nec1", {{"d", 4}, {"f", 8}}).intro, upper.intro);
+    EXPECT_EQ(rendered("rc6-6-32", {{"D", 1}, {"S", 2}, {"F", 3}}).intro,
+              rendered("RC6-6-32", {{"D", 1}, {"S", 2}, {"F", 3}}).intro);
+    EXPECT_EQ(rendered("SAMSUNG32", {{"D", 7}, {"F", 2}}).intro,
+              rendered("Samsung32", {{"D", 7}, {"F", 2}}).intro);
     // IRDB's "NEC" is NEC1 (its repeat style not recorded), named as NEC1.
     const RenderResult irdbNec = renderCode("nec", std::vector<RenderParam>{{"D", 4}, {"F", 8}});
     ASSERT_TRUE(irdbNec.code.has_value());
-    EXPECT_EQ(irdbNec.code->once, upper.once);
+    EXPECT_EQ(irdbNec.code->intro, upper.intro);
     EXPECT_EQ(irdbNec.code->repeat, rendered("NEC1", {{"D", 4}, {"F", 8}}).repeat);
     EXPECT_EQ(irdbNec.name, "NEC1 D=4 F=8");
 
@@ -528,22 +532,76 @@ TEST(Render, namesMatchRegardlessOfCase_andMistakesSayWhatIsWrong)
             << c.protocol << " " << c.params.back().second;
     }
     EXPECT_EQ(
-        renderCodeText("NEC1", std::vector<RenderParamText>{{"D", "004"}, {"F", "8"}}).code->once,
-        upper.once);
-    EXPECT_EQ(
-        renderCodeText("NEC1", std::vector<RenderParamText>{{"D", "0x4"}, {"F", "0x8"}}).code->once,
-        upper.once);
+        renderCodeText("NEC1", std::vector<RenderParamText>{{"D", "004"}, {"F", "8"}}).code->intro,
+        upper.intro);
+    EXPECT_EQ(renderCodeText("NEC1", std::vector<RenderParamText>{{"D", "0x4"}, {"F", "0x8"}})
+                  .code->intro,
+              upper.intro);
+}
+
+// A rendered code is the signal the table's definition sends, part for part: the intro, the
+// repeat and the ending as the engine renders them, none filled in from another (RC5-7F's
+// `(...)*` has no intro, Sony8 no repeat, NRC17 an ending), on the protocol's carrier; and a
+// block holds that one press.
+TEST(Render, aRenderedCodeIsTheSignalOfItsDefinition)
+{
+    std::mt19937 random(28);
+    std::size_t noIntro = 0;
+    std::size_t noRepeat = 0;
+    std::size_t ending = 0;
+    for (const protocols::TableEntry& entry : protocols::protocolTable()) {
+        SCOPED_TRACE(entry.name);
+        const irp::Protocol* protocol = entry.protocol();
+        ASSERT_NE(protocol, nullptr);
+        for (int k = 0; k < 4; ++k) {
+            irp::Values values;
+            std::vector<RenderParam> params;
+            for (const irp::ParameterSpec& spec : protocol->parameters()) {
+                if (spec.hasDefault && k % 2 == 1)
+                    continue;
+                // The renderer takes 32-bit values (RC6-M-56's F has 48 bits).
+                const std::int64_t max = std::min<std::int64_t>(spec.max, 0xFFFFFFFF);
+                std::uniform_int_distribution<std::int64_t> any(spec.min, max);
+                const std::int64_t value = k == 0 ? spec.min : any(random);
+                values.emplace_back(spec.name, value);
+                params.emplace_back(spec.name, static_cast<std::uint32_t>(value));
+            }
+            const irp::RenderOutcome engine = protocol->render(values);
+            const RenderResult rendered = renderCode(entry.name, params);
+            ASSERT_EQ(rendered.code.has_value(), engine.signal.has_value()) << rendered.error;
+            if (!rendered.code)
+                continue;
+            EXPECT_EQ(*rendered.code, *engine.signal);
+            const auto hz = std::lround(protocol->carrierHz());
+            EXPECT_EQ(rendered.code->carrierHz.value_or(0), static_cast<std::uint32_t>(hz));
+            noIntro += k == 0 && rendered.code->intro.empty() ? 1 : 0;
+            noRepeat += k == 0 && rendered.code->repeat.empty() ? 1 : 0;
+            ending += k == 0 && !rendered.code->ending.empty() ? 1 : 0;
+        }
+    }
+    // The table holds protocols of each shape.
+    EXPECT_GE(noIntro, 5u);
+    EXPECT_GE(noRepeat, 5u);
+    EXPECT_GE(ending, 5u);
+
+    const IrSignal nrc17 = rendered("NRC17", {{"D", 1}, {"F", 2}});
+    ASSERT_FALSE(nrc17.ending.empty());
+    const EncodedBlock block = encodeSignal(nrc17, Destination::DataArea);
+    ASSERT_FALSE(block.cut());
+    EXPECT_EQ(blockSignal(block.block).intro.size(), nrc17.press(1).size());
+    EXPECT_EQ(rendered("RC5-7F", {{"D", 1}, {"F", 2}}).intro, DurationList{});
+    EXPECT_EQ(rendered("Sony8", {{"F", 2}}).repeat, DurationList{});
 }
 
 // The block holds the first frame and one repeat; where the repeat's last gap does not fit a
 // library record it is shortened to the bytes left, and the note says so.
 TEST(Render, theBlockHoldsTheFirstFrameAndOneRepeat)
 {
-    const RenderedCode nec = rendered("NEC1", {{"D", 4}, {"F", 8}});
-    DurationList both = nec.once;
+    const IrSignal nec = rendered("NEC1", {{"D", 4}, {"F", 8}});
+    DurationList both = nec.intro;
     both.insert(both.end(), nec.repeat.begin(), nec.repeat.end());
-    EXPECT_EQ(nec.blockDurations(), both);
-    const EncodedBlock block = renderedBlock(nec, Destination::Record);
+    EXPECT_EQ(nec.press(1), both);
+    const EncodedBlock block = encodeSignal(nec, Destination::Record);
     EXPECT_TRUE(block.notes.empty());
     EXPECT_EQ(block.block[0], 119); // 4608000 / 38400 - 1
     std::vector<BurstPair> pairs;
@@ -553,10 +611,10 @@ TEST(Render, theBlockHoldsTheFirstFrameAndOneRepeat)
 
     // Panasonic: two frames of 50 pairs take 228 element bytes with their gaps, 5 more than a
     // record has; the second gap's 15 bytes shrink to the 10 left after its pulse.
-    const RenderedCode panasonic = rendered("Panasonic", {{"D", 128}, {"S", 0}, {"F", 61}});
-    const EncodedBlock whole = renderedBlock(panasonic, Destination::DataArea);
+    const IrSignal panasonic = rendered("Panasonic", {{"D", 128}, {"S", 0}, {"F", 61}});
+    const EncodedBlock whole = encodeSignal(panasonic, Destination::DataArea);
     EXPECT_TRUE(whole.notes.empty());
-    const EncodedBlock record = renderedBlock(panasonic, Destination::Record);
+    const EncodedBlock record = encodeSignal(panasonic, Destination::Record);
     ASSERT_EQ(record.notes.size(), 1u);
     EXPECT_EQ(record.notes[0], "the gap after its last frame shortened from 74736 to 50480 us to "
                                "fit a library record (223 bytes)");

@@ -236,8 +236,8 @@ TEST(ProtocolTable, theProtocolANeighbourSharesIsToldApart)
         EXPECT_TRUE(rendered.code.has_value()) << protocol << ": " << rendered.error;
         IrSignal out;
         out.carrierHz = hz;
-        const RenderedCode code = rendered.code.value_or(RenderedCode{});
-        out.intro = code.once;
+        const IrSignal code = rendered.code.value_or(IrSignal{});
+        out.intro = code.intro;
         for (int i = 1; i < frames; ++i)
             out.intro.insert(out.intro.end(), code.repeat.begin(), code.repeat.end());
         return out;

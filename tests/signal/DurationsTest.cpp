@@ -1,6 +1,7 @@
 #include "signal/Durations.h"
 
 #include "signal/BlockMatchers.h"
+#include "signal/IrSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,8 @@ TEST(Durations, blockRunsMergeAlikeBytesAndUndoTheEncodersAdjustments)
 }
 
 // What a transmitter sends of a block: leading spaces and runs of 0 us dropped, the runs on
-// either side of a dropped one joined, the last space apart as the gap.
-TEST(Durations, sentCodeDropsWhatCannotBeSentAndKeepsTheGapApart)
+// either side of a dropped one joined, the last space the gap (0 where it ends with a mark).
+TEST(Durations, theBlocksSignalDropsWhatCannotBeSentAndEndsWithTheGap)
 {
     struct Case {
         std::vector<std::uint8_t> leading;
@@ -53,10 +54,13 @@ TEST(Durations, sentCodeDropsWhatCannotBeSentAndKeepsTheGapApart)
     };
     for (const Case& c : cases) {
         const SignalBlock block = test::blockOf(c.leading);
-        const SentCode sent = sentCode(block);
-        EXPECT_EQ(sent.durations, c.durations) << ::testing::PrintToString(c.leading);
-        EXPECT_EQ(sent.gapMicros, c.gap) << ::testing::PrintToString(c.leading);
-        EXPECT_EQ(sentGap(block), c.gap) << ::testing::PrintToString(c.leading);
+        const IrSignal sent = blockSignal(block);
+        std::vector<std::uint32_t> sentWithGap = c.durations;
+        if (!c.durations.empty())
+            sentWithGap.push_back(c.gap);
+        EXPECT_EQ(sent.intro, sentWithGap) << ::testing::PrintToString(c.leading);
+        EXPECT_TRUE(sent.repeat.empty() && sent.ending.empty());
+        EXPECT_EQ(sent.carrierHz, carrierHzOfByte(0x78));
         EXPECT_EQ(hasPulse(block), !c.durations.empty()) << ::testing::PrintToString(c.leading);
     }
 }
