@@ -217,6 +217,8 @@ const std::map<std::string, std::string>& notReadBack()
         {"X10-command", "a 0 is a 6.8 ms space and its frame ends in a 4 ms one"},
         {"X10-device", "a 0 is a 6.8 ms space and its frame ends in a 4 ms one"},
         {"X10-house", "a 0 is a 6.8 ms space and its frame ends in a 4 ms one"},
+        {"arctech", "it has no carrier, and a signal stating none is taken as 38 kHz: it "
+                    "decodes as arctech-38"},
         {"RECS80-0090", "it has no carrier, and a signal stating none is taken as 38 kHz, "
                         "nearer RECS80-0068's 33.3 kHz: it decodes as that"},
     };
