@@ -757,6 +757,10 @@ public:
         const Expr& e = tree_.exprs[static_cast<std::size_t>(item.expr)];
         std::int64_t width = 0;
         std::int64_t shift = 0;
+        if (tree_.widthSlot >= 0 && e.b >= 0) {
+            const Expr& w = tree_.exprs[static_cast<std::size_t>(e.b)];
+            reachedWidth = reachedWidth || (w.op == Op::Name && w.number == tree_.widthSlot);
+        }
         if (!env_.shape(e, width, shift, 0))
             return false;
         const BitSpec& spec = tree_.bitspecs[static_cast<std::size_t>(bits.spec)];
@@ -887,6 +891,9 @@ public:
     // Bits of a run are left over where something other than a bit field comes: no match.
     bool runLeftOver() { return false; }
 
+    // Whether the reading came as far as a field whose width is the width parameter: where
+    // it did not, no other value of that parameter reads further.
+    bool reachedWidth = false;
     // Where the first symbol of a part begins unseen: try those that begin with a space first.
     bool preferSpace = true;
     // A duration of a symbol longer than the notation's by more than half the shortest symbol
@@ -1309,7 +1316,7 @@ DecodeScratch& decodeScratch()
 std::optional<Values> decodeOnce(const Tree& tree, const IrSignal& signal,
                                  std::span<const std::uint32_t> press, const Tolerance& tolerance,
                                  bool preferSpace, bool splitLong, std::int64_t width,
-                                 double& error, double& worst)
+                                 bool& reachedWidth, double& error, double& worst)
 {
     DecodeScratch& scratch = decodeScratch();
     Env& env = scratch.env;
@@ -1323,7 +1330,9 @@ std::optional<Values> decodeOnce(const Tree& tree, const IrSignal& signal,
         Reader reader(tree, env, press, tolerance, scratch.readings);
         reader.preferSpace = preferSpace;
         reader.splitLong = splitLong;
-        if (!reader.read(Pass::Intro))
+        const bool read = reader.read(Pass::Intro);
+        reachedWidth = reachedWidth || reader.reachedWidth;
+        if (!read)
             return std::nullopt;
         if (tree.hasRepeat && !reader.done()) {
             scratch.before = env;
@@ -1493,7 +1502,10 @@ std::vector<Values> Protocol::decode(const IrSignal& signal, const Tolerance& to
     }
     std::optional<Values> best;
     double least = 0;
-    for (std::int64_t width = firstWidth; width <= lastWidth; ++width)
+    bool reachedWidth = false;
+    for (std::int64_t width = firstWidth; width <= lastWidth; ++width) {
+        if (width > firstWidth && !reachedWidth)
+            break; // no reading came as far as the width mattering
         for (const int reading : {0, 1, 2, 3}) {
             if (reading > 0 && tree.markSpaceSymbols)
                 break; // nothing joins: every reading is the first
@@ -1501,7 +1513,7 @@ std::vector<Values> Protocol::decode(const IrSignal& signal, const Tolerance& to
             double worst = 0;
             std::optional<Values> values =
                 decodeOnce(tree, signal, press, tolerance, (reading & 1) == 0, reading >= 2, width,
-                           error, worst);
+                           reachedWidth, error, worst);
             if (values && (!best || error < least)) {
                 best = std::move(values);
                 least = error;
@@ -1509,6 +1521,7 @@ std::vector<Values> Protocol::decode(const IrSignal& signal, const Tolerance& to
             if (values && worst <= 0.1)
                 break;
         }
+    }
     if (best)
         found.push_back(std::move(*best));
     return found;
