@@ -300,7 +300,7 @@ int runCommands(const char* platform)
     ui::MainWindow& mainWindow = tavrel.main;
     ui::GraphWindow& graphWindow = tavrel.graph;
     auto* editGrid = tavrel.control<ui::StringGrid>("editGrid");
-    auto* prontoBox = tavrel.control<QPlainTextEdit>("prontoBox");
+    auto* prontoBox = &tavrel.main.prontoBox();
     auto* convert = tavrel.control<QPushButton>("convertButton");
     auto* openMaster = tavrel.control<QAction>("openMaster");
     auto* graph = tavrel.control<QAction>("showGraph");
@@ -518,7 +518,7 @@ int runSession(bool app)
             answerDialog([&] { return tavrel.services.fileDialog(); }, fileName);
             tavrel.control<QAction>(open)->trigger();
         }
-        auto* prontoBox = tavrel.control<QPlainTextEdit>("prontoBox");
+        auto* prontoBox = &tavrel.main.prontoBox();
         auto* convert = tavrel.control<QPushButton>("convertButton");
         auto* graph = tavrel.control<QAction>("showGraph");
         const QString codes[] = {QString::fromStdString(bench::kNecCode),

@@ -28,9 +28,17 @@ NameList LibraryDocument::recordNames() const
     return names;
 }
 
+// Row by row as a save would write it, each record with its name in: asked after every edit,
+// it makes no image of the whole file (256 KiB a question).
 bool LibraryDocument::isModified() const
 {
-    return savedImage(library_, recordNames()) != savedImage_;
+    for (std::size_t i = 0; i < kRecordCount; ++i) {
+        LibraryRecord row = library_.records[i];
+        applyName(row, ansiFromUtf8(names_[i]));
+        if (row != savedImage_[i])
+            return true;
+    }
+    return false;
 }
 
 void LibraryDocument::changed(RowRange rows) const

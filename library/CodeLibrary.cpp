@@ -115,14 +115,18 @@ void loadBytes(CodeLibrary& library, std::span<const std::uint8_t> bytes)
     completeRecords(library.records, bytes.size());
 }
 
+void applyName(LibraryRecord& record, std::string_view name)
+{
+    const std::size_t n = std::min(name.size(), kNameMaxChars);
+    std::uint8_t* field = record.data() + kNameOffset;
+    std::memcpy(field, name.data(), n);
+    field[n] = 0;
+}
+
 void applyNames(Records& records, const NameList& names)
 {
-    for (std::size_t i = 0; i < kRecordCount; ++i) {
-        const std::size_t n = std::min(names[i].size(), kNameMaxChars);
-        std::uint8_t* field = records[i].data() + kNameOffset;
-        std::memcpy(field, names[i].data(), n);
-        field[n] = 0;
-    }
+    for (std::size_t i = 0; i < kRecordCount; ++i)
+        applyName(records[i], names[i]);
 }
 
 void applyNames(CodeLibrary& library, const NameList& names)

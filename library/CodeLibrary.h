@@ -78,6 +78,8 @@ std::optional<FileError> saveFile(CodeLibrary& library, const std::string& path,
                                   const NameList& names, FileSystem& fs = systemFileSystem());
 
 // The parts of saveFile: the names written into records, and the bytes of a file.
+// Writes `name` (ANSI, cut to its field) into the name field of one record.
+void applyName(LibraryRecord& record, std::string_view name);
 void applyNames(Records& records, const NameList& names);
 void applyNames(CodeLibrary& library, const NameList& names);
 // The records as a save with these names would write them.

@@ -68,7 +68,8 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::prepareFirstShow()
 {
-    prontoBox_->clear();
+    if (prontoBox_ != nullptr)
+        prontoBox_->clear();
     scrollBox_->verticalScrollBar()->setValue(0);
     convertButton_->setFocus();
 }
@@ -91,7 +92,8 @@ void MainWindow::changeDataArea(const QString& text, const std::function<void()>
 
 void MainWindow::convertPronto()
 {
-    const auto code = convertProntoCode(tokenizerText(prontoBox_->toPlainText()));
+    const auto code = convertProntoCode(
+        tokenizerText(prontoBox_ != nullptr ? prontoBox_->toPlainText() : QString()));
     if (!code) {
         services_.message(
             this, kAppTitle,
@@ -559,14 +561,27 @@ void MainWindow::exportCodes()
     }
 }
 
+// The field is made when first opened: a start has no use for a line editor.
+FindField& MainWindow::findField()
+{
+    if (findField_ == nullptr) {
+        findField_ = new FindField(masterCaption_->parentWidget());
+        connect(findField_, &FindField::rowFound, this, [this](StringGrid* grid) {
+            if (grid == editGrid_)
+                showEditRecord(); // as a keyboard move to the row does
+        });
+    }
+    return *findField_;
+}
+
 void MainWindow::findInMaster()
 {
-    findField_->open(masterGrid_, masterCaption_);
+    findField().open(masterGrid_, masterCaption_);
 }
 
 void MainWindow::findInEdit()
 {
-    findField_->open(editGrid_, editCaption_);
+    findField().open(editGrid_, editCaption_);
 }
 
 void MainWindow::findInFocusedLibrary()
@@ -579,7 +594,7 @@ void MainWindow::findInFocusedLibrary()
 
 void MainWindow::findNext()
 {
-    if (findField_->grid() == nullptr)
+    if (findField_ == nullptr || findField_->grid() == nullptr)
         findInEdit();
     else
         findField_->findNext(1);
@@ -587,7 +602,7 @@ void MainWindow::findNext()
 
 void MainWindow::findPrevious()
 {
-    if (findField_->grid() == nullptr)
+    if (findField_ == nullptr || findField_->grid() == nullptr)
         findInEdit();
     else
         findField_->findNext(-1);

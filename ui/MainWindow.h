@@ -81,6 +81,10 @@ public:
     // import since the last open or save.
     bool hasUnsavedChanges() const { return edit_.isModified(); }
 
+    // The Pronto text box, made at its first use (a start shows a stand-in drawn as the empty
+    // box is).
+    QPlainTextEdit& prontoBox();
+
     // The master grid's, the edit grid's and the data area's menus, made at the first call
     // (the first right-click) with the "Copy as" entries.
     std::array<QMenu*, 3> contextMenus();
@@ -154,6 +158,7 @@ private:
     // (a paste, a clear, an undo), unless it holds a code of its own.
     void followEditRows(RowRange rows);
     void showEditFileName(); // in the edit library's caption bar
+    FindField& findField();  // made at the first find
     // Asks about unsaved changes; false when the user would rather keep them open.
     bool settleUnsavedChanges();
     void showFileError(const QString& what, const FileError& error);
@@ -187,13 +192,14 @@ private:
     StringGrid* masterGrid_ = nullptr;
     StringGrid* editGrid_ = nullptr;
     DataArea* dataArea_ = nullptr;
-    QPlainTextEdit* prontoBox_ = nullptr;
+    QPlainTextEdit* prontoBox_ = nullptr; // none until the box is first used
+    QPointer<QWidget> prontoStandIn_;     // where the box goes until then
     QPushButton* convertButton_ = nullptr;
     enum { kMasterMenu, kEditMenu, kDataMenu };
     std::array<std::vector<QAction*>, 3> menuEntries_; // each menu's actions; null: a separator
     std::array<QMenu*, 3> menus_{};                    // none until the first right-click
     QLabel* noteBar_ = nullptr;
-    FindField* findField_ = nullptr;
+    FindField* findField_ = nullptr; // none until the first find
     QTimer* noteTimer_ = nullptr;
     QUndoStack* undoStack_ = nullptr;
 };

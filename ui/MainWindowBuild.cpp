@@ -12,13 +12,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTextDocument>
 #include <QTimer>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -57,51 +58,79 @@ QLabel* captionBar(const char* objectName, const QString& text, const QRect& at,
 StringGrid* libraryGrid(const char* objectName, LibraryDocument& library, bool editable,
                         const QRect& at, QWidget* parent)
 {
-    auto* grid = named(new StringGrid(new LibraryModel(library, editable), parent), objectName);
+    auto* grid = named(
+        new StringGrid(new LibraryModel(library, editable), parent, kLabelColumnWidth), objectName);
     grid->setGeometry(at);
-    grid->verticalHeader()->setFixedWidth(kLabelColumnWidth);
     grid->verticalHeader()->setDefaultSectionSize(kLibraryRowHeight);
     grid->setColumnWidth(kNameColumn, kNameColumnWidth);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     return grid;
 }
 
-// Gives a text box its face when it is first used: the keyboard comes to it or a text is put
-// in (clearing it is no use). An empty box without the keyboard draws no letter, and loading a face
-// of its own (its file, its glyph tables) is memory and time a start does without.
-class FontOnFirstUse : public QObject {
+// Stands where the Pronto box goes until the box is first used, drawn as the empty box
+// without the keyboard is drawn: its frame round a field of the text colour's background. A
+// start then makes no text editor (its document, layout and cursor, some 0.6 MiB of code and
+// memory the first picture does without). The first focus (Tab, a click), press, context menu
+// or drag makes the box, which takes the event on.
+class BoxStandIn : public QFrame {
 public:
-    FontOnFirstUse(QPlainTextEdit& box, const QFont& font)
-        : QObject(&box)
-        , box_(box)
-        , font_(font)
+    BoxStandIn(QWidget* parent, const QRect& at, std::function<QPlainTextEdit&()> make)
+        : QFrame(parent)
+        , make_(std::move(make))
     {
-        box.installEventFilter(this);
-        connect(&box, &QPlainTextEdit::textChanged, this, [this] {
-            if (!box_.document()->isEmpty())
-                apply();
-        });
+        setObjectName(QStringLiteral("prontoBoxStandIn"));
+        setFrameStyle(QFrame::StyledPanel | QFrame::Sunken); // as a text box's
+        setGeometry(at);
+        setFocusPolicy(Qt::StrongFocus);
+        setAcceptDrops(true);
+        auto* field = new QWidget(this);
+        field->setGeometry(contentsRect());
+        field->setAutoFillBackground(true);
+        field->setBackgroundRole(QPalette::Base);
+        field->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool event(QEvent* event) override
     {
-        if (event->type() == QEvent::FocusIn)
-            apply();
-        return false;
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            box().setFocus(static_cast<QFocusEvent*>(event)->reason());
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto* press = static_cast<QMouseEvent*>(event);
+            QPlainTextEdit& editor = box();
+            editor.setFocus(Qt::MouseFocusReason);
+            QMouseEvent forwarded(press->type(),
+                                  editor.viewport()->mapFromGlobal(press->globalPosition()),
+                                  press->scenePosition(), press->globalPosition(), press->button(),
+                                  press->buttons(), press->modifiers());
+            QCoreApplication::sendEvent(editor.viewport(), &forwarded);
+            return true;
+        }
+        case QEvent::ContextMenu: {
+            auto* request = static_cast<QContextMenuEvent*>(event);
+            QPlainTextEdit& editor = box();
+            QContextMenuEvent forwarded(request->reason(),
+                                        editor.viewport()->mapFromGlobal(request->globalPos()),
+                                        request->globalPos(), request->modifiers());
+            QCoreApplication::sendEvent(editor.viewport(), &forwarded);
+            return true;
+        }
+        case QEvent::DragEnter:
+            QCoreApplication::sendEvent(box().viewport(), event);
+            return true;
+        default:
+            return QFrame::event(event);
+        }
     }
 
 private:
-    void apply()
-    {
-        box_.removeEventFilter(this);
-        disconnect(&box_, nullptr, this, nullptr);
-        box_.setFont(font_);
-        deleteLater();
-    }
+    // The box, in this stand-in's place; the stand-in goes once the event is done.
+    QPlainTextEdit& box() { return make_(); }
 
-    QPlainTextEdit& box_;
-    QFont font_;
+    std::function<QPlainTextEdit&()> make_;
 };
 
 } // namespace
@@ -156,18 +185,8 @@ void MainWindow::buildControls()
 
     prontoCaption_ =
         captionBar("prontoCaption", QStringLiteral("Pronto Data Area"), kProntoCaptionRect, client);
-    prontoBox_ = named(new QPlainTextEdit(client), "prontoBox");
-    prontoBox_->setGeometry(kProntoBoxRect);
-    prontoBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    prontoBox_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    prontoBox_->setTabChangesFocus(true);
-    QFont prontoFont(QStringLiteral("Courier New"));
-    prontoFont.setPixelSize(kProntoFontPixels);
-    prontoFont.setBold(true);
-    // Codes are hex digits: the box needs no fallback faces for other scripts, which
-    // fontconfig would otherwise sort every installed font to find.
-    prontoFont.setStyleHint(QFont::Monospace, QFont::NoFontMerging);
-    new FontOnFirstUse(*prontoBox_, prontoFont);
+    prontoStandIn_ =
+        new BoxStandIn(client, kProntoBoxRect, [this]() -> QPlainTextEdit& { return prontoBox(); });
 
     convertButton_ = named(new QPushButton(QStringLiteral("Convert"), client), "convertButton");
     convertButton_->setGeometry(kConvertButtonRect);
@@ -181,11 +200,6 @@ void MainWindow::buildControls()
     noteBar_->setBackgroundRole(QPalette::ToolTipBase);
     noteBar_->setForegroundRole(QPalette::ToolTipText);
     noteBar_->hide();
-    findField_ = new FindField(client);
-    connect(findField_, &FindField::rowFound, this, [this](StringGrid* grid) {
-        if (grid == editGrid_)
-            showEditRecord(); // as a keyboard move to the row does
-    });
     for (StringGrid* grid : {masterGrid_, editGrid_}) {
         grid->viewport()->setAcceptDrops(true);
         grid->viewport()->installEventFilter(this);
@@ -212,8 +226,8 @@ void MainWindow::buildControls()
     connect(undoStack_, &QUndoStack::indexChanged, this, &MainWindow::showModified);
 
     setTabOrder(convertButton_, dataArea_);
-    setTabOrder(dataArea_, prontoBox_);
-    setTabOrder(prontoBox_, masterGrid_);
+    setTabOrder(dataArea_, prontoStandIn_);
+    setTabOrder(prontoStandIn_, masterGrid_);
     setTabOrder(masterGrid_, editGrid_);
 
     connect(convertButton_, &QPushButton::clicked, this, &MainWindow::convertPronto);
@@ -251,6 +265,35 @@ void MainWindow::buildControls()
             });
 }
 
+QPlainTextEdit& MainWindow::prontoBox()
+{
+    if (prontoBox_ != nullptr)
+        return *prontoBox_;
+    QWidget* client = prontoStandIn_->parentWidget();
+    prontoBox_ = named(new QPlainTextEdit(client), "prontoBox");
+    prontoBox_->setGeometry(kProntoBoxRect);
+    prontoBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    prontoBox_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    prontoBox_->setTabChangesFocus(true);
+    QFont font(QStringLiteral("Courier New"));
+    font.setPixelSize(kProntoFontPixels);
+    font.setBold(true);
+    // Codes are hex digits: the box needs no fallback faces for other scripts, which
+    // fontconfig would otherwise sort every installed font to find.
+    font.setStyleHint(QFont::Monospace, QFont::NoFontMerging);
+    prontoBox_->setFont(font);
+    prontoBox_->setAccessibleName(prontoStandIn_->accessibleName());
+    prontoBox_->setAccessibleDescription(prontoStandIn_->accessibleDescription());
+    // The stand-in's place in the keyboard's order, and on the screen.
+    setTabOrder(prontoStandIn_, prontoBox_);
+    prontoBox_->stackUnder(prontoStandIn_);
+    prontoBox_->show();
+    prontoStandIn_->hide();
+    prontoStandIn_->setFocusPolicy(Qt::NoFocus);
+    prontoStandIn_->deleteLater();
+    return *prontoBox_;
+}
+
 // Names and descriptions for screen readers, and the tooltips that say the menus are there.
 void MainWindow::describe()
 {
@@ -279,8 +322,8 @@ void MainWindow::describe()
     }
     prontoCaption_->setToolTip(
         QStringLiteral("Type or paste a Pronto learned code, then Convert (Ctrl+Return)"));
-    prontoBox_->setAccessibleName(prontoCaption_->text());
-    prontoBox_->setAccessibleDescription(prontoCaption_->toolTip());
+    prontoStandIn_->setAccessibleName(prontoCaption_->text());
+    prontoStandIn_->setAccessibleDescription(prontoCaption_->toolTip());
     convertButton_->setAccessibleName(QStringLiteral("Convert"));
     convertButton_->setAccessibleDescription(
         QStringLiteral("Turns the Pronto code into the data area's bytes"));

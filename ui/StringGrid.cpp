@@ -144,19 +144,27 @@ bool LiveEditDelegate::eventFilter(QObject* object, QEvent* event)
     return QStyledItemDelegate::eventFilter(object, event);
 }
 
-StringGrid::StringGrid(QAbstractItemModel* model, QWidget* parent)
+StringGrid::StringGrid(QAbstractItemModel* model, QWidget* parent, int labelWidth)
     : QTableView(parent)
     , model_(model)
     , delegate_(new LiveEditDelegate(this))
 {
     model_->setParent(this);
-    setVerticalHeader(new RowLabels(this));
+    auto* labels = new RowLabels(this);
+    // Fixed, or hidden, before the model comes: a header measures some two hundred of its
+    // labels for the width it would like (a sixth of a start's instructions), a hidden one
+    // nothing.
+    if (labelWidth > 0)
+        labels->setFixedWidth(labelWidth);
+    else
+        labels->hide();
+    setVerticalHeader(labels);
+    horizontalHeader()->hide();
     setModel(model_);
     setItemDelegate(delegate_);
     connect(model_, &QAbstractItemModel::dataChanged, delegate_, &LiveEditDelegate::refreshEditor);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    horizontalHeader()->hide();
     verticalHeader()->setSectionsClickable(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -75,7 +75,8 @@ class StringGrid : public QTableView {
 public:
     // Takes `model` over; a grid of free texts has a TextGridModel, a library grid a model
     // over its document.
-    StringGrid(QAbstractItemModel* model, QWidget* parent);
+    // `labelWidth`: the row labels' fixed width; 0 for a grid without row labels.
+    StringGrid(QAbstractItemModel* model, QWidget* parent, int labelWidth = 0);
 
     // The free cell texts, or null for a grid over a document.
     TextGridModel* texts() const { return qobject_cast<TextGridModel*>(model_); }

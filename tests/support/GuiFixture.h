@@ -58,7 +58,8 @@ protected:
     ui::DataArea* dataArea() const { return &mainWindow->dataArea(); }
     ui::StringGrid* masterGrid() const { return control<ui::StringGrid>("masterGrid"); }
     ui::StringGrid* editGrid() const { return control<ui::StringGrid>("editGrid"); }
-    QPlainTextEdit* prontoBox() const { return control<QPlainTextEdit>("prontoBox"); }
+    // The Pronto box, made as its first use makes it.
+    QPlainTextEdit* prontoBox() const { return &mainWindow->prontoBox(); }
     QPushButton* convertButton() const { return control<QPushButton>("convertButton"); }
     QLabel* captionBar(const char* objectName) const { return control<QLabel>(objectName); }
     // A menu of the main window, made as the first right-click makes them.

@@ -12,7 +12,9 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -455,26 +457,37 @@ TEST(StartUp, loadsNoImagePluginBeforeTheFirstPaint)
 }
 
 // A window made as the program makes it builds what its first picture needs: the menus wait
-// for the first right-click, the Pronto box's face for the box's first use and the graph
-// window for the first Graph; every command and shortcut works before any of them is made.
-TEST(StartUp, menusTheProntoFaceAndTheGraphWindowAreMadeWhenFirstNeeded)
+// for the first right-click, the Pronto box for its first use (a stand-in drawn as the empty
+// box is drawn holds its place), the find field for the first find and the graph window for
+// the first Graph; every command and shortcut works before any of them is made.
+TEST(StartUp, menusTheProntoBoxAndTheGraphWindowAreMadeWhenFirstNeeded)
 {
     FakeServices services;
     ui::MainWindow window(services);
     window.makeGraphWindowWhenNeeded();
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    auto* box = window.findChild<QPlainTextEdit*>("prontoBox");
     auto* dataArea = window.findChild<ui::StringGrid*>("dataArea");
+    auto* standIn = window.findChild<QWidget*>("prontoBoxStandIn");
+    ASSERT_NE(standIn, nullptr);
     EXPECT_TRUE(window.findChildren<QMenu*>().isEmpty());
     EXPECT_EQ(window.findChild<ui::GraphWindow*>(), nullptr);
-    EXPECT_FALSE(box->font().bold()); // the window's own face until the box is used
+    EXPECT_EQ(window.findChild<QPlainTextEdit*>(), nullptr);
+    EXPECT_EQ(window.findChild<QLineEdit*>(), nullptr); // the find field, made at the first find
 
-    // A shortcut before any menu: Convert and the data area's Copy as Text.
-    box->setPlainText("0000 006D 0002 0000 0060 0020 0010 0100");
-    EXPECT_TRUE(box->font().bold());
-    EXPECT_EQ(box->font().pixelSize(), 13);
-    QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+    // The stand-in looks as the box it stands for does, empty and without the keyboard.
+    const QRect place(standIn->mapTo(&window, QPoint(0, 0)), standIn->size());
+    const QImage before = window.grab(place).toImage();
+    QPointer<QWidget> gone = standIn;
+    window.prontoBox();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_EQ(window.findChild<QPlainTextEdit*>("prontoBox")->geometry(), place);
+    EXPECT_EQ(window.grab(place).toImage(), before);
+
+    // Commands and shortcuts before any menu: Ctrl+Return, Ctrl+Shift+C.
+    window.prontoBox().setPlainText("0000 006D 0002 0000 0060 0020 0010 0100");
+    QTest::keyClick(&window.prontoBox(), Qt::Key_Return, Qt::ControlModifier);
     dataArea->setFocus();
     QTest::keySequence(window.windowHandle(), QKeySequence("Ctrl+Shift+C"));
     EXPECT_TRUE(services.clipboard.has_value() && services.clipboard->startsWith("78 c1 13 8d"))
@@ -497,17 +510,86 @@ TEST(StartUp, menusTheProntoFaceAndTheGraphWindowAreMadeWhenFirstNeeded)
     EXPECT_EQ(graph->windowTitle(), "Ir Data: Frequency: 38.1 kHz  Approx. Duration: 10ms");
     window.findChild<QAction*>("showGraph")->trigger(); // the same window, not another
     EXPECT_EQ(window.findChildren<ui::GraphWindow*>().size(), 1);
+}
 
-    // A fresh window whose box first gets the keyboard takes its face then; clearing it does not.
-    ui::MainWindow second(services);
-    second.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
-    auto* secondBox = second.findChild<QPlainTextEdit*>("prontoBox");
-    secondBox->clear();
-    EXPECT_FALSE(secondBox->font().bold());
-    second.activateWindow();
-    secondBox->setFocus();
-    EXPECT_TRUE(secondBox->font().bold());
+// Each way a user first reaches the Pronto box makes it and goes on as the box would: Tab
+// gives it the keyboard in its place in the order, a click puts the cursor in it, a
+// right-click opens its own menu, a dragged text is taken.
+TEST(StartUp, theFirstTabClickRightClickOrDragReachesTheProntoBox)
+{
+    FakeServices services;
+    auto fresh = [&services] {
+        auto window = std::make_unique<ui::MainWindow>(services);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        return window;
+    };
+    auto standIn = [](ui::MainWindow& window) {
+        return window.findChild<QWidget*>("prontoBoxStandIn");
+    };
+    {
+        auto window = fresh();
+        window->findChild<ui::StringGrid*>("dataArea")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto* box = window->findChild<QPlainTextEdit*>("prontoBox");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        EXPECT_TRUE(box->font().bold());
+        QTest::keyClicks(box, "0000 006D 0002 0000 0060 0020 0010 0100");
+        EXPECT_EQ(box->toPlainText(), "0000 006D 0002 0000 0060 0020 0010 0100");
+        QTest::keyClick(box, Qt::Key_Tab); // on to the master grid
+        EXPECT_EQ(QApplication::focusWidget(), window->findChild<QWidget*>("masterGrid"));
+    }
+    {
+        auto window = fresh();
+        QTest::mouseClick(standIn(*window), Qt::LeftButton, {}, QPoint(20, 20));
+        auto* box = window->findChild<QPlainTextEdit*>("prontoBox");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        QTest::keyClicks(QApplication::focusWidget(), "0000");
+        EXPECT_EQ(box->toPlainText(), "0000");
+    }
+    {
+        auto window = fresh();
+        QWidget* place = standIn(*window);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(20, 20),
+                                  place->mapToGlobal(QPoint(20, 20)));
+        QCoreApplication::sendEvent(place, &request);
+        EXPECT_NE(window->findChild<QPlainTextEdit*>("prontoBox"), nullptr);
+        QString menu;
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            for (QAction* action : popup->actions())
+                menu += action->text() + '|';
+            popup->close();
+        }
+        EXPECT_TRUE(menu.contains("Paste")) << menu.toStdString(); // the text box's own menu
+    }
+    {
+        auto window = fresh();
+        QWidget* place = standIn(*window);
+        QMimeData text;
+        text.setText("0000 006D 0002 0000 0060 0020 0010 0100");
+        // As the window system hands a drag to the window: it enters over the stand-in, moves
+        // on, drops.
+        const QPoint at = place->mapTo(window.get(), QPoint(20, 20));
+        QWindow* handle = window->windowHandle();
+        QDragEnterEvent enter(at, Qt::CopyAction, &text, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(handle, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        for (const QPoint& step : {at, at + QPoint(4, 2)}) {
+            QDragMoveEvent move(step, Qt::CopyAction, &text, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(handle, &move);
+            EXPECT_TRUE(move.isAccepted());
+        }
+        auto* box = window->findChild<QPlainTextEdit*>("prontoBox");
+        ASSERT_NE(box, nullptr);
+        QDropEvent drop(at + QPoint(4, 2), Qt::CopyAction, &text, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(handle, &drop);
+        EXPECT_TRUE(drop.isAccepted());
+        EXPECT_EQ(box->toPlainText(), "0000 006D 0002 0000 0060 0020 0010 0100");
+    }
 }
 
 } // namespace

@@ -650,6 +650,7 @@ TEST_F(MainWindowTest, onASmallScreenAtScaleTwoEveryControlCanBeReached)
         return viewport->rect().intersects(at);
     };
     EXPECT_FALSE(seen(convertButton())); // the window starts at its top left
+    prontoBox();                         // as its first use makes it
     for (const char* name :
          {"masterCaption", "editCaption", "masterGrid", "editGrid", "dataCaption", "dataArea",
           "prontoCaption", "prontoBox", "convertButton"}) {

@@ -34,8 +34,7 @@ int main(int argc, char** argv)
     if (!QTest::qWaitForWindowExposed(&mainWindow))
         return 1;
 
-    mainWindow.findChild<QPlainTextEdit*>(QStringLiteral("prontoBox"))
-        ->setPlainText(QStringLiteral("0000 006D 0002 0000 0060 0020 0010 0100"));
+    mainWindow.prontoBox().setPlainText(QStringLiteral("0000 006D 0002 0000 0060 0020 0010 0100"));
     mainWindow.findChild<QPushButton*>(QStringLiteral("convertButton"))->click();
     mainWindow.findChild<QAction*>(QStringLiteral("showGraph"))->trigger();
     if (!QTest::qWaitForWindowExposed(&graphWindow))
