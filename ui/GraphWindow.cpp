@@ -216,14 +216,28 @@ GraphWindow::GraphWindow(QWidget* parent)
             [this](const QPoint& at) { zoomMenu_->popup(at); });
 }
 
+bool GraphWindow::holdsCode(const CellTexts& cells)
+{
+    Waveform reading;
+    reading.showGraph(cells);
+    return reading.lastElement() != 0;
+}
+
 void GraphWindow::showGraph(const CellTexts& cells)
 {
-    setWindowTitle(fromLatin1(waveform_.showGraph(cells, image_->width(), image_->height())));
+    const QString caption =
+        fromLatin1(waveform_.showGraph(cells, image_->width(), image_->height()));
     cursor_ = 0; // a fresh reading may hold another code
     cursorShown_ = false;
     wheelAngle_ = 0;
-    redraw(waveform_.drawGraph());
-    decodeLine_->setText(QString::fromStdString(decodeText(waveform_.graphBytes())));
+    // Nothing to draw: said plainly, not as a carrier of 4608 kHz lasting 0 ms.
+    const bool none = waveform_.lastElement() == 0;
+    setWindowTitle(none ? QStringLiteral("Ir Data: no code") : caption);
+    redraw(none ? DrawSteps{{DrawStep::Kind::FillRect, 0, 0, image_->width(), image_->height(),
+                             kWhite}}
+                : waveform_.drawGraph());
+    decodeLine_->setText(none ? QStringLiteral("The data area holds no code.")
+                              : QString::fromStdString(decodeText(waveform_.graphBytes())));
     // A selectable label lays its text out inside its first paint and then asks for another;
     // laid out now, it paints once.
     decodeLine_->sizeHint();

@@ -52,6 +52,8 @@ public:
     // Reads the cells (a data area's texts), sets the caption, draws the whole code and says
     // under the picture which protocol it is.
     void showGraph(const CellTexts& cells);
+    // Whether the cells hold a code to draw (an element before the 200th that is not 0).
+    static bool holdsCode(const CellTexts& cells);
 
     const Waveform& waveform() const { return waveform_; }
     const GraphImage& image() const { return *image_; }

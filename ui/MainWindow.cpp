@@ -436,6 +436,19 @@ void MainWindow::followEditRows(RowRange rows)
 
 void MainWindow::showGraph()
 {
+    // An empty row or data area has nothing to draw: the note says so, and a graph window
+    // already open stops showing the code it showed before.
+    const CellTexts cells = dataArea_->cells();
+    if (!GraphWindow::holdsCode(cells)) {
+        showNote(
+            shownRow_
+                ? QStringLiteral("Row %1 holds no code: there is nothing to graph").arg(*shownRow_)
+                : QStringLiteral("The data area holds no code: there is nothing to "
+                                 "graph"));
+        if (graphWindow_ != nullptr && graphWindow_->isVisible())
+            graphWindow_->showGraph(cells);
+        return;
+    }
     if (graphWindow_ == nullptr && makesGraphWindow_) {
         makesGraphWindow_ = false;
         setGraphWindow(new GraphWindow(this));
@@ -448,7 +461,7 @@ void MainWindow::showGraph()
         graphWindow_->show();
     if (!graphWindow_->isActiveWindow()) // asking again costs a round trip to the X server
         graphWindow_->activateWindow();
-    graphWindow_->showGraph(dataArea_->cells());
+    graphWindow_->showGraph(cells);
 }
 
 void MainWindow::copyDataArea()

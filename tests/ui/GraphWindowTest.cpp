@@ -139,6 +139,38 @@ TEST_F(GraphWindowTest, isHiddenUntilGraphAndThenShowsTheCaptionAndTrace)
     EXPECT_EQ(onScreen, graphImage()->picture());
 }
 
+// Graph of a row that holds no code says so in the window's note and opens nothing; a graph
+// window already open stops showing the code before and says plainly that there is none, never
+// a carrier of 4608 kHz lasting 0 ms.
+TEST_F(GraphWindowTest, anEmptyRowIsSaidToHoldNoCodeNotGraphedAs4608kHz)
+{
+    auto* note = control<QLabel>("noteBar");
+    auto* line = graphWindow->findChild<QLabel*>("decodeLine");
+    clickCell(editGrid(), 5); // an empty row: the data area shows its zeros
+    trigger("showGraph");
+    EXPECT_FALSE(graphWindow->isVisible());
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), "Row 5 holds no code: there is nothing to graph");
+
+    prontoBox()->setPlainText("0000 006D 0002 0000 0060 0020 0010 0100");
+    QTest::mouseClick(convertButton(), Qt::LeftButton);
+    graph();
+    EXPECT_EQ(graphWindow->windowTitle(), "Ir Data: Frequency: 38.1 kHz  Approx. Duration: 10ms");
+    clickCell(editGrid(), 6);
+    trigger("showGraph");
+    EXPECT_EQ(graphWindow->windowTitle(), "Ir Data: no code");
+    EXPECT_EQ(line->text(), "The data area holds no code.");
+    EXPECT_EQ(pixel(100, 10), 0xFFFFFFu); // the trace is gone
+    EXPECT_EQ(pixel(100, 70), 0xFFFFFFu);
+    EXPECT_EQ(note->text(), "Row 6 holds no code: there is nothing to graph");
+
+    // A data area cleared of its own code, shown as no row's.
+    dataArea()->texts()->setAll(std::vector<QString>(256, QString()));
+    trigger("showGraph");
+    EXPECT_EQ(graphWindow->windowTitle(), "Ir Data: no code");
+    EXPECT_EQ(note->text(), "The data area holds no code: there is nothing to graph");
+}
+
 TEST_F(GraphWindowTest, saysUnderThePictureWhatTheCodeIs_atEachGraph)
 {
     graph();
