@@ -325,23 +325,35 @@ bool rendersBack(const std::string& remote, std::span<const Durations> codes, bo
     return lines.empty();
 }
 
-// The first protocol remote for the codes that LIRC renders back to every code's block, or
-// nothing and why (nothing where the codes are of no protocol). `namesShared` when two codes
-// have one name: LIRC is then given them all together.
+// The first protocol remote for the codes that LIRC renders back to every code's durations,
+// or nothing and why (nothing where the codes are of no protocol). LIRC reads back each
+// distinct signal once, but where two codes have one name (`namesShared`): it is then given
+// the whole remote, as LIRC sends the first code of a name for both.
 std::string sentBack(std::span<const CompactCode> codes, const std::string& name, std::uint32_t hz,
                      bool namesShared, std::string& whyNot)
 {
     CompactRemotes found = compactRemotes(codes, name, hz);
     whyNot = std::move(found.whyNot);
-    if (found.remotes.empty())
+    if (found.checks.empty())
         return {};
     std::vector<Durations> want;
-    want.reserve(codes.size());
-    for (const CompactCode& code : codes)
-        want.push_back(runsOf(code.signal));
-    for (std::string& remote : found.remotes)
-        if (rendersBack(remote, want, namesShared))
-            return std::move(remote);
+    if (namesShared) {
+        want.reserve(codes.size());
+        for (const CompactCode& code : codes)
+            want.push_back(runsOf(code.signal));
+    } else {
+        want.reserve(found.distinct.size());
+        for (const std::size_t k : found.distinct)
+            want.push_back(runsOf(codes[k].signal));
+    }
+    for (std::size_t i = 0; i < found.checks.size(); ++i)
+        if (namesShared) {
+            std::string remote = found.remote(i);
+            if (rendersBack(remote, want, true))
+                return remote;
+        } else if (rendersBack(found.checks[i], want, false)) {
+            return found.remote(i);
+        }
     whyNot = "LIRC does not send its " + found.protocol +
              " remote back within 40 us of each code's durations";
     return {};

@@ -15,9 +15,11 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace tavrel {
@@ -41,6 +43,7 @@ using Model = std::vector<Run>;
 // pulse left out (LIRC leaves it out too).
 class Builder {
 public:
+    explicit Builder(std::size_t runs) { model_.reserve(runs); }
     void add(bool mark, LircTiming timing, std::uint32_t count = 1)
     {
         if (model_.empty() && !mark)
@@ -104,7 +107,7 @@ void addBits(Builder& b, const LircShape& shape, const std::vector<bool>& bits, 
 std::optional<Model> frameModel(const LircShape& shape, const std::vector<bool>& bits,
                                 bool withHeader)
 {
-    Builder b;
+    Builder b(2 * bits.size() + 8);
     if (shape.header && withHeader) {
         b.add(true, kHeadPulse);
         b.add(false, kHeadSpace);
@@ -136,7 +139,7 @@ std::optional<Model> frameModel(const LircShape& shape, const std::vector<bool>&
 // LIRC's repeat line as sent: [the header] [the plead] the repeat pulse and space [ptrail].
 std::optional<Model> dittoModel(const LircShape& shape)
 {
-    Builder b;
+    Builder b(6);
     if (shape.repeatHeader) {
         b.add(true, kHeadPulse);
         b.add(false, kHeadSpace);
@@ -344,41 +347,6 @@ std::string remoteText(const Remote& remote, const std::string& name, std::uint3
     return text + "      end codes\n\nend remote\n";
 }
 
-// What identifies the device: every parameter but the function and those a press toggles.
-std::vector<std::pair<std::string, std::uint32_t>> deviceOf(const Decode& decode,
-                                                            const irp::Protocol& protocol)
-{
-    auto params = decode.params;
-    std::erase_if(params, [&](const auto& p) {
-        if (p.first == "F")
-            return true;
-        const auto specs = protocol.parameters();
-        return std::any_of(specs.begin(), specs.end(), [&](const irp::ParameterSpec& spec) {
-            return spec.memory && spec.name == p.first;
-        });
-    });
-    return params;
-}
-
-// The LIRC bits of a decode: its protocol's rendering read as the shape lays it out.
-std::optional<std::vector<bool>> bitsOf(const LircShape& shape, const protocols::TableEntry& entry,
-                                        const Decode& decode, IrSignal* rendered)
-{
-    irp::Values values;
-    values.reserve(decode.params.size());
-    for (const auto& [name, value] : decode.params)
-        values.emplace_back(name, value);
-    irp::RenderOutcome outcome = entry.protocol()->render(values);
-    if (!outcome.signal)
-        return std::nullopt;
-    const Durations& first =
-        outcome.signal->intro.empty() ? outcome.signal->repeat : outcome.signal->intro;
-    std::optional<std::vector<bool>> bits = lircFrameBits(shape, first);
-    if (rendered != nullptr)
-        *rendered = std::move(*outcome.signal);
-    return bits;
-}
-
 // The timings of a model's runs as far as they are known: the microseconds it sends.
 std::uint64_t predicted(const Run& run, const std::array<std::uint32_t, kLircTimings>& value)
 {
@@ -388,10 +356,267 @@ std::uint64_t predicted(const Run& run, const std::array<std::uint32_t, kLircTim
     return micros;
 }
 
+// Each protocol's carrier, least and most first mark and space of a frame (all 0: any), the
+// durations of its first frame with its gap (0: they vary) and whether a remote describes it,
+// in table order, from the table when Tavrel is built (lirc/LircLeads.cpp).
+struct Lead {
+    std::string_view protocol;
+    std::uint32_t hz;
+    std::uint32_t least;
+    std::uint32_t most;
+    std::uint32_t leastSpace;
+    std::uint32_t mostSpace;
+    std::size_t frameLength;
+    bool described; // a LIRC remote describes it
+};
+constexpr Lead kLeads[] = {
+#include "LircLeads.inc"
+};
+
+// A space this long ends a frame, as in the decoder.
+constexpr std::uint32_t kFrameGapMicros = 6000;
+
+// Whether `micros` is near the range, more widely than the decoder's own tolerance.
+bool within(double micros, double least, double most)
+{
+    return micros >= std::min(least - 200, least * 0.6) &&
+           micros <= std::max(most + 200, most * 1.4);
+}
+
+// The protocols a code may be, as places in the table, in its order: those whose first mark and
+// space suit those of one of its frames, more widely than the decoder's own tolerance, and
+// whose first frame is as long (the decoder may pass over a first frame cut short). (The
+// carrier only tells apart protocols a code follows alike.)
+void candidatesOf(const std::vector<Stretch>& runs, std::vector<std::size_t>& out)
+{
+    out.clear();
+    struct Start {
+        std::uint32_t mark;
+        std::uint32_t space;
+        std::size_t length; // to the frame's gap, that included
+    };
+    std::array<Start, 4> starts{};
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < runs.size() && count < starts.size(); ++i) {
+        if (!runs[i].mark || (i > 0 && (runs[i - 1].mark || runs[i - 1].micros < kFrameGapMicros)))
+            continue;
+        std::size_t end = i + 1;
+        while (end < runs.size() && (runs[end].mark || runs[end].micros < kFrameGapMicros))
+            ++end;
+        starts[count++] = {runs[i].micros, i + 1 < runs.size() ? runs[i + 1].micros : 0,
+                           std::min(end + 1, runs.size()) - i};
+    }
+    const std::span<const Lead> leads = kLeads;
+    if (leads.size() != protocols::protocolTable().size())
+        return; // never so: both are the table's
+    for (std::size_t p = 0; p < leads.size(); ++p) {
+        const Lead& lead = leads[p];
+        const auto suits = [&](const Start& start) {
+            return (lead.frameLength == 0 || lead.frameLength == start.length) &&
+                   (lead.most == 0 ||
+                    (within(start.mark, lead.least, lead.most) &&
+                     (lead.mostSpace == 0 || within(start.space, lead.leastSpace, lead.mostSpace) ||
+                      (start.space > lead.leastSpace && lead.leastSpace < 2000))));
+        };
+        if (std::any_of(starts.begin(), starts.begin() + static_cast<long>(count), suits))
+            out.push_back(p);
+    }
+}
+
 // Why the codes have no remote, naming the first code that stands apart.
 std::string apart(const CompactCode& code, const std::string& what)
 {
     return code.name + " " + what;
+}
+
+// A code laid out as a shape sends it: its bits, LIRC's frames for them and the code's runs
+// beside them, frame by frame.
+struct Laid {
+    std::vector<bool> bits;
+    std::vector<Model> models; // the first frame's, the repeated frame's or the ditto's
+    std::vector<std::pair<const Run*, std::uint32_t>> samples; // each run and what it measured
+    std::vector<SentFrame> frames;
+    double error = 0; // the runs' relative errors from the IRP's durations, gaps between frames too
+};
+
+// The code's runs as the shape lays them out, each within the decoder's tolerance; none where
+// they do not follow it.
+std::optional<Laid> laidOut(const LircShape& shape, const std::vector<Stretch>& runs)
+{
+    if (runs.empty() || !runs[0].mark)
+        return std::nullopt;
+    Durations durations(runs.size());
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        durations[i] = runs[i].micros;
+    Laid laid;
+    std::optional<std::vector<bool>> bits = lircFrameBits(shape, durations, 0.3);
+    if (!bits)
+        return std::nullopt;
+    laid.bits = std::move(*bits);
+    std::optional<Model> first = frameModel(shape, laid.bits, true);
+    std::optional<Model> again = shape.repeat == LircRepeat::FrameWithoutHeader
+                                     ? frameModel(shape, laid.bits, false)
+                                 : shape.repeat == LircRepeat::Ditto ? dittoModel(shape)
+                                                                     : std::nullopt;
+    if (!first || (!again && shape.repeat != LircRepeat::Frame))
+        return std::nullopt;
+    laid.models.reserve(2);
+    laid.models.push_back(std::move(*first));
+    if (again)
+        laid.models.push_back(std::move(*again));
+    laid.samples.reserve(runs.size());
+    // Each run within the decoder's tolerance of what the IRP gives (where it gives it), and
+    // each frame's gap longer than half its own.
+    const std::array<std::uint32_t, kLircTimings>& nominal = shape.rounded;
+    const auto near = [&](const Run& run, std::uint32_t micros) {
+        for (std::uint8_t i = 0; i < run.size; ++i)
+            if (nominal[run.terms[i].timing] == 0)
+                return true; // a ditto's bit, the codes' own
+        const double want = static_cast<double>(predicted(run, nominal));
+        laid.error += std::abs(micros - want) / std::max(want, 1.0);
+        return std::abs(micros - want) <= std::max(100.0, 0.3 * want);
+    };
+    std::size_t at = 0;
+    while (at < runs.size()) {
+        const bool repeated = !laid.frames.empty();
+        const Model& model = laid.models[repeated ? laid.models.size() - 1 : 0];
+        const bool endsInSpace = !model.back().mark;
+        const std::size_t size = model.size() + (endsInSpace ? 0 : 1);
+        if (runs.size() - at < size || runs[at + size - 1].mark)
+            return std::nullopt;
+        for (std::size_t i = 0; i < model.size(); ++i)
+            if (runs[at + i].mark != model[i].mark)
+                return std::nullopt;
+        std::uint64_t length = 0;
+        for (std::size_t i = 0; i + (endsInSpace ? 1 : 0) < model.size(); ++i) {
+            if (!near(model[i], runs[at + i].micros))
+                return std::nullopt;
+            laid.samples.emplace_back(&model[i], runs[at + i].micros);
+            length += predicted(model[i], nominal);
+        }
+        const bool ditto = repeated && shape.repeat == LircRepeat::Ditto;
+        const double gap = ditto ? shape.dittoGapMicros : shape.gapMicros;
+        const bool constant = ditto ? shape.dittoConstLength : shape.constLength;
+        const double ownGap = constant ? gap - static_cast<double>(length) : gap;
+        const double gapRun = runs[at + size - 1].micros;
+        if (gapRun < 0.5 * std::min(ownGap, double{kFrameGapMicros}))
+            return std::nullopt;
+        if (at + size < runs.size() && ownGap > 0) // the last gap is silence of any length
+            laid.error += std::abs(gapRun - ownGap) / ownGap;
+        laid.frames.push_back({&model, runs[at + size - 1].micros, ditto});
+        at += size;
+    }
+    return laid;
+}
+
+std::uint64_t hashOf(const IrSignal& signal)
+{
+    std::uint64_t h = 1469598103934665603ull ^ signal.carrierHz.value_or(0);
+    for (const Durations* part : {&signal.intro, &signal.repeat, &signal.ending}) {
+        h = (h ^ part->size()) * 1099511628211ull;
+        for (const std::uint32_t d : *part)
+            h = (h ^ d) * 1099511628211ull;
+    }
+    return h;
+}
+
+// The code's decode among the one protocol, where the decoder names it so.
+// The code as the protocol's IRP reads it (the engine's own decode, which every decode of the
+// table rests on: its fields, constants and check bits), named as the decoder names it.
+std::optional<Decode> decodedAs(const CompactCode& code, const protocols::TableEntry& entry,
+                                double* error = nullptr)
+{
+    const irp::Protocol* protocol = entry.protocol();
+    if (protocol == nullptr)
+        return std::nullopt;
+    IrSignal capture;
+    capture.intro = joinedDurations(code.signal.press(1));
+    if (!capture.intro.empty() && capture.intro.back() == 0)
+        capture.intro.pop_back(); // without a gap, the last frame runs into the end
+    const std::vector<irp::Values> found = protocol->decode(capture);
+    if (found.empty())
+        return std::nullopt;
+    if (error != nullptr) {
+        // How far the code's durations lie from the decode's rendering: the relative errors of
+        // those they share, but the last, over their count (as the decoder weighs them).
+        *error = std::numeric_limits<double>::infinity();
+        if (const irp::RenderOutcome outcome = protocol->render(found[0]); outcome.signal) {
+            Durations rendered = outcome.signal->intro;
+            rendered.insert(rendered.end(), outcome.signal->repeat.begin(),
+                            outcome.signal->repeat.end());
+            const std::size_t n = std::min(rendered.size(), capture.intro.size());
+            double sum = 0;
+            for (std::size_t i = 0; i + 1 < n; ++i)
+                sum += std::abs(static_cast<double>(capture.intro[i]) - rendered[i]) /
+                       std::max<double>(rendered[i], 1);
+            if (n >= 2)
+                *error = sum / static_cast<double>(n - 1);
+        }
+    }
+    Decode decode{entry.decodeAs.empty() ? entry.name : entry.decodeAs, {}};
+    for (const auto& [key, value] : found[0]) {
+        const auto& hidden = entry.hideDefault;
+        if (std::find(hidden.begin(), hidden.end(), key) != hidden.end() &&
+            protocol->defaultValue(key, found[0]) == value)
+            continue;
+        decode.params.emplace_back(key, static_cast<std::uint32_t>(value));
+    }
+    return decode;
+}
+
+// Of the protocols (places in the table) that `accepts`, the one the decoder would name: of
+// those no other is preferred over, the one on the closest carrier (Audiovox's 40 kHz, not
+// Proton's 38 kHz), then the least `error`, then the first in the table; `places.size()` for
+// none.
+template <class Accepts, class Error>
+std::size_t chosenOf(std::span<const std::size_t> places, double carrierHz, Accepts accepts,
+                     Error error)
+{
+    const auto table = protocols::protocolTable();
+    std::vector<std::size_t> left;
+    for (std::size_t i = 0; i < places.size(); ++i)
+        if (accepts(i))
+            left.push_back(i);
+    std::size_t best = places.size();
+    for (const std::size_t i : left) {
+        const bool beaten = std::any_of(left.begin(), left.end(), [&](std::size_t j) {
+            const auto& over = table[places[j]].preferOver;
+            return std::find(over.begin(), over.end(), table[places[i]].name) != over.end();
+        });
+        const auto off = [&](std::size_t j) {
+            return std::abs(table[places[j]].protocol()->carrierHz() - carrierHz);
+        };
+        if (!beaten && (best == places.size() || off(i) < off(best) - 500 ||
+                        (off(i) <= off(best) + 500 && error(i) < error(best) - 1e-9)))
+            best = i;
+    }
+    if (best == places.size() && !left.empty())
+        best = left.front(); // preferred over one another: the table's order
+    return best;
+}
+
+// What a code no remote of `shape` (or none at all) lays out is, among the protocols no remote
+// describes that it may be: to say why it is raw.
+std::string whatItIs(const CompactCode& code, std::span<const std::size_t> candidates,
+                     const CompactCode& first, const LircShape* shape)
+{
+    const auto table = protocols::protocolTable();
+    std::vector<std::optional<Decode>> decodes(candidates.size());
+    std::vector<double> errors(candidates.size());
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        if (!kLeads[candidates[i]].described)
+            decodes[i] = decodedAs(code, table[candidates[i]], &errors[i]);
+    const std::size_t named = chosenOf(
+        candidates, code.signal.carrierOr(kUnstatedCarrierHz),
+        [&](std::size_t i) { return decodes[i].has_value(); },
+        [&](std::size_t i) { return errors[i]; });
+    if (named < candidates.size())
+        return apart(code, "is " + decodes[named]->text() + ", which no LIRC remote describes: " +
+                               lircDescription(decodes[named]->protocol).whyNot);
+    if (shape == nullptr)
+        return {}; // a code of no protocol: nothing to say
+    return apart(code, "is of no protocol a LIRC remote describes, unlike " + first.name + " (" +
+                           shape->protocol + ")");
 }
 
 } // namespace
@@ -402,139 +627,140 @@ CompactRemotes compactRemotes(std::span<const CompactCode> codes, const std::str
     CompactRemotes out;
     if (codes.empty())
         return out;
-    Remote remote;
-    const protocols::TableEntry* entry = nullptr;
-    std::optional<std::vector<std::pair<std::string, std::uint32_t>>> device;
-    std::vector<std::pair<const Run*, std::uint32_t>> samples; // each run and what it measured
-    std::vector<Model> models; // kept for the gaps; SentFrame points into them
-    models.reserve(2 * codes.size());
-    std::vector<SentFrame> sent;
-    std::optional<std::size_t> frameCount;
-    std::optional<Model> ditto;
-    IrSignal rendered; // the first code's own rendering, for a ditto no code shows
-    for (std::size_t k = 0; k < codes.size(); ++k) {
+    // Each distinct signal is laid out once; codes that are the same signal share its number.
+    std::vector<std::size_t> of(codes.size());
+    {
+        std::unordered_map<std::uint64_t, std::vector<std::size_t>> seen;
+        seen.reserve(codes.size());
+        for (std::size_t k = 0; k < codes.size(); ++k) {
+            std::vector<std::size_t>& alike = seen[hashOf(codes[k].signal)];
+            const auto same = std::find_if(alike.begin(), alike.end(), [&](std::size_t d) {
+                return codes[out.distinct[d]].signal == codes[k].signal;
+            });
+            if (same != alike.end()) {
+                of[k] = *same;
+                continue;
+            }
+            of[k] = out.distinct.size();
+            alike.push_back(out.distinct.size());
+            out.distinct.push_back(k);
+        }
+    }
+    const CompactCode& firstCode = codes[out.distinct[0]];
+
+    // The shape: the first protocol of the table a remote describes whose frames the first
+    // code follows; every other code must follow it as well.
+    const LircShape* shape = nullptr;
+    std::vector<Laid> laid;
+    laid.reserve(out.distinct.size());
+    std::vector<std::size_t> candidates;
+    std::optional<Decode> decode; // the first code's
+    struct Fit {
+        const protocols::TableEntry* entry;
+        const LircShape* shape;
+        Laid laid;
+    };
+    std::vector<Fit> fitting;
+    for (const std::size_t k : out.distinct) {
         const CompactCode& code = codes[k];
-        const std::vector<Decode> decodes = decodeSignal(code.signal);
-        if (decodes.empty()) {
-            if (k > 0)
-                out.whyNot = apart(code, "is of no protocol, unlike ") + codes[0].name;
-            return out;
-        }
-        const Decode& decode = decodes[0];
-        const protocols::TableEntry* own = protocols::findTableProtocol(decode.protocol);
-        if (own == nullptr)
-            return out; // never so: a decode names a protocol of the table
-        if (entry != nullptr && own != entry) {
-            out.whyNot = apart(code, "is " + decode.protocol + ", " + codes[0].name + " " +
-                                         entry->name + ": a remote holds one protocol");
-            return out;
-        }
-        const LircDescription d = lircDescription(decode.protocol);
-        if (d.shape == nullptr) {
-            out.whyNot = apart(code, "is " + decode.text() +
-                                         ", which no LIRC remote describes: " + d.whyNot);
-            return out;
-        }
-        entry = own;
-        out.protocol = entry->name;
-        remote.shape = d.shape;
-        const LircShape& shape = *d.shape;
-        auto codeDevice = deviceOf(decode, *entry->protocol());
-        if (device && *device != codeDevice) {
-            out.whyNot = apart(code, "is " + decode.text() + ", of another device than " +
-                                         codes[0].name + ": a remote holds one device");
-            return out;
-        }
-        device = std::move(codeDevice);
-
-        const std::optional<std::vector<bool>> bits =
-            bitsOf(shape, *entry, decode, k == 0 ? &rendered : nullptr);
-        const std::optional<Model> first = bits ? frameModel(shape, *bits, true) : std::nullopt;
-        const std::string unlike = apart(code, "sends other durations than " + decode.text() +
-                                                   " as its remote lays it out");
-        if (!first) {
-            out.whyNot = unlike;
-            return out;
-        }
-        if (!ditto && shape.repeat == LircRepeat::Ditto)
-            ditto = dittoModel(shape);
-        models.push_back(*first);
-        const Model* firstModel = &models.back();
-        const Model* again = firstModel;
-        if (shape.repeat == LircRepeat::FrameWithoutHeader) {
-            std::optional<Model> bare = frameModel(shape, *bits, false);
-            if (!bare) {
-                out.whyNot = unlike;
-                return out;
-            }
-            models.push_back(std::move(*bare));
-            again = &models.back();
-        } else if (shape.repeat == LircRepeat::Ditto) {
-            if (!ditto) {
-                out.whyNot = unlike;
-                return out;
-            }
-            again = &*ditto;
-        }
-
-        // The code's runs, frame by frame as the models lay them out.
         const std::vector<Stretch> runs = sentRuns(code.signal);
-        std::size_t at = 0;
-        std::size_t frames = 0;
-        while (at < runs.size()) {
-            const Model& model = frames == 0 ? *firstModel : *again;
-            const bool endsInSpace = !model.back().mark;
-            const std::size_t size = model.size() + (endsInSpace ? 0 : 1);
-            if (runs.size() - at < size || runs[at + size - 1].mark) {
-                out.whyNot = unlike;
-                return out;
+        // The first code is what the decoder names it; the others follow its frames, each
+        // duration within the decoder's tolerance: the remote sends each code's own bits.
+        if (shape != nullptr)
+            if (std::optional<Laid> l = laidOut(*shape, runs)) {
+                laid.push_back(std::move(*l));
+                continue;
             }
-            for (std::size_t i = 0; i < model.size(); ++i)
-                if (runs[at + i].mark != model[i].mark) {
-                    out.whyNot = unlike;
-                    return out;
-                }
-            for (std::size_t i = 0; i + (endsInSpace ? 1 : 0) < model.size(); ++i)
-                samples.emplace_back(&model[i], runs[at + i].micros);
-            sent.push_back({&model, runs[at + size - 1].micros,
-                            frames > 0 && shape.repeat == LircRepeat::Ditto});
-            at += size;
-            ++frames;
+        // The protocols whose frames the code follows, each tried on the decoder, those others
+        // are preferred over last, until one names the code: its constant fields and check
+        // bits hold, and its toggle is its own (MCE's, not the bit RC6-6-32 toggles).
+        candidatesOf(runs, candidates);
+        fitting.clear();
+        for (const std::size_t place : candidates) {
+            if (!kLeads[place].described)
+                continue; // not laid out here, so not parsed
+            const LircShape* candidate = lircDescriptionAt(place).shape;
+            if (candidate == nullptr || candidate == shape)
+                continue;
+            if (std::optional<Laid> l = laidOut(*candidate, runs))
+                fitting.push_back({&protocols::protocolTable()[place], candidate, std::move(*l)});
         }
-        if (frameCount && *frameCount != frames) {
-            out.whyNot = apart(code, "sends " + std::to_string(frames) + " frames, " +
-                                         codes[0].name + " " + std::to_string(*frameCount));
-            return out;
+        std::optional<Decode> named;
+        std::vector<std::size_t> places(fitting.size());
+        for (std::size_t i = 0; i < fitting.size(); ++i)
+            places[i] =
+                static_cast<std::size_t>(fitting[i].entry - protocols::protocolTable().data());
+        std::vector<bool> refused(fitting.size());
+        while (true) {
+            const std::size_t next = chosenOf(
+                places, code.signal.carrierOr(kUnstatedCarrierHz),
+                [&](std::size_t i) { return !refused[i]; },
+                [&](std::size_t i) { return fitting[i].laid.error; });
+            if (next == places.size())
+                break;
+            named = decodedAs(code, *fitting[next].entry);
+            if (named) {
+                if (next != 0)
+                    fitting.front() = std::move(fitting[next]);
+                break;
+            }
+            refused[next] = true;
         }
-        frameCount = frames;
+        if (named && shape == nullptr) {
+            shape = fitting.front().shape;
+            out.protocol = shape->protocol;
+            laid.push_back(std::move(fitting.front().laid));
+            decode = std::move(named);
+            continue;
+        }
+        out.whyNot = named ? apart(code, "is " + named->text() + ", " + firstCode.name + " " +
+                                             shape->protocol + ": a remote holds one protocol")
+                           : whatItIs(code, candidates, firstCode, shape);
+        return out;
+    }
 
-        const auto pre = static_cast<std::size_t>(shape.preBits);
-        const std::size_t codeEnd = pre + static_cast<std::size_t>(shape.dataBits);
-        const std::uint64_t preValue = numberOf(*bits, 0, pre);
-        const std::uint64_t postValue = numberOf(*bits, codeEnd, bits->size());
-        if (!remote.codes.empty() && (preValue != remote.pre || postValue != remote.post)) {
-            out.whyNot = apart(code, "holds other device bits than " + codes[0].name);
+    // One device: the same pre_data and post_data, and the same number of frames.
+    Remote remote;
+    remote.shape = shape;
+    const auto pre = static_cast<std::size_t>(shape->preBits);
+    const std::size_t codeEnd = pre + static_cast<std::size_t>(shape->dataBits);
+    remote.pre = numberOf(laid[0].bits, 0, pre);
+    remote.post = numberOf(laid[0].bits, codeEnd, laid[0].bits.size());
+    const protocols::TableEntry& entry = *protocols::findTableProtocol(shape->protocol);
+    std::vector<CodeNumber> numbers(laid.size());
+    for (std::size_t d = 0; d < laid.size(); ++d) {
+        const CompactCode& code = codes[out.distinct[d]];
+        const std::vector<bool>& bits = laid[d].bits;
+        if (numberOf(bits, 0, pre) != remote.pre ||
+            numberOf(bits, codeEnd, bits.size()) != remote.post) {
+            const std::optional<Decode> other =
+                decodedAs(code, *protocols::findTableProtocol(shape->protocol));
+            out.whyNot = apart(code, (other ? "is " + other->text() + ", of" : "holds bits of") +
+                                         std::string(" another device than ") + firstCode.name +
+                                         ": a remote holds one device");
             return out;
         }
-        remote.pre = preValue;
-        remote.post = postValue;
+        if (laid[d].frames.size() != laid[0].frames.size()) {
+            out.whyNot =
+                apart(code, "sends " + std::to_string(laid[d].frames.size()) + " frames, " +
+                                firstCode.name + " " + std::to_string(laid[0].frames.size()));
+            return out;
+        }
         // lircd sends a first press with the toggle bit set.
         const bool toggled =
-            shape.toggleBit >= 0 && !(*bits)[static_cast<std::size_t>(shape.toggleBit)];
-        remote.codes.push_back({code.name, numberOf(*bits, pre, codeEnd), toggled});
+            shape->toggleBit >= 0 && !bits[static_cast<std::size_t>(shape->toggleBit)];
+        numbers[d] = {code.name, numberOf(bits, pre, codeEnd), toggled};
     }
-    if (frameCount == 0)
-        return out;
 
-    const LircShape& shape = *remote.shape;
     // The timings: first from the runs of one timing alone, then those left from the runs
     // they share with known ones; the IRP's where no run shows a timing.
     std::array<bool, kLircTimings> known{};
     {
         std::array<Seen, kLircTimings> seen;
-        for (const auto& [run, micros] : samples)
-            if (run->size == 1)
-                seen[run->terms[0].timing].emplace_back(run->terms[0].count, micros);
+        for (const Laid& l : laid)
+            for (const auto& [run, micros] : l.samples)
+                if (run->size == 1)
+                    seen[run->terms[0].timing].emplace_back(run->terms[0].count, micros);
         for (std::size_t t = 0; t < kLircTimings; ++t)
             if (!seen[t].empty()) {
                 remote.value[t] = seen[t].fitted(0);
@@ -543,24 +769,22 @@ CompactRemotes compactRemotes(std::span<const CompactCode> codes, const std::str
     }
     for (int pass = 0; pass < 3; ++pass) {
         std::array<Seen, kLircTimings> seen;
-        for (const auto& [run, micros] : samples) {
-            int unknown = -1;
-            std::uint64_t rest = 0;
-            for (std::uint8_t i = 0; i < run->size; ++i) {
-                const Term& term = run->terms[i];
-                if (known[term.timing]) {
-                    rest += std::uint64_t{term.count} * remote.value[term.timing];
-                } else if (unknown < 0) {
-                    unknown = i;
-                } else {
-                    unknown = -2;
+        for (const Laid& l : laid)
+            for (const auto& [run, micros] : l.samples) {
+                int unknown = -1;
+                std::uint64_t rest = 0;
+                for (std::uint8_t i = 0; i < run->size; ++i) {
+                    const Term& term = run->terms[i];
+                    if (known[term.timing])
+                        rest += std::uint64_t{term.count} * remote.value[term.timing];
+                    else
+                        unknown = unknown == -1 ? i : -2;
                 }
+                if (unknown >= 0 && micros > rest)
+                    seen[run->terms[static_cast<std::size_t>(unknown)].timing].emplace_back(
+                        run->terms[static_cast<std::size_t>(unknown)].count,
+                        static_cast<std::uint32_t>(micros - rest));
             }
-            if (unknown >= 0 && micros > rest)
-                seen[run->terms[static_cast<std::size_t>(unknown)].timing].emplace_back(
-                    run->terms[static_cast<std::size_t>(unknown)].count,
-                    static_cast<std::uint32_t>(micros - rest));
-        }
         bool more = false;
         for (std::size_t t = 0; t < kLircTimings; ++t)
             if (!known[t] && !seen[t].empty()) {
@@ -572,56 +796,81 @@ CompactRemotes compactRemotes(std::span<const CompactCode> codes, const std::str
     }
     for (std::size_t t = 0; t < kLircTimings; ++t)
         if (!known[t])
-            remote.value[t] = static_cast<std::uint32_t>(std::lround(shape.nominal[t]));
-    // A ditto of a bit of the device that no code shows: the bit's timings, as rendered.
-    if (shape.repeat == LircRepeat::Ditto && !known[kRepeatPulse] &&
-        shape.nominal[kRepeatPulse] == 0) {
-        const std::size_t at = shape.repeatHeader ? 2 : 0;
-        const Durations& again = rendered.repeat;
-        if (again.size() < at + 2)
-            return out;
-        const bool one = std::abs(again[at] - shape.nominal[kOnePulse]) +
-                             std::abs(again[at + 1] - shape.nominal[kOneSpace]) <
-                         std::abs(again[at] - shape.nominal[kZeroPulse]) +
-                             std::abs(again[at + 1] - shape.nominal[kZeroSpace]);
+            remote.value[t] = shape->rounded[t];
+    // A ditto of a bit of the device that no code shows (NECx1's D:1): the bit's timings, as
+    // the protocol renders the first code's ditto.
+    if (shape->repeat == LircRepeat::Ditto && !known[kRepeatPulse] &&
+        shape->nominal[kRepeatPulse] == 0) {
+        irp::Values values;
+        for (const auto& [key, value] : decode->params)
+            values.emplace_back(key, value);
+        const irp::RenderOutcome rendered = entry.protocol()->render(values);
+        const std::size_t at = shape->repeatHeader ? 2 : 0;
+        if (!rendered.signal || rendered.signal->repeat.size() < at + 2)
+            return out; // never so: the ditto has a pulse and a space
+        const Durations& again = rendered.signal->repeat;
+        const bool one = std::abs(again[at] - shape->nominal[kOnePulse]) +
+                             std::abs(again[at + 1] - shape->nominal[kOneSpace]) <
+                         std::abs(again[at] - shape->nominal[kZeroPulse]) +
+                             std::abs(again[at + 1] - shape->nominal[kZeroSpace]);
         remote.value[kRepeatPulse] = remote.value[one ? kOnePulse : kZeroPulse];
         remote.value[kRepeatSpace] = remote.value[one ? kOneSpace : kZeroSpace];
     }
-    remote.minRepeat = static_cast<std::uint32_t>(*frameCount - 1);
+    remote.minRepeat = static_cast<std::uint32_t>(laid[0].frames.size() - 1);
     remote.toggles =
-        shape.toggleBit >= 0 && std::none_of(remote.codes.begin(), remote.codes.end(),
-                                             [](const CodeNumber& c) { return c.toggled; });
+        shape->toggleBit >= 0 &&
+        std::none_of(numbers.begin(), numbers.end(), [](const CodeNumber& c) { return c.toggled; });
 
     // The gap: one length after every frame; or, with CONST_LENGTH, one length of each frame
     // and its gap together; a ditto may have a gap of its own (repeat_gap).
     Seen gaps;
     Seen dittoGaps;
     Seen totals;
-    for (const SentFrame& frame : sent) {
-        const Model& model = *frame.model;
-        const bool endsInSpace = !model.back().mark;
-        std::uint64_t length = 0;
-        for (std::size_t i = 0; i + (endsInSpace ? 1 : 0) < model.size(); ++i)
-            length += predicted(model[i], remote.value);
-        const std::uint64_t last = endsInSpace ? predicted(model.back(), remote.value) : 0;
-        const std::uint64_t total = length + frame.gapRun;
-        const std::uint32_t gap =
-            frame.gapRun > last ? static_cast<std::uint32_t>(frame.gapRun - last) : 0;
-        if (!frame.ditto)
-            totals.emplace_back(
-                1, static_cast<std::uint32_t>(std::min<std::uint64_t>(total, UINT32_MAX)));
-        (frame.ditto ? dittoGaps : gaps).emplace_back(1, gap);
-    }
+    for (const Laid& l : laid)
+        for (const SentFrame& frame : l.frames) {
+            const Model& model = *frame.model;
+            const bool endsInSpace = !model.back().mark;
+            std::uint64_t length = 0;
+            for (std::size_t i = 0; i + (endsInSpace ? 1 : 0) < model.size(); ++i)
+                length += predicted(model[i], remote.value);
+            const std::uint64_t last = endsInSpace ? predicted(model.back(), remote.value) : 0;
+            const std::uint64_t total = length + frame.gapRun;
+            const std::uint32_t gap =
+                frame.gapRun > last ? static_cast<std::uint32_t>(frame.gapRun - last) : 0;
+            if (!frame.ditto)
+                totals.emplace_back(
+                    1, static_cast<std::uint32_t>(std::min<std::uint64_t>(total, UINT32_MAX)));
+            (frame.ditto ? dittoGaps : gaps).emplace_back(1, gap);
+        }
     const std::uint32_t plainGap = gaps.fitted(0);
     const std::uint32_t dittoGap = dittoGaps.fitted(plainGap);
-    std::string constant = remoteText(remote, name, hz, true, totals.fitted(0),
-                                      shape.dittoConstLength || dittoGaps.empty() ? 0 : dittoGap);
-    std::string plain =
-        remoteText(remote, name, hz, false, plainGap, dittoGap != plainGap ? dittoGap : 0);
-    if (shape.constLength)
-        out.remotes = {std::move(constant), std::move(plain)};
-    else
-        out.remotes = {std::move(plain), std::move(constant)};
+    const std::uint32_t constantGap = totals.fitted(0);
+    const std::uint32_t constantDittoGap =
+        shape->dittoConstLength || dittoGaps.empty() ? 0 : dittoGap;
+    const std::uint32_t plainDittoGap = dittoGap != plainGap ? dittoGap : 0;
+
+    // Each remote with each distinct signal once, for LIRC to read back; with every code, for
+    // the one that reads back.
+    const std::array<bool, 2> constLength{shape->constLength, !shape->constLength};
+    remote.codes = std::move(numbers);
+    for (const bool constant : constLength)
+        out.checks.push_back(remoteText(remote, name, hz, constant,
+                                        constant ? constantGap : plainGap,
+                                        constant ? constantDittoGap : plainDittoGap));
+    out.remote = [remote = std::move(remote), of = std::move(of), codes, name, hz, constLength,
+                  constantGap, plainGap, constantDittoGap, plainDittoGap](std::size_t i) mutable {
+        const bool constant = constLength[i];
+        std::vector<CodeNumber> distinct = std::move(remote.codes);
+        remote.codes.resize(codes.size());
+        for (std::size_t k = 0; k < codes.size(); ++k) {
+            remote.codes[k] = distinct[of[k]];
+            remote.codes[k].name = codes[k].name;
+        }
+        std::string text = remoteText(remote, name, hz, constant, constant ? constantGap : plainGap,
+                                      constant ? constantDittoGap : plainDittoGap);
+        remote.codes = std::move(distinct);
+        return text;
+    };
     return out;
 }
 

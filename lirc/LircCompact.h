@@ -5,6 +5,7 @@
 #include "signal/IrSignal.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,21 +13,27 @@
 namespace tavrel {
 
 struct CompactCode {
-    std::string name; // as the remote lists it (one word, UTF-8)
-    IrSignal signal;
+    std::string name;       // as the remote lists it (one word, UTF-8)
+    const IrSignal& signal; // the caller's, held while the remotes are made
 };
 
 // The protocol remotes named `name` that may stand for `codes` (all of one carrier, `hz`), in
-// the order to try them, or none and why. The codes must all decode to one protocol of the
-// table that a remote describes (lirc/LircShape.h) with one device (the same numbers but the
-// function F and a toggle) and send the same number of whole frames of it, each closed by a
-// gap. The reason is empty where the first code is of no protocol at all (a learned code,
-// nothing to say); else it names the codes and the protocol ("KEY_3 is Denon D=1 F=2, which
-// no LIRC remote describes: ..."). Whether LIRC renders a remote back to the codes'
-// durations is for the caller to find out (sameWithinAUnit).
+// the order to try them, or none and why. Every code must follow the frames of one protocol of
+// the table that a remote describes (lirc/LircShape.h), the first in the table that the first
+// code follows, each duration within the decoder's tolerance, with one device (the same
+// pre_data and post_data) and the same number of frames, each closed by a gap. The reason is
+// empty where the first code is of no protocol at all (a learned code, nothing to say); else
+// it names the code and what it is ("KEY_3 is Denon D=1 F=2, which no LIRC remote describes:
+// ..."). Whether LIRC renders a remote back to the codes' durations is for the caller to find
+// out (sameWithinAUnit).
 struct CompactRemotes {
-    std::vector<std::string> remotes;
-    std::string protocol; // the codes' protocol, where they have one a remote describes
+    // Each remote with each distinct signal once (named as its first code), for LIRC to read
+    // back: codes that are one signal have one number, so LIRC sends them alike.
+    std::vector<std::string> checks;
+    // Remote `i` of the checks with every code, written when asked for.
+    std::function<std::string(std::size_t)> remote;
+    std::vector<std::size_t> distinct; // the first code of each distinct signal, in order
+    std::string protocol;              // the protocol whose lines the remotes have
     std::string whyNot;
 };
 CompactRemotes compactRemotes(std::span<const CompactCode> codes, const std::string& name,

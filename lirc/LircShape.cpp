@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <mutex>
 
 namespace tavrel {
@@ -28,8 +29,10 @@ using irp::Tree;
 
 // LIRC's codes are numbers of 64 bits.
 constexpr int kMostBits = 64;
-// How far a rendered duration may be from the sum of the IRP's: each is rounded once.
+// How far a duration may be from the sum of the IRP's: each is rounded once.
 constexpr double kSlackMicros = 2.5;
+// How far a measured one may be at least, as the decoder takes it.
+constexpr double kMeasuredSlackMicros = 100;
 
 struct Piece {
     enum Kind : std::uint8_t { Fixed, Field, Extent } kind = Fixed;
@@ -57,6 +60,8 @@ public:
         s.protocol = name;
         if (!structure() || !symbolSets(s) || !frame(s) || !repeats(s))
             return std::nullopt;
+        for (std::size_t t = 0; t < kLircTimings; ++t)
+            s.rounded[t] = static_cast<std::uint32_t>(std::lround(s.nominal[t]));
         return s;
     }
 
@@ -674,83 +679,139 @@ private:
     }
 };
 
-struct Described {
-    std::vector<std::optional<LircShape>> shapes;
-    std::vector<std::string> whyNot;
-    std::vector<std::string_view> names;
+// Each entry's description, worked out the first time it is asked for: a conversion lays out
+// only the protocols its codes are.
+class Descriptions {
+public:
+    explicit Descriptions(std::span<const protocols::TableEntry> table)
+        : table_(table)
+        , made_(std::make_unique<std::once_flag[]>(table.size()))
+        , shapes_(table.size())
+        , whyNot_(table.size())
+    {
+    }
+
+    LircDescription at(std::size_t i)
+    {
+        std::call_once(made_[i], [&] { describe(i); });
+        if (shapes_[i])
+            return {&*shapes_[i], {}};
+        return {nullptr, whyNot_[i]};
+    }
+
+private:
+    void describe(std::size_t i)
+    {
+        const protocols::TableEntry& entry = table_[i];
+        if (const irp::Protocol* protocol = entry.protocol(); protocol == nullptr) {
+            whyNot_[i] = "its IRP does not parse";
+        } else if (!entry.decodeAs.empty()) {
+            whyNot_[i] = "its codes are named as " + entry.decodeAs + "'s";
+        } else if (protocol->carrierHz() <= 0) {
+            whyNot_[i] = "it is sent without a carrier";
+        } else {
+            Analysis analysis(protocol->tree());
+            shapes_[i] = analysis.shape(entry.name);
+            whyNot_[i] = std::move(analysis.why);
+        }
+    }
+
+    std::span<const protocols::TableEntry> table_;
+    std::unique_ptr<std::once_flag[]> made_;
+    std::vector<std::optional<LircShape>> shapes_;
+    std::vector<std::string> whyNot_;
 };
 
-const Described& described()
-{
-    static const Described all = [] {
-        Described d;
-        for (const protocols::TableEntry& entry : protocols::protocolTable()) {
-            std::optional<LircShape> shape;
-            std::string why;
-            if (const irp::Protocol* protocol = entry.protocol(); protocol == nullptr) {
-                why = "its IRP does not parse";
-            } else if (!entry.decodeAs.empty()) {
-                why = "its codes are named as " + entry.decodeAs + "'s";
-            } else if (protocol->carrierHz() <= 0) {
-                why = "it is sent without a carrier";
-            } else {
-                Analysis analysis(protocol->tree());
-                shape = analysis.shape(entry.name);
-                why = analysis.why;
-            }
-            d.shapes.push_back(std::move(shape));
-            d.whyNot.push_back(std::move(why));
-        }
-        const auto table = protocols::protocolTable();
-        for (std::size_t i = 0; i < table.size(); ++i)
-            if (d.shapes[i])
-                d.names.push_back(table[i].name);
-        return d;
-    }();
-    return all;
-}
-
 } // namespace
+
+LircDescription lircDescriptionAt(std::size_t place)
+{
+    static Descriptions descriptions(protocols::protocolTable());
+    if (place >= protocols::protocolTable().size())
+        return {nullptr, "it is not in the protocol table"};
+    return descriptions.at(place);
+}
 
 LircDescription lircDescription(std::string_view protocol)
 {
     const protocols::TableEntry* entry = protocols::findTableProtocol(protocol);
     if (entry == nullptr)
         return {nullptr, "it is not in the protocol table"};
-    const Described& d = described();
-    const auto index = static_cast<std::size_t>(entry - protocols::protocolTable().data());
-    if (d.shapes[index])
-        return {&*d.shapes[index], {}};
-    return {nullptr, d.whyNot[index]};
+    return lircDescriptionAt(static_cast<std::size_t>(entry - protocols::protocolTable().data()));
 }
 
-std::span<const std::string_view> lircDescribedProtocols()
-{
-    return described().names;
-}
-
-std::optional<std::vector<bool>> lircFrameBits(const LircShape& shape,
-                                               std::span<const std::uint32_t> durations)
+std::optional<std::vector<bool>>
+lircFrameBits(const LircShape& shape, std::span<const std::uint32_t> durations, double relative)
 {
     std::vector<bool> bits;
     std::size_t at = 0; // the duration being read
     double used = 0;    // how much of it is read
+    double error = 0;   // how far the durations read whole are from the symbols' ends
     const auto level = [&](std::size_t i) { return i % 2 == 0; };
     // Takes `part` from the durations; false where it is not there.
     const auto take = [&](const LircPart& part, bool mustEnd) {
         if (at >= durations.size() || level(at) != part.mark)
             return false;
+        const double slack =
+            relative > 0 ? std::max(kMeasuredSlackMicros, relative * part.micros) : kSlackMicros;
         const double left = durations[at] - used;
-        if (left + kSlackMicros < part.micros)
+        if (left + slack < part.micros)
             return false;
         used += part.micros;
-        if (durations[at] - used <= kSlackMicros) {
+        if (durations[at] - used <= slack) {
+            error += std::abs(durations[at] - used);
             ++at;
             used = 0;
             return true;
         }
         return !mustEnd;
     };
+    // A pulse and a space a symbol, nothing joined to them but the last bit's space to the
+    // gap: each pair of durations is the symbol it is nearest.
+    if (shape.coding != LircCoding::Biphase && !shape.plead) {
+        const auto slackOf = [&](double micros) {
+            return relative > 0 ? std::max(kMeasuredSlackMicros, relative * micros) : kSlackMicros;
+        };
+        const auto near = [&](std::size_t i, double micros) {
+            return i < durations.size() && std::abs(durations[i] - micros) <= slackOf(micros);
+        };
+        const std::vector<LircSymbol>& set = shape.sets[0];
+        for (std::size_t e = 0; e < shape.frame.size(); ++e) {
+            const LircElement& element = shape.frame[e];
+            if (element.fixed) {
+                if (at == 0 && !element.part.mark)
+                    continue; // silence before the first pulse
+                if (level(at) != element.part.mark || !near(at, element.part.micros))
+                    return std::nullopt;
+                ++at;
+                continue;
+            }
+            if (at + 1 >= durations.size() || !level(at))
+                return std::nullopt;
+            const bool last = e + 1 == shape.frame.size(); // its space runs into the gap
+            std::size_t chosen = set.size();
+            double least = 0;
+            for (std::size_t k = 0; k < set.size(); ++k) {
+                if (!near(at, set[k][0].micros) || (!last && !near(at + 1, set[k][1].micros)) ||
+                    (last && durations[at + 1] + slackOf(set[k][1].micros) < set[k][1].micros))
+                    continue;
+                const double off = std::abs(durations[at] - set[k][0].micros) +
+                                   (last ? 0 : std::abs(durations[at + 1] - set[k][1].micros));
+                if (chosen == set.size() || off < least) {
+                    chosen = k;
+                    least = off;
+                }
+            }
+            if (chosen == set.size())
+                return std::nullopt;
+            for (const bool bit : shape.setBits[0][chosen])
+                bits.push_back(bit);
+            at += last ? 1 : 2;
+        }
+        if (static_cast<int>(bits.size()) != shape.allBits())
+            return std::nullopt;
+        return bits;
+    }
     for (const LircElement& element : shape.frame) {
         if (element.fixed) {
             // Silence before the first pulse is not rendered.
@@ -761,8 +822,10 @@ std::optional<std::vector<bool>> lircFrameBits(const LircShape& shape,
             continue;
         }
         const std::vector<LircSymbol>& set = shape.sets[static_cast<std::size_t>(element.set)];
-        // Of the symbols that fit, the one that ends where a duration ends.
+        // Of the symbols that fit, the one that ends nearest where a duration ends.
         int chosen = -1;
+        bool chosenEnds = false;
+        double chosenError = 0;
         std::size_t chosenAt = 0;
         double chosenUsed = 0;
         for (std::size_t k = 0; k < set.size(); ++k) {
@@ -770,6 +833,7 @@ std::optional<std::vector<bool>> lircFrameBits(const LircShape& shape,
                 continue;
             const std::size_t startAt = at;
             const double startUsed = used;
+            error = 0;
             bool fits = true;
             for (std::size_t i = 0; fits && i < set[k].size(); ++i) {
                 if (at == 0 && used == 0 && !set[k][i].mark && bits.empty() && i == 0)
@@ -778,15 +842,15 @@ std::optional<std::vector<bool>> lircFrameBits(const LircShape& shape,
                 fits = take(set[k][i], next && set[k][i + 1].mark != set[k][i].mark);
             }
             const bool ends = used == 0;
-            if (fits && (chosen < 0 || ends)) {
+            if (fits && (chosen < 0 || (ends && (!chosenEnds || error < chosenError)))) {
                 chosen = static_cast<int>(k);
+                chosenEnds = ends;
+                chosenError = error;
                 chosenAt = at;
                 chosenUsed = used;
             }
             at = startAt;
             used = startUsed;
-            if (fits && ends)
-                break;
         }
         if (chosen < 0)
             return std::nullopt;

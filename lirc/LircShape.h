@@ -89,8 +89,9 @@ struct LircShape {
     std::vector<bool> doubleWidth;              // each bit sent at twice the width (rc6_mask)
     int toggleBit = -1;                         // the bit a press toggles (toggle_bit_mask), or -1
     std::array<double, kLircTimings> nominal{}; // each timing as the IRP gives it, in us
-    double gapMicros = 0;                       // after a frame (or the frame and its gap together)
-    double dittoGapMicros = 0;                  // after a ditto
+    std::array<std::uint32_t, kLircTimings> rounded{}; // the same in whole microseconds
+    double gapMicros = 0;      // after a frame (or the frame and its gap together)
+    double dittoGapMicros = 0; // after a ditto
     bool dittoConstLength = false;
     std::vector<LircElement> frame;            // the first frame, for reading its bits
     std::vector<std::vector<LircSymbol>> sets; // symbol sets: [set][symbol] its durations
@@ -101,20 +102,22 @@ struct LircShape {
 };
 
 // The shape of the protocol of the table named `protocol` (its name or an alias), or, where
-// no remote can describe it, null and the reason ("its repeat frames differ from its first").
+// no remote can describe it, null and the reason ("its repeat frames differ from its first");
+// each protocol is laid out the first time it is asked for (from any thread).
 struct LircDescription {
     const LircShape* shape = nullptr;
     std::string whyNot;
 };
 LircDescription lircDescription(std::string_view protocol);
-
-// The names of the table's protocols that have a shape, in table order (read once).
-std::span<const std::string_view> lircDescribedProtocols();
+// The same for the protocol at `place` in the table (protocols/Table.h's protocolTable()).
+LircDescription lircDescriptionAt(std::size_t place);
 
 // The bits a frame of `shape` sends (pre_data, data, post_data in turn, the first sent first),
-// read from `durations` (marks and spaces, a mark first) that begin with the frame as the
-// protocol renders it; none where they do not follow the shape within a microsecond or two.
+// read from `durations` (marks and spaces, a mark first) that begin with the frame; none where
+// they do not follow the shape, each duration within `relative` of the IRP's or 100 us (with
+// `relative` 0: within a microsecond or two, as the protocol renders it).
 std::optional<std::vector<bool>> lircFrameBits(const LircShape& shape,
-                                               std::span<const std::uint32_t> durations);
+                                               std::span<const std::uint32_t> durations,
+                                               double relative = 0);
 
 } // namespace tavrel

@@ -85,6 +85,46 @@ irp::Values deviceOf(const irp::Protocol& protocol, int device, std::mt19937_64&
     return values;
 }
 
+// What irsimsend sends for the remote `text`, each code a key held for the frames of a press,
+// is `want`, the codes' rendered durations one after the other (or each within `slack`).
+void expectSentAsRendered(const test::TempDir& dir, const std::string& text,
+                          const std::vector<std::uint32_t>& want, const std::string& what,
+                          std::uint32_t slack = 0)
+{
+    // irsimsend sends each code as a key held for the frames of a press.
+    const std::size_t minRepeat = text.find("min_repeat");
+    const int frames =
+        1 + (minRepeat == std::string::npos ? 0 : std::stoi(text.substr(minRepeat + 10)));
+    std::vector<std::uint32_t> lirc = test::irsimsendAll(dir, text, frames);
+    // LIRC's lines hold whole microseconds, so where a protocol's durations are not
+    // (Akai's 2.6 units of 289 us), the gap that ends a frame at an extent takes up the
+    // rounding of each duration before it: half a microsecond each at most.
+    if (lirc.size() == want.size()) {
+        std::size_t since = 0;
+        for (std::size_t i = 0; i < want.size(); ++i, ++since) {
+            const std::uint32_t off = std::max(lirc[i], want[i]) - std::min(lirc[i], want[i]);
+            if ((i % 2 == 1 && want[i] >= 5000 && 2 * off <= since + 1) || off <= slack)
+                lirc[i] = want[i];
+            if (i % 2 == 1 && want[i] >= 5000)
+                since = 0;
+        }
+    }
+    std::size_t same = 0;
+    while (same < std::min(lirc.size(), want.size()) && lirc[same] == want[same])
+        ++same;
+    const std::size_t from = same < 8 ? 0 : same - 8;
+    EXPECT_TRUE(lirc == want)
+        << what << ": from duration " << from << " (ours/LIRC's):"
+        << test::bothDurations(
+               std::vector<std::uint32_t>(
+                   want.begin() + static_cast<long>(std::min(from, want.size())), want.end()),
+               std::vector<std::uint32_t>(
+                   lirc.begin() + static_cast<long>(std::min(from, lirc.size())), lirc.end()))
+               .substr(0, 400)
+        << "\n"
+        << text;
+}
+
 TEST(LircShape, everyProtocolARemoteDescribesIsSentByIrsimsendAsRendered)
 {
     ASSERT_TRUE(test::haveIrsimsend()) << "irsimsend (Debian package lirc) is not installed";
@@ -127,43 +167,7 @@ TEST(LircShape, everyProtocolARemoteDescribesIsSentByIrsimsendAsRendered)
             ASSERT_EQ(exported.text.find("RAW_CODES"), std::string::npos)
                 << what << ": " << (exported.notes.empty() ? "" : exported.notes[0]);
             EXPECT_TRUE(exported.notes.empty()) << what;
-            // irsimsend sends each code as a key held for the frames of a press.
-            const std::size_t minRepeat = exported.text.find("min_repeat");
-            const int frames = 1 + (minRepeat == std::string::npos
-                                        ? 0
-                                        : std::stoi(exported.text.substr(minRepeat + 10)));
-            std::vector<std::uint32_t> lirc = test::irsimsendAll(dir, exported.text, frames);
-            // LIRC's lines hold whole microseconds, so where a protocol's durations are not
-            // (Akai's 2.6 units of 289 us), the gap that ends a frame at an extent takes up the
-            // rounding of each duration before it: half a microsecond each at most.
-            if (lirc.size() == want.size()) {
-                std::size_t since = 0;
-                for (std::size_t i = 0; i < want.size(); ++i, ++since) {
-                    const std::uint32_t off =
-                        std::max(lirc[i], want[i]) - std::min(lirc[i], want[i]);
-                    if (i % 2 == 1 && want[i] >= 5000 && 2 * off <= since + 1) {
-                        lirc[i] = want[i];
-                    }
-                    if (i % 2 == 1 && want[i] >= 5000)
-                        since = 0;
-                }
-            }
-            std::size_t same = 0;
-            while (same < std::min(lirc.size(), want.size()) && lirc[same] == want[same])
-                ++same;
-            const std::size_t from = same < 8 ? 0 : same - 8;
-            EXPECT_TRUE(lirc == want)
-                << what << ": from duration " << from << " (ours/LIRC's):"
-                << test::bothDurations(
-                       std::vector<std::uint32_t>(
-                           want.begin() + static_cast<long>(std::min(from, want.size())),
-                           want.end()),
-                       std::vector<std::uint32_t>(
-                           lirc.begin() + static_cast<long>(std::min(from, lirc.size())),
-                           lirc.end()))
-                       .substr(0, 400)
-                << "\n"
-                << exported.text;
+            expectSentAsRendered(dir, exported.text, want, what);
         }
         if (compared == 0 && named)
             untried += " " + entry.name;
@@ -176,6 +180,7 @@ TEST(LircShape, everyProtocolARemoteDescribesIsSentByIrsimsendAsRendered)
 
 TEST(LircShape, aProtocolNoRemoteDescribesIsWrittenRaw_andTheExportSaysWhyOnce)
 {
+    test::TempDir dir;
     std::mt19937_64 random(4711);
     int raw = 0;
     for (const protocols::TableEntry& entry : protocols::protocolTable()) {
@@ -193,9 +198,22 @@ TEST(LircShape, aProtocolNoRemoteDescribesIsWrittenRaw_andTheExportSaysWhyOnce)
         // (None where the protocol's codes are named as another's, or sent without a carrier.)
         if (codes.empty())
             continue;
-        ++raw;
         const ExportResult exported = writeLircRemote(codes);
-        EXPECT_NE(exported.text.find("RAW_CODES"), std::string::npos) << entry.name;
+        if (exported.text.find("RAW_CODES") == std::string::npos) {
+            // The codes follow the frames of a protocol a remote describes, each duration
+            // within the decoder's tolerance (Samsung36's those of Samsung-SMT-G, its one
+            // bit of other timings 34 us off): that remote sends them within 40 us, as any
+            // protocol remote the export writes.
+            std::vector<std::uint32_t> want;
+            for (const ExportCode& code : codes) {
+                const Durations sent = sentDurations(code.signal);
+                want.insert(want.end(), sent.begin(), sent.end());
+            }
+            EXPECT_TRUE(exported.notes.empty()) << entry.name;
+            expectSentAsRendered(dir, exported.text, want, entry.name, kUnitMicros);
+            continue;
+        }
+        ++raw;
         ASSERT_EQ(exported.notes.size(), 1u) << entry.name;
         EXPECT_NE(exported.notes[0].find(description.whyNot), std::string::npos)
             << entry.name << ": " << exported.notes[0];
