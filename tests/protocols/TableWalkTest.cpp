@@ -25,14 +25,10 @@ namespace {
 using irp::ParameterSpec;
 using irp::Values;
 
-// The sanitizers make every step many times slower: there each protocol gets fewer samples.
-#ifdef TAVREL_SANITIZED
-constexpr int kSamples = 6;
-constexpr std::uint64_t kWholeSpace = 16;
-#else
+// The walk takes a quarter of a second (some fifteen under the sanitizers), so it is the same
+// in every build: the lists below hold for these samples.
 constexpr int kSamples = 24;
 constexpr std::uint64_t kWholeSpace = 256;
-#endif
 
 std::string text(const Values& values)
 {
