@@ -5,6 +5,7 @@
 #include "signal/BlockText.h"
 #include "ui/GraphWindow.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -153,6 +154,40 @@ void ProtocolDialog::orderTabs()
         setTabOrder(previous, next);
         previous = next;
     }
+}
+
+// Tab and Shift+Tab go round the controls in the order they are laid out. The focus chain
+// alone does not: the button box stands in it after its buttons and hands the keyboard to its
+// first button, so Tab from the last button came back to OK instead of going on to the
+// protocol.
+bool ProtocolDialog::focusNextPrevChild(bool next)
+{
+    std::vector<QWidget*> round{protocolChoice_};
+    round.insert(round.end(), parameterFields_.begin(), parameterFields_.end());
+    round.push_back(storeInRow_);
+    QList<QAbstractButton*> buttons = buttons_->buttons();
+    std::sort(
+        buttons.begin(), buttons.end(), [](const QAbstractButton* a, const QAbstractButton* b) {
+            return a->x() < b->x(); // as laid out: the order of OK and Cancel follows the desktop
+        });
+    round.insert(round.end(), buttons.begin(), buttons.end());
+    QWidget* at = focusWidget();
+    const auto here = std::find_if(round.begin(), round.end(), [at](QWidget* control) {
+        return at != nullptr && (control == at || control->isAncestorOf(at));
+    });
+    if (here == round.end())
+        return QDialog::focusNextPrevChild(next);
+    const std::size_t count = round.size();
+    const auto from = static_cast<std::size_t>(here - round.begin());
+    for (std::size_t step = 1; step < count; ++step) {
+        QWidget* control = round[(next ? from + step : from + count - step) % count];
+        if (control->isVisible() && control->isEnabled() &&
+            (control->focusPolicy() & Qt::TabFocus)) {
+            control->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
 }
 
 void ProtocolDialog::offerRow(std::size_t row)

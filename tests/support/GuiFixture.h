@@ -11,6 +11,7 @@
 #include "ui/MainWindow.h"
 #include "ui/StringGrid.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QLabel>
@@ -23,9 +24,60 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace tavrel::test {
+
+// A control's name in a message: a button's text, else its object name.
+inline std::string controlName(const QWidget* widget)
+{
+    if (widget == nullptr)
+        return "(none)";
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text().remove('&').toStdString();
+    return widget->objectName().toStdString();
+}
+
+// Tab from the dialog's focus goes round its controls in the order they are laid out (top to
+// bottom and, on one line, left to right) and from the last back to the first; every control
+// the keyboard can take is on the round, and Shift+Tab goes it backwards.
+inline void expectTabRoundFollowsLayout(QWidget& dialog)
+{
+    QWidget* first = dialog.focusWidget();
+    ASSERT_NE(first, nullptr);
+    std::vector<QWidget*> visited{first};
+    for (int i = 0; i < 30; ++i) {
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+        if (std::find(visited.begin(), visited.end(), dialog.focusWidget()) != visited.end())
+            break; // round again
+        visited.push_back(dialog.focusWidget());
+    }
+    EXPECT_GE(visited.size(), 2U);
+    EXPECT_EQ(dialog.focusWidget(), first)
+        << "after " << controlName(visited.back()) << " came " << controlName(dialog.focusWidget());
+    for (QWidget* control : dialog.findChildren<QWidget*>()) {
+        if (control->isVisibleTo(&dialog) && control->isEnabled() &&
+            (control->focusPolicy() & Qt::TabFocus) && control->focusProxy() == nullptr) {
+            EXPECT_NE(std::find(visited.begin(), visited.end(), control), visited.end())
+                << control->metaObject()->className() << " " << controlName(control)
+                << " is never reached by Tab";
+        }
+    }
+    for (std::size_t i = visited.size(); i-- > 0;) {
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(dialog.focusWidget(), visited[i]) << "Shift+Tab to " << controlName(visited[i]);
+    }
+    for (std::size_t i = 1; i < visited.size(); ++i) {
+        const QRect a(visited[i - 1]->mapTo(&dialog, QPoint(0, 0)), visited[i - 1]->size());
+        const QRect b(visited[i]->mapTo(&dialog, QPoint(0, 0)), visited[i]->size());
+        const bool sameLine = b.top() < a.bottom() && a.top() < b.bottom();
+        EXPECT_TRUE(sameLine ? b.left() >= a.right() : b.top() >= a.bottom())
+            << controlName(visited[i - 1]) << " then " << controlName(visited[i]);
+    }
+}
 
 class GuiFixture : public ::testing::Test {
 protected:

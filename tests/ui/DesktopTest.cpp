@@ -456,6 +456,41 @@ TEST(StartUp, loadsNoImagePluginBeforeTheFirstPaint)
     EXPECT_FALSE(loads.contains("imageformats")) << loads.toStdString();
 }
 
+// The questions the window asks through the desktop (a choice of answers, save or discard,
+// a name to type) go round their controls by Tab in the order they are laid out, the last on
+// to the first.
+TEST(DesktopQuestions, tabGoesRoundEachQuestionAsItIsLaidOut)
+{
+    ui::DesktopServices services;
+    QWidget parent;
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    const std::vector<std::pair<const char*, std::function<void()>>> questions = {
+        {"choose",
+         [&] {
+             services.choose(&parent, "Tavrel", "3 of rows 0 to 4 already hold a code.",
+                             {"Overwrite", "Fill empty rows only", "Cancel"});
+         }},
+        {"save", [&] { services.askToSave(&parent, "Tavrel", "Save the changes?"); }},
+        {"text", [&] { services.askText(&parent, "Tavrel", "Remote name:", "living_room"); }},
+    };
+    for (const auto& [what, ask] : questions) {
+        SCOPED_TRACE(what);
+        bool checked = false;
+        QTimer::singleShot(0, [&checked] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (box == nullptr)
+                return;
+            QApplication::setActiveWindow(box);
+            expectTabRoundFollowsLayout(*box);
+            checked = true;
+            QMetaObject::invokeMethod(box, "reject", Qt::QueuedConnection);
+        });
+        ask();
+        EXPECT_TRUE(checked);
+    }
+}
+
 // A window made as the program makes it builds what its first picture needs: the menus wait
 // for the first right-click, the Pronto box for its first use (a stand-in drawn as the empty
 // box is drawn holds its place), the find field for the first find and the graph window for

@@ -11,6 +11,7 @@
 #include "ui/ProtocolDialog.h"
 #include "ui/SendDialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -329,7 +330,9 @@ TEST_F(NewCode, theCodeCanGoStraightIntoTheEditRowAndAnOccupiedRowAsks)
 }
 
 // Every dialog of the window opens on its first field, and Tab visits its controls in the
-// order they are laid out, top to bottom and, on one line, left to right.
+// order they are laid out, top to bottom and, on one line, left to right, and from the last
+// on to the first; Shift+Tab goes the same round backwards. (Tab from Cancel in New Code from
+// Protocol came back to OK: its button box hands the keyboard on to its first button.)
 TEST_F(NewCode, everyDialogsTabOrderFollowsItsLayout)
 {
     struct Case {
@@ -352,27 +355,7 @@ TEST_F(NewCode, everyDialogsTabOrderFollowsItsLayout)
         std::unique_ptr<QDialog> dialog = c.make();
         dialog->show();
         QApplication::processEvents();
-        QWidget* first = dialog->focusWidget();
-        ASSERT_NE(first, nullptr);
-        std::vector<QWidget*> visited{first};
-        for (int i = 0; i < 20; ++i) {
-            QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
-            if (std::find(visited.begin(), visited.end(), dialog->focusWidget()) != visited.end())
-                break; // round again
-            visited.push_back(dialog->focusWidget());
-        }
-        EXPECT_GE(visited.size(), 2U);
-        for (std::size_t i = 1; i < visited.size(); ++i) {
-            const QRect a(visited[i - 1]->mapTo(dialog.get(), QPoint(0, 0)),
-                          visited[i - 1]->size());
-            const QRect b(visited[i]->mapTo(dialog.get(), QPoint(0, 0)), visited[i]->size());
-            const bool sameLine = b.top() < a.bottom() && a.top() < b.bottom();
-            EXPECT_TRUE(sameLine ? b.left() >= a.right() : b.top() >= a.bottom())
-                << visited[i - 1]->metaObject()->className() << " "
-                << visited[i - 1]->objectName().toStdString() << " then "
-                << visited[i]->metaObject()->className() << " "
-                << visited[i]->objectName().toStdString();
-        }
+        expectTabRoundFollowsLayout(*dialog);
         dialog->hide();
     }
 }
