@@ -862,6 +862,7 @@ public:
         // Before the first mark a symbol's leading space is not seen, so a symbol that
         // begins with one reads as the rest of it: which was sent shows only later.
         const bool unseen = !from.started;
+        unseenSymbol = unseenSymbol || unseen;
         for (std::size_t order = 0; order < 2 * spec.symbols.size(); ++order) {
             const std::size_t s = order % spec.symbols.size();
             const bool second = order >= spec.symbols.size();
@@ -894,6 +895,11 @@ public:
     // Whether the reading came as far as a field whose width is the width parameter: where
     // it did not, no other value of that parameter reads further.
     bool reachedWidth = false;
+    // Whether a symbol was read before the part's first mark, where `preferSpace` chooses,
+    // and whether a duration was one that `splitLong` would split: where neither happened,
+    // the reading with the other choice walks the same way.
+    bool unseenSymbol = false;
+    bool splitMattered = false;
     // Where the first symbol of a part begins unseen: try those that begin with a space first.
     bool preferSpace = true;
     // A duration of a symbol longer than the notation's by more than half the shortest symbol
@@ -1008,8 +1014,10 @@ private:
         const double sum = at.used + micros;
         // Outside a symbol a space is split too (RC5x's -4 before a symbol that begins with
         // a space): the readings are compared by how close they render.
-        const bool split =
-            splitLong && (inSymbol_ > 0 || !flash) && measured - sum > tree_.shortestMicros / 2;
+        const bool splittable =
+            (inSymbol_ > 0 || !flash) && measured - sum > tree_.shortestMicros / 2;
+        splitMattered = splitMattered || (splittable && near(measured, sum));
+        const bool split = splitLong && splittable;
         if ((near(measured, sum) && !split) || (!flash && last() && measured < sum)) {
             if (!last())
                 at.error += std::abs(measured - sum) / sum;
@@ -1311,12 +1319,19 @@ DecodeScratch& decodeScratch()
     return scratch;
 }
 
+// What the readings of a decode came across, for the choice of the next ones.
+struct Reached {
+    bool width = false;  // a field whose width is the width parameter
+    bool unseen = false; // a symbol before a part's first mark
+    bool split = false;  // a duration that splitLong splits
+};
+
 // The values `press` holds, read as `preferSpace` and `splitLong` say, with the width
 // parameter (Tree::widthSlot) at `width` where the protocol has one.
 std::optional<Values> decodeOnce(const Tree& tree, const IrSignal& signal,
                                  std::span<const std::uint32_t> press, const Tolerance& tolerance,
                                  bool preferSpace, bool splitLong, std::int64_t width,
-                                 bool& reachedWidth, double& error, double& worst)
+                                 Reached& reached, double& error, double& worst)
 {
     DecodeScratch& scratch = decodeScratch();
     Env& env = scratch.env;
@@ -1331,7 +1346,12 @@ std::optional<Values> decodeOnce(const Tree& tree, const IrSignal& signal,
         reader.preferSpace = preferSpace;
         reader.splitLong = splitLong;
         const bool read = reader.read(Pass::Intro);
-        reachedWidth = reachedWidth || reader.reachedWidth;
+        const auto note = [&] {
+            reached.width = reached.width || reader.reachedWidth;
+            reached.unseen = reached.unseen || reader.unseenSymbol;
+            reached.split = reached.split || reader.splitMattered;
+        };
+        note();
         if (!read)
             return std::nullopt;
         if (tree.hasRepeat && !reader.done()) {
@@ -1341,6 +1361,7 @@ std::optional<Values> decodeOnce(const Tree& tree, const IrSignal& signal,
                 env = scratch.before;
                 reader.at = at;
             }
+            note();
         }
     }
     // The values read, before any assignment of the walk; defaults for the rest.
@@ -1502,18 +1523,21 @@ std::vector<Values> Protocol::decode(const IrSignal& signal, const Tolerance& to
     }
     std::optional<Values> best;
     double least = 0;
-    bool reachedWidth = false;
+    Reached reached;
     for (std::int64_t width = firstWidth; width <= lastWidth; ++width) {
-        if (width > firstWidth && !reachedWidth)
+        if (width > firstWidth && !reached.width)
             break; // no reading came as far as the width mattering
         for (const int reading : {0, 1, 2, 3}) {
             if (reading > 0 && tree.markSpaceSymbols)
                 break; // nothing joins: every reading is the first
+            // A reading whose choices met nothing they decide walks as an earlier one did.
+            if (((reading & 1) != 0 && !reached.unseen) || (reading >= 2 && !reached.split))
+                continue;
             double error = 0;
             double worst = 0;
             std::optional<Values> values =
                 decodeOnce(tree, signal, press, tolerance, (reading & 1) == 0, reading >= 2, width,
-                           reachedWidth, error, worst);
+                           reached, error, worst);
             if (values && (!best || error < least)) {
                 best = std::move(values);
                 least = error;

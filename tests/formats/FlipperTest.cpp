@@ -182,6 +182,18 @@ TEST(Flipper, aParsedEntryIsItsProtocolsRendering)
     EXPECT_EQ(result.codes[3].recordBlock(), rendered("Sony12", {{"D", 1}, {"F", 21}}));
 }
 
+// Real raw captures of an Escient remote (Sejin-1-56): each names its protocol and the numbers
+// IRDB's rows for the same keys give (codes/Escient/CD Jukebox/0,0.csv: RIGHT 0,0,4 and ENTER
+// 0,0,11), though the second of their three frames ends in a 4 ms gap, not 77 ms.
+TEST(Flipper, realSejinCapturesDecodeToIrdbsNumbers)
+{
+    const ImportResult result =
+        readFlipper(test::dataFile("flipper/Escient_TUNEBASE_2000-excerpt.ir"), "x");
+    ASSERT_EQ(result.codes.size(), 2u);
+    EXPECT_EQ(decodesText(decodeSignal(result.codes[0].signal)), "Sejin-1-56  D=0  S=0  F=4");
+    EXPECT_EQ(decodesText(decodeSignal(result.codes[1].signal)), "Sejin-1-56  D=0  S=0  F=11");
+}
+
 TEST(Flipper, eachProtocolMapsAsFlippersEncoderSendsIt)
 {
     struct Case {

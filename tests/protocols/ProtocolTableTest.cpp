@@ -77,26 +77,26 @@ Durations join(std::initializer_list<Durations> parts)
 }
 
 // The protocol names IRDB's rows use (probonopd/irdb, column 2 of codes/*/*/*.csv), each found
-// regardless of case. Not yet in the table: Sejin-1-38 and Sejin-1-56 (NOTES.md says why);
-// IRDB's "Tivo unit=N" names Tivo with U=N.
+// regardless of case; IRDB's "Tivo unit=N" names Tivo with U=N.
 TEST(ProtocolTableEntries, theProtocolsIrdbsRowsNameAreInTheTable)
 {
     const char* names[] = {
-        "NEC",          "NEC1",     "RC5",       "NEC2",          "JVC",        "Sony12",
-        "Mitsubishi",   "Aiwa",     "MCE",       "RC6",           "Panasonic",  "NECx2",
-        "Denon",        "Sony20",   "Sony15",    "Pioneer",       "RECS80",     "G.I.Cable",
-        "Dish_Network", "NECx1",    "Proton",    "DirecTV",       "Denon-K",    "NEC1-y2",
-        "Tivo",         "NEC1-y1",  "RCA",       "Panasonic_Old", "Nokia32",    "NEC1-f16",
-        "JVC{2}",       "Fujitsu",  "RCA-38",    "Sharp",         "Akai",       "Sharp{1}",
-        "nec1",         "XMP-1",    "XMP-2",     "Dgtec",         "NEC1-y3",    "Velleman",
-        "Denon{1}",     "Emerson",  "Blaupunkt", "NEC2-f16",      "RCA(Old)",   "Thomson",
-        "Kathrein",     "Barco",    "RC5-7F",    "Nokia",         "Replay",     "RC6-6-20",
-        "StreamZap",    "JVC-48",   "Apple",     "CanalSat",      "Nokia12",    "Konka",
-        "ScAtl-6",      "NRC17",    "PaceMSS",   "48-NEC2",       "Panasonic2", "Jerrold",
-        "48-NEC1",      "Logitech", "denon",     "SharpDVD",      "Zaptor-56",  "Samsung36",
-        "Dishplayer",   "Teac-K",   "nec",       "F12",           "G.I.4DTV",   "Lumagen",
-        "Bose",         "XMP",      "Denon{2}",  "NEC1-rnc",      "Sharp{2}",   "Thomson7",
-        "Samsung20",    "GXB",      "NRC16",     "Zenith",        "Grundig16",  "Grundig16-30",
+        "NEC",          "NEC1",       "RC5",       "NEC2",          "JVC",        "Sony12",
+        "Mitsubishi",   "Aiwa",       "MCE",       "RC6",           "Panasonic",  "NECx2",
+        "Denon",        "Sony20",     "Sony15",    "Pioneer",       "RECS80",     "G.I.Cable",
+        "Dish_Network", "NECx1",      "Proton",    "DirecTV",       "Denon-K",    "NEC1-y2",
+        "Tivo",         "NEC1-y1",    "RCA",       "Panasonic_Old", "Nokia32",    "NEC1-f16",
+        "JVC{2}",       "Fujitsu",    "RCA-38",    "Sharp",         "Akai",       "Sharp{1}",
+        "nec1",         "XMP-1",      "XMP-2",     "Dgtec",         "NEC1-y3",    "Velleman",
+        "Denon{1}",     "Emerson",    "Blaupunkt", "NEC2-f16",      "RCA(Old)",   "Thomson",
+        "Kathrein",     "Barco",      "RC5-7F",    "Nokia",         "Replay",     "RC6-6-20",
+        "StreamZap",    "JVC-48",     "Apple",     "CanalSat",      "Nokia12",    "Konka",
+        "ScAtl-6",      "NRC17",      "PaceMSS",   "48-NEC2",       "Panasonic2", "Jerrold",
+        "48-NEC1",      "Logitech",   "denon",     "SharpDVD",      "Zaptor-56",  "Samsung36",
+        "Dishplayer",   "Teac-K",     "nec",       "F12",           "G.I.4DTV",   "Lumagen",
+        "Bose",         "XMP",        "Denon{2}",  "NEC1-rnc",      "Sharp{2}",   "Thomson7",
+        "Samsung20",    "GXB",        "NRC16",     "Zenith",        "Grundig16",  "Grundig16-30",
+        "Sejin-1-38",   "Sejin-1-56",
     };
     for (const char* name : names)
         EXPECT_NE(protocols::findTableProtocol(name), nullptr) << name;
@@ -212,6 +212,40 @@ TEST(ProtocolTableEntries, publishedDefinitionsGiveTheDurationsWorkedOutByHand)
         symbol(bit);
     arctech.back() += 10200;
 
+    // Sejin-1-38 D=1 S=2 F=3: 310 us slots, a mark in one slot of four for each two bits (00
+    // the first slot, 11 the last): the 3-slot lead mark, the symbol 3, then D, T and S, F, E
+    // and C = 1 + 2 + 3 = 6, each byte four symbols; 77 ms after. The last frame sets T, its
+    // second byte 1000 0010, and C = 6 + 8 = 14.
+    const auto sejin = [](const std::string& symbols) {
+        std::string slots = "111";
+        for (const char pair : symbols)
+            slots +=
+                std::string("1000010000100001").substr(4 * static_cast<std::size_t>(pair - '0'), 4);
+        Durations out;
+        for (std::size_t i = 0; i < slots.size();) {
+            std::size_t j = i;
+            while (j < slots.size() && slots[j] == slots[i])
+                ++j;
+            out.push_back(static_cast<std::uint32_t>(310 * (j - i)));
+            i = j;
+        }
+        out.back() += 77000;
+        return out;
+    };
+    //                                    3   D=1  T,S=2 F=3  E C=6
+    const Durations sejinFrame = sejin("3"
+                                       "0001"
+                                       "0002"
+                                       "0003"
+                                       "00"
+                                       "12");
+    const Durations sejinLast = sejin("3"
+                                      "0001"
+                                      "2002"
+                                      "0003"
+                                      "00"
+                                      "32");
+
     const std::vector<Case> cases{
         {"arctech-38", {{"D", 3}, {"S", 16}, {"F", 1}}, 38000, {}, arctech},
         {"Grundig16", {{"D", 127}, {"F", 21}, {"T", 1}}, 35700, grundig127, grundig127},
@@ -240,6 +274,14 @@ TEST(ProtocolTableEntries, publishedDefinitionsGiveTheDurationsWorkedOutByHand)
         EXPECT_EQ(outcome.signal->repeat, c.repeat);
         EXPECT_TRUE(outcome.signal->ending.empty());
     }
+    // Sejin sends its last frame with T set: the ending.
+    const RenderOutcome sejin38 =
+        parsedEntry("Sejin-1-38").render(Values{{"D", 1}, {"S", 2}, {"F", 3}});
+    ASSERT_TRUE(sejin38.signal) << sejin38.error;
+    EXPECT_EQ(sejin38.signal->carrierHz, 38800u);
+    EXPECT_EQ(sejin38.signal->intro, sejinFrame);
+    EXPECT_EQ(sejin38.signal->repeat, sejinFrame);
+    EXPECT_EQ(sejin38.signal->ending, sejinLast);
 }
 
 // A check bit flipped gives no decode: in the first frame, the space of one bit of a check
@@ -440,7 +482,8 @@ TEST(ProtocolTableEntries, irdbsRowsRenderAndDecodeBack)
         {"Tivo unit=0", 133, 48, 76}, {"Tivo unit=1", 133, 48, 70},  {"Tivo unit=9", 133, 48, 51},
         {"Velleman", 4, -1, 63},      {"XMP", 15, 0, 191},           {"XMP-1", 26, 0, 244},
         {"XMP-2", 15, 0, 47},         {"Zaptor-56", 16, 0, 127},     {"Zenith", 7, 0, 126},
-        {"Grundig16", 93, -1, 239},   {"Grundig16-30", 127, -1, 85}};
+        {"Grundig16", 93, -1, 239},   {"Grundig16-30", 127, -1, 85}, {"Sejin-1-56", 0, 0, 123},
+        {"Sejin-1-38", 0, 0, 123}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.protocol);
         const Protocol& protocol = parsedEntry(row.protocol);
@@ -477,14 +520,16 @@ IrSignal jittered(const IrSignal& signal, int repeats, double share, int micros,
 // How far a capture of each protocol is moved: 5 % and 20 us, but for
 // - XMP's and Velodyne's, 20 us alone: their sixteen spaces lie 136 us apart, so a capture is
 //   read only within 68 us of each;
-// - PCTV's, 20 us alone: its bits are single marks and spaces that join into runs as long as
-//   24 units, which a share of the whole would move by more than half a unit;
+// - PCTV's and Sejin's, 20 us alone: their bits are single marks and spaces that join into
+//   runs (PCTV's as long as 24 units, Sejin's 7 slots of 310 us), which a share of the whole
+//   moves far enough for a reading to end a run a unit early;
 // - Amino's, not at all: a lead-in mark followed by a bit that begins with a mark makes one
 //   duration, which a capture that shortens it by a few per cent leaves near enough to the
 //   lead-in alone for the engine's reading to take it whole.
 std::pair<double, int> jitterOf(const std::string& name)
 {
-    if (name.rfind("XMP", 0) == 0 || name == "Velodyne" || name == "PCTV")
+    if (name.rfind("XMP", 0) == 0 || name == "Velodyne" || name == "PCTV" ||
+        name.rfind("Sejin", 0) == 0)
         return {0.0, 20};
     if (name.rfind("Amino", 0) == 0)
         return {0.0, 0};

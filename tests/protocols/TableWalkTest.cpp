@@ -409,6 +409,9 @@ const std::map<std::string, std::string>& stillReadWhenFlipped()
 {
     static const std::string kSixteen = "its sixteen symbols lie 136 us apart, within the "
                                         "tolerance of a decode's comparison";
+    static const std::string kSlot = "a mark one 310 us slot off makes a space of four slots "
+                                     "one of three (1240 against 930 us), within the tolerance "
+                                     "of a decode's comparison";
     static const std::map<std::string, std::string> list = {
         {"XMP", kSixteen},
         {"XMP-1", kSixteen},
@@ -419,6 +422,8 @@ const std::map<std::string, std::string>& stillReadWhenFlipped()
         {"Velodyne", kSixteen},
         {"Xiaomi", "its four symbols' spaces (2 to 5 units of 290 us) lie 290 us apart, within "
                    "the tolerance of a decode's comparison for the longer three"},
+        {"Sejin-1-38", kSlot},
+        {"Sejin-1-56", kSlot},
     };
     return list;
 }
