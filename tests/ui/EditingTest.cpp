@@ -282,29 +282,52 @@ TEST_F(Editing, aSaveOrAnExportSaysBrieflyWhereItWent)
 TEST_F(Editing, aSlowImportKeepsTheWindowPaintingAndCancelChangesNothing)
 {
     std::atomic<bool> release{false};
+    // A read that waits to be let go, for 30 s at most: should the window ever wait for it
+    // without its events going on, the test fails instead of hanging.
     mainWindow->setCodeReader([&release](const std::string&) {
-        while (!release)
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!release && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ImportResult result;
         result.codes.push_back({"Late", {}});
         return result;
     });
+    // What the window does while the file is being read, counted by events, not by the clock:
+    // a loaded machine may run the window's loop seldom, but never not at all.
     int ticks = 0;
     QTimer clock; // fires only while the window's events go on
     QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
     clock.start(20);
-    // A posted call, not a timer: timers go on inside it as they do for a user's click.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } painted;
+    dataArea()->viewport()->installEventFilter(&painted);
+    // A posted call, not a timer: timers go on inside it as they do for a user's click. Its
+    // context is this test's own object, so a call never made is dropped with it.
+    QObject context;
+    bool reached = false;
     QMetaObject::invokeMethod(
-        mainWindow.get(),
+        &context,
         [&] {
+            reached = true;
             QWidget* progress = nullptr;
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] {
                     progress = mainWindow->findChild<QWidget*>("progressLine");
                     return progress != nullptr && progress->isVisible();
                 },
-                3000));
-            EXPECT_GT(ticks, 10); // the window went on while the file was being read
+                30000)); // at once when shown; the deadline only ends a wait that would hang
+            // The window went on while the file was being read: its timers fired, and a cell
+            // asked to paint again painted.
+            EXPECT_GE(ticks, 1);
+            const int before = painted.paints;
+            dataArea()->viewport()->update();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return painted.paints > before; }, 30000));
             if (auto* cancel = progress ? progress->findChild<QPushButton*>() : nullptr)
                 cancel->click();
             else
@@ -314,6 +337,7 @@ TEST_F(Editing, aSlowImportKeepsTheWindowPaintingAndCancelChangesNothing)
     services.fileAnswers.push_back(path("slow.txt"));
     trigger("importCodes");
     release = true;
+    EXPECT_TRUE(reached); // the call came while the read was waited for
     EXPECT_EQ(cell(editGrid(), 0), "");
     EXPECT_FALSE(mainWindow->hasUnsavedChanges());
     EXPECT_TRUE(services.messages.isEmpty());
