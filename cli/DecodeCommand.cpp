@@ -51,19 +51,33 @@ std::string decodesJson(const std::vector<Decode>& decodes)
     return json + "]";
 }
 
+// "NEC1  D=18  S=52  F=33, then NEC1-f16  D=125  S=213  F=14448": the codes a capture holds
+// one after another.
+std::string partsText(const std::vector<Decode>& parts)
+{
+    std::string text;
+    for (const Decode& part : parts)
+        text += (text.empty() ? "" : ", then ") + part.text();
+    return text;
+}
+
 // The lines decode prints: one for each code, and in JSON one for each note and failure too.
 class Results {
 public:
-    Results(Shape shape, bool prefixed)
+    Results(Shape shape, bool prefixed, bool all)
         : shape_(shape)
         , prefixed_(prefixed)
+        , all_(all)
     {
     }
+
+    // Whether every protocol that explains a code is asked for, not only the one it is named by.
+    bool all() const { return all_; }
 
     // A code of a file, the `place`th from 1, with its 8-bit name and what it decodes as;
     // `named` is false for a code that is the whole of its source (a Pronto code given alone).
     void code(const Source& source, std::size_t place, std::string_view name, bool named,
-              const std::vector<Decode>& decodes)
+              const CaptureDecodes& read)
     {
         std::string line;
         if (shape_ == Shape::Json) {
@@ -72,7 +86,10 @@ public:
                 json.number("code", place);
             if (!source.file.empty())
                 json.text("name", utf8FromAnsi(name));
-            line = json.json("decodes", decodesJson(decodes)).line();
+            json.json("decodes", decodesJson(read.decodes));
+            if (!read.parts.empty())
+                json.json("parts", decodesJson(read.parts));
+            line = json.line();
         } else {
             if (prefixed_)
                 line = shown(source.origin()) + ": ";
@@ -80,7 +97,7 @@ public:
                 line +=
                     (name.empty() ? "code " + std::to_string(place) : shown(utf8FromAnsi(name))) +
                     ": ";
-            line += decodesText(decodes) + "\n";
+            line += (read.parts.empty() ? decodesText(read.decodes) : partsText(read.parts)) + "\n";
         }
         std::fputs(line.c_str(), stdout);
     }
@@ -118,6 +135,7 @@ private:
 
     Shape shape_;
     bool prefixed_;
+    bool all_;
 };
 
 // True for an argument that is a Pronto code rather than a file's name: hex words and blanks
@@ -179,7 +197,7 @@ public:
     Decoder(const Invocation& run, Shape shape, const Format* from, bool prefixed)
         : run_(run)
         , from_(from)
-        , results_(shape, prefixed)
+        , results_(shape, prefixed, run.flag("--all"))
     {
     }
 
@@ -209,7 +227,7 @@ public:
         Source at = source;
         at.row = record->row;
         results_.code(at, 1, recordName(*record->library, record->row), false,
-                      decodeBlock(record->signal()));
+                      decodeBlockInFull(record->signal(), results_.all()));
         return true;
     }
 
@@ -224,7 +242,7 @@ private:
             return false;
         for (const std::string& note : code->notes)
             run_.note(source.origin(), note);
-        results_.code(source, 1, {}, false, decodeSignal(code->signal));
+        results_.code(source, 1, {}, false, decodeSignalInFull(code->signal, results_.all()));
         return true;
     }
 
@@ -241,7 +259,8 @@ private:
     {
         // The signal as the reader read it, in microseconds: no block between.
         const CodeSink sink = [&, place = std::size_t{0}](NamedSignal&& code) mutable {
-            results_.code(source, ++place, code.name, true, decodeSignal(code.signal));
+            results_.code(source, ++place, code.name, true,
+                          decodeSignalInFull(code.signal, results_.all()));
         };
         std::string why;
         const std::optional<ImportResult> result = read(sink, why);
@@ -329,8 +348,8 @@ int runDecode(const Invocation& run)
 }
 
 constexpr std::string_view kForms[] = {
-    "[TEXT | FILE...] [--from FORMAT] [--format SHAPE]",
-    "LIB.lir ROW [--format SHAPE]",
+    "[TEXT | FILE...] [--from FORMAT] [--all] [--format SHAPE]",
+    "LIB.lir ROW [--all] [--format SHAPE]",
 };
 
 constexpr Option kOptions[] = {
@@ -339,6 +358,10 @@ constexpr Option kOptions[] = {
      .valueName = "FORMAT",
      .help = "the form every FILE is read in, told by its content when not given",
      .choices = importFormatIds},
+    {.longName = "--all",
+     .shortName = "",
+     .valueName = "",
+     .help = "every protocol that explains a code, the one it is named by first"},
     kShapeOption,
 };
 
@@ -355,13 +378,17 @@ constinit const Command decodeCommand{
         "says; \"-\" is standard input), or a library's record. Without arguments, standard\n"
         "input is read: one Pronto code, or a file of codes. Each code of a file gets a line,\n"
         "\"NAME: NEC1  D=4  F=8\" (\"code K: ...\" for a code without a name, K its place), and\n"
-        "with several arguments each line begins with the file it comes from. A FILE that\n"
-        "cannot be read or holds no code is reported and passed over; decode then exits 1.\n"
-        "--format json prints one JSON object a line instead: {\"file\", \"code\", \"name\",\n"
-        "\"decodes\": [{\"protocol\", \"params\": {NAME: VALUE}}]} for each code (\"argument\" in\n"
-        "place of \"file\" for a TEXT, \"row\" for a library's), {\"file\", \"line\", \"note\"} "
-        "for\n"
-        "a line a reader skipped, {\"file\", \"error\"} for a source that gave no code.",
+        "with several arguments each line begins with the file it comes from. Where several\n"
+        "protocols explain a code, it is named by the most specific (a 40 kHz NEC frame is\n"
+        "Pioneer); --all lists every one, that one first, separated by \"; \". A capture that is\n"
+        "no one code but codes one after another (a two-part key) is shown as them, joined by\n"
+        "\", then \". A FILE that cannot be read or holds no code is reported and passed over;\n"
+        "decode then exits 1. --format json prints one JSON object a line instead: {\"file\",\n"
+        "\"code\", \"name\", \"decodes\": [{\"protocol\", \"params\": {NAME: VALUE}}]} for each\n"
+        "code, with \"parts\" (a list as \"decodes\") for codes one after another (\"argument\"\n"
+        "in place of \"file\" for a TEXT, \"row\" for a library's), {\"file\", \"line\",\n"
+        "\"note\"} for a line a reader skipped, {\"file\", \"error\"} for a source that gave no\n"
+        "code.",
     .options = kOptions,
     .run = runDecode,
 };

@@ -266,9 +266,44 @@ Decode nameOf(const Match& match)
     return decode;
 }
 
-// The matches of a capture, the protocols whose lead suits it tried.
+// Whether a capture beginning with `lead` may be of the protocol `indexed` indexes.
+bool suits(const Indexed& indexed, Lead lead)
+{
+    return indexed.leads.empty() ||
+           std::any_of(indexed.leads.begin(), indexed.leads.end(), [&](const Lead& l) {
+               return near(lead.mark, l.mark) && (l.space == 0 || near(lead.space, l.space) ||
+                                                  (lead.space > l.space && l.space < 2000));
+           });
+}
+
+// Whether `capture` (from a mark to a mark) may be the start of a longer signal of a protocol
+// whose lead suits it, other than `named`'s (which sends its own repeats after it): then a
+// capture that ends in it may have been cut there, and be that protocol's.
+bool mayBeCut(std::span<const std::uint32_t> capture, const TableEntry* named,
+              std::span<const std::string_view> among, const TableIndex& index)
+{
+    if (capture.size() < 2)
+        return true;
+    const Lead lead{capture[0], capture[1]};
+    std::vector<std::size_t> tried;
+    if (among.empty()) {
+        index.candidates(lead, tried);
+    } else {
+        for (std::size_t i = 0; i < index.size(); ++i)
+            if (std::find(among.begin(), among.end(), index.entry(i).name) != among.end())
+                tried.push_back(i);
+    }
+    return std::any_of(tried.begin(), tried.end(), [&](std::size_t i) {
+        const Indexed& indexed = index.at(i);
+        return indexed.entry != nullptr && indexed.entry != named && suits(indexed, lead) &&
+               indexed.entry->protocol()->mayBegin(capture, kFrameGapMicros);
+    });
+}
+
+// The matches of a capture, the protocols whose lead suits it tried; with `every`, also those
+// a match found is preferred over.
 std::vector<Match> matchesOf(const Durations& durations, std::span<const std::string_view> among,
-                             const TableIndex& index)
+                             const TableIndex& index, bool every = false)
 {
     std::vector<Match> matches;
     if (durations.size() < 2)
@@ -297,15 +332,9 @@ std::vector<Match> matchesOf(const Durations& durations, std::span<const std::st
         if (indexed.frameLength != 0 && indexed.frameLength != frameLength)
             continue;
         // A protocol a match already found is preferred over would lose to it: not tried.
-        if (beaten[i])
+        if (beaten[i] && !every)
             continue;
-        const bool suits =
-            indexed.leads.empty() ||
-            std::any_of(indexed.leads.begin(), indexed.leads.end(), [&](const Lead& l) {
-                return near(lead.mark, l.mark) && (l.space == 0 || near(lead.space, l.space) ||
-                                                   (lead.space > l.space && l.space < 2000));
-            });
-        if (!suits)
+        if (!suits(indexed, lead))
             continue;
         for (irp::Values& values : indexed.entry->protocol()->decode(capture, tolerance)) {
             matches.push_back({indexed.entry, std::move(values), order});
@@ -326,44 +355,130 @@ std::vector<std::size_t> frameEnds(const Durations& durations)
     return ends;
 }
 
-std::vector<Decode> decodeCapture(Durations durations, std::optional<std::uint32_t> carrierHz,
-                                  std::span<const std::string_view> among = {},
-                                  const TableIndex& index = tableIndex())
+// The codes a capture of frames ending at `ends` (up to `to`) holds one after another, where
+// it is no one code: from each frame on, the longest run of frames that is a code (a learn of
+// a two-part key, as Pioneer's, is its two codes). Every frame is in one such run, or the
+// capture is not codes one after another and none are given: a frame no code explains is as
+// likely noise as a code. At most kMaxRuns runs are tried, so a capture of many frames stays
+// quick.
+template <class DecodeOf>
+std::vector<Decode> codesOneAfterAnother(const std::vector<std::size_t>& ends, std::size_t to,
+                                         const DecodeOf& decodeOf)
 {
+    constexpr int kMaxRuns = 64;
+    std::vector<std::size_t> starts = {0};
+    for (const std::size_t end : ends)
+        if (end < to)
+            starts.push_back(end);
+    std::vector<Decode> codes;
+    int runs = 0;
+    std::size_t k = 0;
+    while (k < starts.size()) {
+        std::optional<Decode> found;
+        std::size_t next = k + 1;
+        for (std::size_t j = starts.size(); j > k && !found; --j) {
+            const std::size_t end = j == starts.size() ? to : starts[j];
+            if (k == 0 && end == to)
+                continue; // the whole capture, read as one code before
+            if (++runs > kMaxRuns)
+                return {};
+            if ((found = decodeOf(starts[k], end)))
+                next = j;
+        }
+        if (!found)
+            return {};
+        codes.push_back(std::move(*found));
+        k = next;
+    }
+    return codes.size() >= 2 ? codes : std::vector<Decode>{};
+}
+
+// What a capture is read as, and how.
+struct CaptureRead {
+    bool all = false;   // every protocol that explains it, not only the one it is named by
+    bool parts = false; // where it is no one code, the codes it holds one after another
+};
+
+CaptureDecodes decodeCapture(Durations durations, std::optional<std::uint32_t> carrierHz,
+                             std::span<const std::string_view> among = {},
+                             const TableIndex& index = tableIndex(), CaptureRead how = {})
+{
+    CaptureDecodes out;
     if (durations.size() % 2 == 1)
         durations.push_back(0); // the last mark runs into the end
     if (durations.size() < 4)
-        return {};
+        return out;
     const std::vector<std::size_t> ends = frameEnds(durations);
     // A capture whose last space is shorter than any gap after a frame ran into its end: its
     // last frame may be the start of a longer one (a JVC frame is the first half of an NEC
     // frame), so only the frames before it are read.
     const bool open = durations.back() < kClosedMicros;
     const std::size_t to = open ? (ends.empty() ? 0 : ends.back()) : durations.size();
+    const auto partOf = [&](std::size_t from, std::size_t end) {
+        return Durations(durations.begin() + static_cast<std::ptrdiff_t>(from),
+                         durations.begin() + static_cast<std::ptrdiff_t>(end));
+    };
     const auto decodeOf = [&](std::size_t from, std::size_t end) -> std::optional<Decode> {
         if (end <= from)
             return std::nullopt;
-        const Durations part(durations.begin() + static_cast<std::ptrdiff_t>(from),
-                             durations.begin() + static_cast<std::ptrdiff_t>(end));
+        const Durations part = partOf(from, end);
         const std::vector<Match> matches = matchesOf(part, among, index);
         if (const Match* match = chosen(matches, part, carrierHz))
             return nameOf(*match);
         return std::nullopt;
     };
-    if (auto decode = decodeOf(0, to))
-        return {*decode};
+    // The decodes of the run of durations from `from` to `end`, the capture read as one code:
+    // the one it is named by, then, where every one is asked for, the other protocols that
+    // explain it, in table order.
+    const auto decodesOf = [&](std::size_t from, std::size_t end,
+                               const Decode& named) -> std::vector<Decode> {
+        std::vector<Decode> decodes = {named};
+        if (!how.all)
+            return decodes;
+        const Durations part = partOf(from, end);
+        for (const Match& match : matchesOf(part, among, index, true)) {
+            Decode other = nameOf(match);
+            if (std::find(decodes.begin(), decodes.end(), other) == decodes.end())
+                decodes.push_back(std::move(other));
+        }
+        return decodes;
+    };
+    if (auto decode = decodeOf(0, to)) {
+        out.decodes = decodesOf(0, to, *decode);
+        return out;
+    }
     // A last frame that is no code of its own either (a ditto other than the protocol's) is
     // left out; one that is a code is not: the capture holds two codes.
     if (!open && ends.size() >= 2 && !decodeOf(ends[ends.size() - 2], to)) {
-        if (auto decode = decodeOf(0, ends[ends.size() - 2]))
-            return {*decode};
+        if (auto decode = decodeOf(0, ends[ends.size() - 2])) {
+            out.decodes = decodesOf(0, ends[ends.size() - 2], *decode);
+            return out;
+        }
     }
     // A first frame that is no code of its own is passed over (a learn often starts late,
     // with the end of a frame before it); one that is a code is not: the rest is another.
     if (!ends.empty() && ends.front() < to && !decodeOf(0, ends.front()))
-        if (auto decode = decodeOf(ends.front(), to))
-            return {*decode};
-    return {};
+        if (auto decode = decodeOf(ends.front(), to)) {
+            out.decodes = decodesOf(ends.front(), to, *decode);
+            return out;
+        }
+    // Otherwise a capture that ran into its end is read whole, its end taken for silence (the
+    // silence after a learn's last mark is seldom kept), where no other protocol whose lead
+    // suits it would send more after it: then it was not cut short from that one. So a
+    // capture of X10 frames is X10, but JVC's 16 bits at NEC's timing stay unread (they begin
+    // NEC's 32), and so does a Sony15 frame without its gap (it begins Sony20's).
+    if (open) {
+        const Durations whole = partOf(0, durations.size());
+        const std::vector<Match> matches = matchesOf(whole, among, index);
+        if (const Match* match = chosen(matches, whole, carrierHz))
+            if (!mayBeCut(std::span(whole).first(whole.size() - 1), match->entry, among, index)) {
+                out.decodes = decodesOf(0, durations.size(), nameOf(*match));
+                return out;
+            }
+    }
+    if (how.parts)
+        out.parts = codesOneAfterAnother(ends, to, decodeOf);
+    return out;
 }
 
 } // namespace
@@ -378,10 +493,12 @@ std::string Decode::text() const
 
 std::vector<Decode> decodeDurations(const DurationList& durations)
 {
-    return decodeCapture(durations, std::nullopt);
+    return decodeCapture(durations, std::nullopt).decodes;
 }
 
-std::vector<Decode> decodeBlock(std::span<const std::uint8_t> block)
+namespace {
+
+DurationList blockCapture(std::span<const std::uint8_t> block)
 {
     DurationList durations;
     for (const Stretch& run : blockRuns(block)) {
@@ -389,9 +506,24 @@ std::vector<Decode> decodeBlock(std::span<const std::uint8_t> block)
             continue; // silence before the first pulse
         durations.push_back(run.micros);
     }
+    return durations;
+}
+
+} // namespace
+
+std::vector<Decode> decodeBlock(std::span<const std::uint8_t> block)
+{
     if (block.empty())
         return {};
-    return decodeCapture(std::move(durations), carrierHzOfByte(block[0]));
+    return decodeCapture(blockCapture(block), carrierHzOfByte(block[0])).decodes;
+}
+
+CaptureDecodes decodeBlockInFull(std::span<const std::uint8_t> block, bool all)
+{
+    if (block.empty())
+        return {};
+    return decodeCapture(blockCapture(block), carrierHzOfByte(block[0]), {}, tableIndex(),
+                         {all, true});
 }
 
 namespace {
@@ -410,7 +542,13 @@ DurationList captureOf(const IrSignal& signal)
 
 std::vector<Decode> decodeSignal(const IrSignal& signal)
 {
-    return decodeCapture(captureOf(signal), signal.carrierOr(kUnstatedCarrierHz));
+    return decodeCapture(captureOf(signal), signal.carrierOr(kUnstatedCarrierHz)).decodes;
+}
+
+CaptureDecodes decodeSignalInFull(const IrSignal& signal, bool all)
+{
+    return decodeCapture(captureOf(signal), signal.carrierOr(kUnstatedCarrierHz), {}, tableIndex(),
+                         {all, true});
 }
 
 std::vector<Decode> decodeSignalAmong(const IrSignal& signal,
@@ -418,14 +556,16 @@ std::vector<Decode> decodeSignalAmong(const IrSignal& signal,
 {
     if (protocols.empty())
         return {};
-    return decodeCapture(captureOf(signal), signal.carrierOr(kUnstatedCarrierHz), protocols);
+    return decodeCapture(captureOf(signal), signal.carrierOr(kUnstatedCarrierHz), protocols)
+        .decodes;
 }
 
 std::vector<Decode> decodeSignalIn(std::span<const protocols::TableEntry> table,
                                    const IrSignal& signal)
 {
     const TableIndex index(table);
-    return decodeCapture(captureOf(signal), signal.carrierOr(kUnstatedCarrierHz), {}, index);
+    return decodeCapture(captureOf(signal), signal.carrierOr(kUnstatedCarrierHz), {}, index)
+        .decodes;
 }
 
 std::string decodesText(const std::vector<Decode>& decodes)

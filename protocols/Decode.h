@@ -52,6 +52,18 @@ std::vector<Decode> decodeSignalAmong(const IrSignal& signal,
 std::vector<Decode> decodeSignalIn(std::span<const protocols::TableEntry> table,
                                    const IrSignal& signal);
 
+// A capture read in full, for a reader who wants to know all it holds.
+struct CaptureDecodes {
+    // As decodeSignal gives them, or, where every match is asked for, the one the capture is
+    // named by first, then every other protocol that explains it as one code.
+    std::vector<Decode> decodes;
+    // Where it is no one code: the codes it holds one after another (a two-part key's frames,
+    // two keys learnt as one), each frame in one of them; else empty.
+    std::vector<Decode> parts;
+};
+CaptureDecodes decodeSignalInFull(const IrSignal& signal, bool all);
+CaptureDecodes decodeBlockInFull(std::span<const std::uint8_t> block, bool all);
+
 // Decodes in one line: separated by "; ", or "no known protocol" where there are none.
 std::string decodesText(const std::vector<Decode>& decodes);
 

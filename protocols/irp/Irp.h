@@ -64,11 +64,15 @@ struct RenderOutcome {
 
 // How far a measured duration may be from the one a protocol sends: within `relative` of it
 // or within `absoluteMicros` of it, whichever is wider; a stated carrier within
-// `carrierHz` of the protocol's.
+// `carrierHz` of the protocol's. A space longer than a lead-out of `leadOutMicros` or more the
+// protocol sends there is that lead-out, the silence between frames, however long: a learn's
+// pause or a converter lengthens it. (A shorter one is held to the tolerance: the lead-out
+// tells Anthem's frames from NEC's.)
 struct Tolerance {
     double relative = 0.3;
     double absoluteMicros = 100;
     double carrierHz = 2000;
+    double leadOutMicros = 20000;
 };
 
 class Protocol {
@@ -105,6 +109,12 @@ public:
     // The parsed notation (protocols/irp/IrpTree.h), for a reader of its structure such as
     // the LIRC compact writer, which lays a protocol out as a remote's timing lines.
     const Tree& tree() const { return *tree_; }
+    // Whether `durations` (marks and spaces from a mark, the last a mark) may be the start of
+    // a longer signal of this protocol: read as its intro and as many repeats as they hold,
+    // within `tolerance`, the protocol sends a mark after their end before `frameGapMicros` of
+    // silence. A capture that ends so may have been cut there.
+    bool mayBegin(std::span<const std::uint32_t> durations, double frameGapMicros,
+                  const Tolerance& tolerance = {}) const;
 
 private:
     explicit Protocol(std::unique_ptr<Tree> tree);

@@ -520,6 +520,15 @@ public:
                     return false;
                 continue;
             }
+            if (const auto& steps = tree_.twoSteps[static_cast<std::size_t>(bits.spec)];
+                !steps.empty()) {
+                // Two durations of either kind, added as walking the symbol would add them.
+                const Tree::TwoStep& step = steps[index];
+                if (!env_.spend() || !add(step.markFirst, step.first) ||
+                    !add(!step.markFirst, step.second))
+                    return false;
+                continue;
+            }
             if (!symbol(spec.symbols[index], bits.outer ? *bits.outer : BitContext{}))
                 return false;
         }
@@ -616,6 +625,71 @@ private:
     double sinceExtent_ = 0;
 };
 
+// --- Decoding: the shape of the parts -------------------------------------------------------
+
+// What a part begins with where that needs no value (a lead-in's mark and space), and whether
+// it sends anything at all: walked once when the protocol is made.
+class Shape : public Walker<Shape> {
+public:
+    using Walker::Walker;
+
+    std::vector<double> lead; // its first mark and space, where `fixed`
+    bool sends = false;       // a mark, or a field, is met
+    bool fixed = true;        // the lead needs no value
+    bool complete = false;    // a mark after the lead's space: the lead is whole
+
+    bool timed(ItemKind kind, double micros)
+    {
+        const bool flash = kind == ItemKind::Flash;
+        sends = sends || flash;
+        if (complete || !fixed)
+            return true;
+        if (lead.empty()) {
+            if (flash)
+                lead.push_back(micros); // spaces before the first mark are silence
+            return true;
+        }
+        if (kind == ItemKind::Extent) {
+            fixed = false; // its length depends on what came before
+            return true;
+        }
+        if (flash && lead.size() == 1)
+            lead.back() += micros; // marks join
+        else if (!flash && lead.size() == 1)
+            lead.push_back(micros);
+        else if (!flash)
+            lead.back() += micros; // spaces join
+        else
+            complete = true;
+        return true;
+    }
+    bool field(const Item&, const BitContext& bits)
+    {
+        sends = true;
+        // A bit of one mark and one space begins with a mark: the lead before it is whole.
+        if (!complete && lead.size() == 2 &&
+            !tree_.pairSymbols[static_cast<std::size_t>(bits.spec)].empty())
+            complete = true;
+        else if (!complete)
+            fixed = false;
+        return true;
+    }
+    bool assign(const Item&) { return true; }
+    bool runLeftOver() { return false; }
+};
+
+// For a part's walk: the durations an item's expression gives are not known here.
+bool literalWalk(const Tree& tree)
+{
+    for (const Stream& stream : tree.streams)
+        for (const Item& item : stream.items)
+            if ((item.kind == ItemKind::Flash || item.kind == ItemKind::Gap ||
+                 item.kind == ItemKind::Extent) &&
+                item.expr >= 0)
+                return false;
+    return true;
+}
+
 // --- Decoding: reading the fields ------------------------------------------------------------
 
 struct Cursor {
@@ -652,6 +726,61 @@ struct PairReadings {
     std::vector<FieldReading> field; // the last field read from each mark's place
 };
 
+// What a symbol of two durations read from a cursor gives.
+struct StepReading {
+    std::uint32_t generation = 0; // the table's when it was taken
+    bool filled = false;
+    bool splitMattered = false; // a duration splitLong would split was met
+    // The cursor it was read from.
+    std::size_t from = 0;
+    double fromUsed = 0;
+    bool started = false;
+    bool preferSpace = false;
+    // What it read.
+    std::int8_t symbol = -1; // -1: none fits
+    std::size_t index = 0;
+    double used = 0;
+    double error = 0;       // added to the cursor's
+    double sinceExtent = 0; // added to the cursor's
+};
+
+// The readings of one signal in a bit spec of two-duration symbols, by the cursor they were
+// read from: a table of places, each cursor at the first free or its own one.
+struct StepReadings {
+    std::vector<Tree::TwoStep> steps;
+    bool splitLong = false;
+    std::vector<StepReading> slots; // a power of two of them
+    std::uint32_t generation = 1;   // a slot of another is free
+    StepReading spare;              // given where the table is full: never filled for long
+
+    StepReading& at(const Cursor& c, bool preferSpace)
+    {
+        const bool prefer = !c.started && preferSpace;
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(c.used);
+        std::uint64_t h = (c.index * 0x9E3779B97F4A7C15u) ^ (bits * 0xC2B2AE3D27D4EB4Fu) ^
+                          (c.started ? 0x165667B19E3779F9u : 0) ^
+                          (prefer ? 0x27D4EB2F165667C5u : 0);
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t probe = 0; probe < 8; ++probe) {
+            StepReading& r = slots[(h + probe) & mask];
+            if (r.generation != generation) {
+                r = StepReading{};
+                r.generation = generation;
+                r.from = c.index;
+                r.fromUsed = c.used;
+                r.started = c.started;
+                r.preferSpace = prefer;
+                return r;
+            }
+            if (r.from == c.index && r.fromUsed == c.used && r.started == c.started &&
+                r.preferSpace == prefer)
+                return r;
+        }
+        spare = StepReading{};
+        return spare;
+    }
+};
+
 // The readings of one signal in each bit spec of mark-and-space symbols met so far, kept from
 // one protocol to the next while the signal and the tolerance stay the same: the thirty
 // protocols that read an NEC frame's 32 bits read them once.
@@ -664,12 +793,14 @@ public:
         const bool same = in.size() == in_.size() &&
                           std::equal(in.begin(), in.end(), in_.begin()) &&
                           tolerance.relative == tolerance_.relative &&
-                          tolerance.absoluteMicros == tolerance_.absoluteMicros;
+                          tolerance.absoluteMicros == tolerance_.absoluteMicros &&
+                          tolerance.leadOutMicros == tolerance_.leadOutMicros;
         if (same)
             return;
         in_.assign(in.begin(), in.end());
         tolerance_ = tolerance;
         used_ = 0;
+        stepsUsed_ = 0;
     }
 
     // The readings for `pairs`.
@@ -693,11 +824,45 @@ public:
         return r;
     }
 
+    // The readings for `steps`, read with long durations split or not.
+    StepReadings& of(std::span<const Tree::TwoStep> steps, bool splitLong)
+    {
+        const auto sameSteps = [&](const StepReadings& r) {
+            return r.splitLong == splitLong &&
+                   std::equal(r.steps.begin(), r.steps.end(), steps.begin(), steps.end(),
+                              [](const Tree::TwoStep& a, const Tree::TwoStep& b) {
+                                  return a.markFirst == b.markFirst && a.first == b.first &&
+                                         a.second == b.second;
+                              });
+        };
+        for (std::size_t i = 0; i < stepsUsed_; ++i)
+            if (sameSteps(stepTables_[i]))
+                return stepTables_[i];
+        if (stepsUsed_ == stepTables_.size())
+            stepTables_.emplace_back();
+        StepReadings& r = stepTables_[stepsUsed_++];
+        r.steps.assign(steps.begin(), steps.end());
+        r.splitLong = splitLong;
+        std::size_t size = 64;
+        while (size < 4 * in_.size() && size < (std::size_t{1} << 14))
+            size *= 2;
+        if (r.slots.size() < size) {
+            r.slots.assign(size, StepReading{});
+            r.generation = 1;
+        } else if (++r.generation == 0) { // wrapped: every slot free again
+            std::fill(r.slots.begin(), r.slots.end(), StepReading{});
+            r.generation = 1;
+        }
+        return r;
+    }
+
 private:
     std::vector<std::uint32_t> in_;
     Tolerance tolerance_;
     std::vector<PairReadings> tables_;
     std::size_t used_ = 0;
+    std::vector<StepReadings> stepTables_;
+    std::size_t stepsUsed_ = 0;
 };
 
 class Reader : public Walker<Reader> {
@@ -731,6 +896,20 @@ public:
         return true;
     }
 
+    // Reading whether the signal may be the start of a longer frame (`mayBegin`): the
+    // signal's end is not silence but where it was cut; `ranOut` tells that the walk met a
+    // mark after it, less than `frameGap` of spaces on.
+    bool prefix = false;
+    double frameGap = 0;
+    bool ranOut = false;
+    double pending = 0; // the spaces walked since the signal's end
+
+    bool outOfInput()
+    {
+        ranOut = pending < frameGap;
+        return false; // the walk ends here either way
+    }
+
     bool timed(ItemKind kind, double micros)
     {
         if (kind == ItemKind::Flash)
@@ -741,11 +920,16 @@ public:
             return take(false, micros);
         const double gap = micros - at.sinceExtent;
         at.sinceExtent = 0;
+        if (prefix && done()) {
+            pending += std::max(gap, 0.0);
+            return true;
+        }
         if (!(gap > 0) || done())
             return true; // nothing to wait for, or the signal's last space held it
         if (at.index % 2 == 0)
             return false;
-        if (!last() && !near(in_[at.index], at.used + gap))
+        if (!last() && !near(in_[at.index], at.used + gap) &&
+            !leadOut(in_[at.index], at.used + gap))
             return false;
         at.index += 1;
         at.used = 0;
@@ -774,7 +958,7 @@ public:
             for (std::int64_t i = 0; i < width; ++i) {
                 if (runBits_ == 0) {
                     int chosen = -1;
-                    if (!readSymbol(spec, outer, chosen))
+                    if (!readSymbol(spec, bits.spec, outer, chosen))
                         return false;
                     run_ = static_cast<std::uint64_t>(chosen);
                     runBits_ = k;
@@ -817,6 +1001,8 @@ public:
         for (std::int64_t i = 0; i < chunks; ++i) {
             int chosen = -1;
             if (readings != nullptr && at.started && at.used == 0) {
+                if (prefix && done())
+                    return outOfInput();
                 // A symbol of one mark and one space: the two durations at the cursor.
                 chosen = pairSymbol(pairs, *readings);
                 if (chosen < 0) {
@@ -826,7 +1012,7 @@ public:
                 }
             } else {
                 kept = nullptr; // read otherwise than from the shared readings alone
-                if (!readSymbol(spec, outer, chosen))
+                if (!readSymbol(spec, bits.spec, outer, chosen))
                     return false;
             }
             const auto sym = static_cast<std::uint64_t>(chosen);
@@ -855,21 +1041,42 @@ public:
     }
 
     // The symbol that ends where a duration ends, else the first that fits at all.
-    bool readSymbol(const BitSpec& spec, const BitContext& outer, int& chosen)
+    bool readSymbol(const BitSpec& spec, int specIndex, const BitContext& outer, int& chosen)
     {
         const Cursor from = at;
-        Cursor chosenAt;
         // Before the first mark a symbol's leading space is not seen, so a symbol that
         // begins with one reads as the rest of it: which was sent shows only later.
         const bool unseen = !from.started;
         unseenSymbol = unseenSymbol || unseen;
+        const auto& steps = tree_.twoSteps[static_cast<std::size_t>(specIndex)];
+        // Two-duration symbols read from the same cursor by a protocol tried before: the same
+        // symbol, the cursor moved as far (worked out from no error or extent so far).
+        StepReading* memo = nullptr;
+        if (!steps.empty() && !prefix) {
+            memo = &shared_->of(steps, splitLong).at(from, preferSpace);
+            if (memo->filled) {
+                splitMattered = splitMattered || memo->splitMattered;
+                if (memo->symbol < 0)
+                    return false;
+                chosen = memo->symbol;
+                at = Cursor{memo->index, memo->used, from.sinceExtent + memo->sinceExtent, true,
+                            from.error + memo->error};
+                return true;
+            }
+            at.error = 0;
+            at.sinceExtent = 0;
+        }
+        const Cursor base = at;
+        const bool splitBefore = splitMattered;
+        splitMattered = false;
+        Cursor chosenAt;
         for (std::size_t order = 0; order < 2 * spec.symbols.size(); ++order) {
             const std::size_t s = order % spec.symbols.size();
             const bool second = order >= spec.symbols.size();
             if (unseen ? (beginsWithSpace(spec.symbols[s]) == (preferSpace == second)) : second)
                 continue;
-            at = from;
-            if (!symbol(spec.symbols[s], outer))
+            at = base;
+            if (!(steps.empty() ? symbol(spec.symbols[s], outer) : twoStep(steps[s])))
                 continue;
             // Of the symbols that end where a duration ends, the closest (before the first
             // mark, the first in the order of preference).
@@ -883,6 +1090,18 @@ public:
                     break;
             }
         }
+        if (memo != nullptr) {
+            memo->filled = true;
+            memo->splitMattered = splitMattered;
+            memo->symbol = static_cast<std::int8_t>(chosen);
+            memo->index = chosenAt.index;
+            memo->used = chosenAt.used;
+            memo->error = chosenAt.error;
+            memo->sinceExtent = chosenAt.sinceExtent;
+            chosenAt.error += from.error;
+            chosenAt.sinceExtent += from.sinceExtent;
+        }
+        splitMattered = splitMattered || splitBefore;
         if (chosen < 0)
             return false;
         at = chosenAt;
@@ -989,6 +1208,18 @@ private:
         return chosen;
     }
 
+    // A symbol of two durations read as walking it would read them.
+    bool twoStep(const Tree::TwoStep& step)
+    {
+        if (!env_.spend())
+            return false;
+        ++inSymbol_;
+        const bool ok = timed(step.markFirst ? ItemKind::Flash : ItemKind::Gap, step.first) &&
+                        timed(step.markFirst ? ItemKind::Gap : ItemKind::Flash, step.second);
+        --inSymbol_;
+        return ok;
+    }
+
     bool beginsWithSpace(int symbol) const
     {
         const Stream& s = tree_.streams[static_cast<std::size_t>(symbol)];
@@ -1001,13 +1232,30 @@ private:
         return off <= tolerance_.absoluteMicros || off <= tolerance_.relative * expected;
     }
 
+    bool leadOut(double measured, double expected) const
+    {
+        return measured >= expected && expected >= tolerance_.leadOutMicros;
+    }
+
     // A mark or a space of `micros`, all of the duration at the cursor or a part of it. A
     // duration that holds several of the notation's is held to their sum, so the error of the
     // whole is not all laid on its last part.
     bool take(bool flash, double micros)
     {
+        if (prefix && done() && micros > 0) {
+            if (flash)
+                return outOfInput();
+            pending += micros;
+            return true;
+        }
         if (!(micros > 0) || (!flash && done() && at.started))
             return true; // a space after the signal's last one: it is all silence
+        if (flash && at.used > 0 && at.index % 2 == 1 && !last() &&
+            leadOut(in_[at.index], at.used)) {
+            // A lead-out longer than the notation's, its spaces read: the rest is silence too.
+            at.index += 1;
+            at.used = 0;
+        }
         if (done() || (at.index % 2 == 0) != flash)
             return false;
         const double measured = in_[at.index];
@@ -1148,7 +1396,8 @@ struct Comparer {
             const std::size_t k = pos + j;
             if (lenientEnd && k + 1 == in.size() && k % 2 == 1)
                 continue;
-            if (!near(in[k], expected[j]))
+            if (!near(in[k], expected[j]) &&
+                !(k % 2 == 1 && in[k] >= expected[j] && expected[j] >= tolerance.leadOutMicros))
                 return false;
             const double one = std::abs(in[k] - static_cast<double>(expected[j])) /
                                std::max<double>(expected[j], 1);
@@ -1328,6 +1577,27 @@ struct Reached {
 
 // The values `press` holds, read as `preferSpace` and `splitLong` say, with the width
 // parameter (Tree::widthSlot) at `width` where the protocol has one.
+
+// Whether a frame that begins with `lead` may begin at `index` of `in`, as the comparison of a
+// rendering would take it (the last space of all is silence of any length).
+bool mayStartAt(std::span<const std::uint32_t> in, std::size_t index, Tree::PairSymbol lead,
+                const Tolerance& tolerance)
+{
+    const auto near = [&](double measured, double expected) {
+        const double off = std::abs(measured - expected);
+        return off <= tolerance.absoluteMicros || off <= tolerance.relative * expected;
+    };
+    if (index >= in.size() || index % 2 != 0)
+        return false;
+    if (!near(in[index], lead.mark))
+        return false;
+    if (index + 2 >= in.size())
+        return true; // the space is the capture's last: silence
+    return near(in[index + 1], lead.space) ||
+           (in[index + 1] >= lead.space && lead.space >= tolerance.leadOutMicros);
+}
+
+// The values `press` holds, read as `preferSpace` and `splitLong` say.
 std::optional<Values> decodeOnce(const Tree& tree, const IrSignal& signal,
                                  std::span<const std::uint32_t> press, const Tolerance& tolerance,
                                  bool preferSpace, bool splitLong, std::int64_t width,
@@ -1360,6 +1630,12 @@ std::optional<Values> decodeOnce(const Tree& tree, const IrSignal& signal,
             if (!reader.read(Pass::Repeat)) {
                 env = scratch.before;
                 reader.at = at;
+                // Of a capture, what follows the first frame is repeats or nothing; where no
+                // repeat can begin there, no rendering is it.
+                const bool capture = signal.repeat.empty() && signal.ending.empty();
+                if (capture && tree.repeatLead &&
+                    !mayStartAt(press, at.index, *tree.repeatLead, tolerance))
+                    return std::nullopt;
             }
             note();
         }
@@ -1393,6 +1669,28 @@ Protocol::Protocol(std::unique_ptr<Tree> tree)
     : tree_(std::move(tree))
 {
     Tree& t = *tree_;
+    t.twoSteps.assign(t.bitspecs.size(), {});
+    for (std::size_t b = 0; b < t.bitspecs.size(); ++b) {
+        std::vector<Tree::TwoStep> steps;
+        for (const int symbol : t.bitspecs[b].symbols) {
+            const auto& items = t.streams[static_cast<std::size_t>(symbol)].items;
+            const auto timed = [](const Item& item) {
+                return (item.kind == ItemKind::Flash || item.kind == ItemKind::Gap) &&
+                       item.expr < 0;
+            };
+            if (items.size() != 2 || !timed(items[0]) || !timed(items[1]) ||
+                items[0].kind == items[1].kind)
+                break;
+            const Tree::TwoStep step{items[0].kind == ItemKind::Flash,
+                                     t.micros(items[0].literal, items[0].unit),
+                                     t.micros(items[1].literal, items[1].unit)};
+            if (!(step.first > 0) || !(step.second > 0))
+                break;
+            steps.push_back(step);
+        }
+        if (steps.size() == t.bitspecs[b].symbols.size())
+            t.twoSteps[b] = std::move(steps);
+    }
     t.pairSymbols.assign(t.bitspecs.size(), {});
     for (std::size_t b = 0; b < t.bitspecs.size(); ++b) {
         std::vector<Tree::PairSymbol> pairs;
@@ -1409,6 +1707,15 @@ Protocol::Protocol(std::unique_ptr<Tree> tree)
         }
         if (pairs.size() == t.bitspecs[b].symbols.size())
             t.pairSymbols[b] = std::move(pairs);
+    }
+    if (t.hasRepeat && t.root >= 0 && literalWalk(t)) {
+        Env env(t);
+        Shape repeat(t, env);
+        Shape ending(t, env);
+        if (repeat.part(Pass::Repeat) && ending.part(Pass::Ending) && !ending.sends &&
+            repeat.lead.size() == 2 && repeat.fixed && repeat.complete) {
+            t.repeatLead = {repeat.lead[0], repeat.lead[1]};
+        }
     }
 }
 Protocol::Protocol(Protocol&&) noexcept = default;
@@ -1485,6 +1792,42 @@ std::optional<std::int64_t> Protocol::defaultValue(std::string_view name,
         !applyDefaults(tree, env))
         return std::nullopt;
     return env.value[static_cast<std::size_t>(tree.parameterSlots[wanted])];
+}
+
+bool Protocol::mayBegin(std::span<const std::uint32_t> durations, double frameGapMicros,
+                        const Tolerance& tolerance) const
+{
+    const Tree& tree = *tree_;
+    if (durations.empty())
+        return false;
+    DecodeScratch& scratch = decodeScratch();
+    scratch.readings.use(durations, tolerance);
+    for (const int reading : {0, 1, 2, 3}) {
+        if (reading > 0 && tree.markSpaceSymbols)
+            break;
+        Env& env = scratch.env;
+        env.reset(tree);
+        Reader reader(tree, env, durations, tolerance, scratch.readings);
+        reader.preferSpace = (reading & 1) == 0;
+        reader.splitLong = reading >= 2;
+        reader.prefix = true;
+        reader.frameGap = frameGapMicros;
+        // The intro, then repeats while the durations last, then the ending: the walk meets a
+        // mark after their end inside one of those, or it does not explain them. Durations
+        // that end where the intro or a repeat does are a whole press, held for less time.
+        bool read = reader.read(Pass::Intro);
+        for (int copies = 0; read && !reader.done() && tree.hasRepeat; ++copies) {
+            const std::size_t from = reader.at.index;
+            read = reader.read(Pass::Repeat);
+            if (read && (reader.at.index == from || copies >= 4096))
+                read = false; // a repeat that reads nothing: it explains no more
+        }
+        if (read && reader.done() && tree.hasRepeat)
+            read = reader.read(Pass::Ending);
+        if (!read && reader.ranOut)
+            return true;
+    }
+    return false;
 }
 
 std::vector<Values> Protocol::decode(const IrSignal& signal, const Tolerance& tolerance) const

@@ -5,6 +5,7 @@
 #include "protocols/irp/Irp.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,19 @@ struct Tree {
     // A parameter that only gives a bit field's width or shift (Zenith's D in F:D), which no
     // field sends itself: a decode tries each value of its range in turn. -1 where none is.
     int widthSlot = -1;
+    // For each bit spec whose every symbol is two durations of fixed lengths, one a mark and
+    // one a space in either order (a bi-phase code's half bits), those (empty for another bit
+    // spec): such a symbol is read and rendered without walking it. Made with the protocol.
+    struct TwoStep {
+        bool markFirst = true;
+        double first = 0;
+        double second = 0;
+    };
+    std::vector<std::vector<TwoStep>> twoSteps;
+    // Where every repeat begins with the same mark and space and nothing is sent after the
+    // repeats: that mark and space (a decode whose repeat cannot begin where the first frame
+    // ends is no match, without rendering it). Made with the protocol.
+    std::optional<PairSymbol> repeatLead;
 
     // One microsecond count for a duration of `amount` in `unit`.
     double micros(double amount, Unit unit) const

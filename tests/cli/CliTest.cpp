@@ -622,8 +622,8 @@ TEST_F(Cli, protocolsListsTheTableWithNumbersAndIrp)
     const std::string nec1 =
         "NEC1 (also NEC)\n"
         "  parameters: D=0..255, S=0..255 (default 255-D), F=0..255\n"
-        "  Repeats a ditto (16,-4,1) while a key is held; a frame alone is NEC1, on any "
-        "carrier.\n"
+        "  Repeats a ditto (16,-4,1) while a key is held; a frame alone is NEC1, but near 40 "
+        "kHz Pioneer.\n"
         "  irp: {38.4k,564}<1,-1|1,-3>(16,-8,D:8,S:8,F:8,~F:8,1,^108m,(16,-4,1,^108m)*)"
         "[D:0..255,S:0..255=255-D,F:0..255]\n";
     EXPECT_EQ(run({"protocols", "nec"}).out, nec1);

@@ -98,14 +98,16 @@ void expectSentAsRendered(const test::TempDir& dir, const std::string& text,
     std::vector<std::uint32_t> lirc = test::irsimsendAll(dir, text, frames);
     // LIRC's lines hold whole microseconds, so where a protocol's durations are not
     // (Akai's 2.6 units of 289 us), the gap that ends a frame at an extent takes up the
-    // rounding of each duration before it: half a microsecond each at most.
+    // rounding of each duration before it: half a microsecond each at most. (Akai's gap is
+    // 3.9 ms, longer than any space within its frames.)
+    constexpr std::uint32_t kFrameGap = 3500;
     if (lirc.size() == want.size()) {
         std::size_t since = 0;
         for (std::size_t i = 0; i < want.size(); ++i, ++since) {
             const std::uint32_t off = std::max(lirc[i], want[i]) - std::min(lirc[i], want[i]);
-            if ((i % 2 == 1 && want[i] >= 5000 && 2 * off <= since + 1) || off <= slack)
+            if ((i % 2 == 1 && want[i] >= kFrameGap && 2 * off <= since + 1) || off <= slack)
                 lirc[i] = want[i];
-            if (i % 2 == 1 && want[i] >= 5000)
+            if (i % 2 == 1 && want[i] >= kFrameGap)
                 since = 0;
         }
     }

@@ -2,6 +2,7 @@
 // decoder must find exactly those; codes it calls unknown or broken decode to nothing.
 #include "Corpus.h"
 #include "protocols/Decode.h"
+#include "signal/Durations.h"
 #include "signal/ProntoConverter.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ TEST(DecodeCorpus, namedCodesDecodeToTheirNumbers_unknownOnesToNothing)
         // Kaseikyo with Fujitsu's vendor code 20, 99.
         {"Fujitsu (Kaseikyo family)", "Fujitsu  D=132  S=132  F=0  E=0"},
         {"NEC1 with NEC repeat (0022 0002)", "NEC1  D=12  F=35"},
-        {"NEC-family (Pioneer-like)", "NEC1  D=90  F=38"},
+        {"NEC-family (Pioneer-like)", "Pioneer  D=90  F=38"}, // a frame alone at 40 kHz
         {"Sony15 learned", "Sony15  D=151  F=61"}, // a broken first frame, then good ones
         // Said to be a bad learn with garbage in front: the frames after it are Panasonic.
         {"Panasonic/Kaseikyo bad learn", "Panasonic  D=176  S=16  F=17"},
@@ -60,7 +61,7 @@ TEST(DecodeCorpus, namedCodesDecodeToTheirNumbers_unknownOnesToNothing)
         {"RCA/Proscan audio Vol Up", "RCA  D=12  F=47"},
         {"Samsung-style (4.5/4.5 ms lead)", "NECx1  D=7  S=7  F=2"},
         {"Sony12 learned, ~40.2 kHz", "Sony12  D=2  F=21"},
-        {"Pioneer (NEC at ~40 kHz) Power On D=165 F=28", "NEC1  D=165  F=28"},
+        {"Pioneer (NEC at ~40 kHz) Power On D=165 F=28", "Pioneer  D=165  F=28"},
         {"NEC1 with NEC repeat, ~38.4 kHz (reference", "NEC1  D=1  S=1  F=1"},
         {"same NEC1 with one extra repeat", "NEC1  D=1  S=1  F=1"},
         {"NEC1 from Remote Central", "NEC1  D=64  F=126"},
@@ -121,6 +122,11 @@ TEST(DecodeCorpus, everyCutDecodesToNothingOrToTheWholeCode)
         if (!whole)
             continue;
         std::set<std::string> allowed = {"no known protocol", decodeText(*whole)};
+        // An NEC1 code on Pioneer's carrier cut before its dittos is a frame alone there:
+        // Pioneer's, with the same numbers.
+        const std::string wholeText = decodeText(*whole);
+        if (wholeText.rfind("NEC1  ", 0) == 0 && carrierHzOfByte((*whole)[0]) > 39200)
+            allowed.insert("Pioneer" + wholeText.substr(4));
         for (const auto& [start, text] : firstOfTwo)
             if (code.description.rfind(start, 0) == 0)
                 allowed.insert(text);

@@ -183,6 +183,8 @@ TEST(DecodeSlack, ofTheProtocolsThatReadAFrameTheClosestTimingWins)
         {"No-lead-in", "{38k,564}<1,-1|1,-3>(D:4,1,-40m)[D:0..15]"},
         // NEC's and JVC's lead-ins, but three bits: it reads no frame of two.
         {"Refuses", "{38k,564}<1,-1|1,-3>(16,-8,D:3,1,-40m,(14,-7,D:3,1,-40m)*)[D:0..7]"},
+        // Four bits: a frame of two that runs into the capture's end may be its start.
+        {"Longer", "{38k,564}<1,-1|1,-3>(16,-8,D:4,1,-40m)[D:0..15]"},
     };
     // A table of `names` in that order.
     const auto table = [&](const std::vector<const char*>& names) {
@@ -239,7 +241,17 @@ TEST(DecodeSlack, ofTheProtocolsThatReadAFrameTheClosestTimingWins)
          "JVC-like"},
         {"no timing takes it", frame(2000, 2000, 300), {"No-lead-in", "NEC-like"}, nullptr},
         {"none reads it", frame(9000, 4500, 564), {"Refuses"}, nullptr},
-        {"a cut frame", frame(9000, 4500, 564, false), {"NEC-like", "JVC-like"}, nullptr},
+        // Without its gap a frame may have been cut short: it is read whole where no protocol
+        // of the table sends more after it, and not at all where one does.
+        {"a frame without its gap",
+         frame(9000, 4500, 564, false),
+         {"NEC-like", "JVC-like"},
+         "NEC-like"},
+        {"a cut frame", frame(9000, 4500, 564, false), {"NEC-like", "JVC-like", "Longer"}, nullptr},
+        {"a cut frame, the longer protocol first",
+         frame(9000, 4500, 564, false),
+         {"Longer", "NEC-like"},
+         nullptr},
     };
     for (const Case& c : cases) {
         const std::vector<protocols::TableEntry> entries = table(c.table);

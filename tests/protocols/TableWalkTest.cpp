@@ -193,26 +193,12 @@ std::uint32_t seedOf(const std::string& name)
 }
 
 // The protocols whose codes the whole decoder does not all give back as rendered, though the
-// engine reads each back alone, and why. The decoder reads a signal as a capture, split into
-// frames at spaces of 6 ms or more, and takes a last space under 4 ms for a capture that ran
-// into its end (a JVC frame is the first half of an NEC frame), so it reads only the frames
-// before that; and a signal that states no carrier is taken as sent at 38 kHz.
+// engine reads each back alone, and why: a signal that states no carrier is taken as sent at
+// 38 kHz. (A last frame whose gap is under 4 ms, or that has none, as X10's, Somfy's and
+// F12's, is read where no other protocol would send more after it.)
 const std::map<std::string, std::string>& notReadBack()
 {
     static const std::map<std::string, std::string> list = {
-        {"48-NEC2", "at D=S=F=E=255 its 108 ms frame leaves a 3.7 ms gap"},
-        {"Akai", "at D=7 F=127 its 25.3 ms frame leaves a 3.9 ms gap"},
-        {"Elunevision", "its frame's gap is 7 units, 2.5 ms"},
-        {"F12-0", "its last frame has no gap after it"},
-        {"F12-1", "its frames' gaps are 34 and 88 units, 14.3 and 37.1 ms, its last frame none"},
-        {"Somfy", "its gap is 2.3 ms"},
-        {"X10", "a 0 is a 6.8 ms space and its frame ends in a 4 ms one"},
-        {"X10.n", "a 0 is a 6.8 ms space and its frame ends in a 4 ms one"},
-        {"X10_18", "a 0 is a 6.8 ms space and its frame ends in a 4 ms one"},
-        {"X10_8", "a 0 is a 6.8 ms space and its frame ends in a 4 ms one"},
-        {"X10-command", "a 0 is a 6.8 ms space and its frame ends in a 4 ms one"},
-        {"X10-device", "a 0 is a 6.8 ms space and its frame ends in a 4 ms one"},
-        {"X10-house", "a 0 is a 6.8 ms space and its frame ends in a 4 ms one"},
         {"arctech", "it has no carrier, and a signal stating none is taken as 38 kHz: it "
                     "decodes as arctech-38"},
         {"RECS80-0090", "it has no carrier, and a signal stating none is taken as 38 kHz, "
