@@ -837,6 +837,44 @@ TEST_F(Cli, decodeAsJson_givesOneObjectALine)
               "{\"file\":\"-\",\"code\":1,\"name\":\"\",\"decodes\":[]}\n");
 }
 
+// --all names every protocol that explains a code, the one it is named by first; a capture of
+// codes one after another (an Epson projector's two NEC frames, sent in turn) shows them all.
+TEST_F(Cli, decodeAll_listsEveryMatchAndACaptureOfSeveralCodesShowsThem)
+{
+    // One NEC frame: NEC1 by prefer-over; NEC2 and NEC1-f16 read it too.
+    const std::string frame =
+        "0000 006D 0022 0000 0157 00AC 0015 0016 0015 0016 0015 0041 0015 0016 0015 0016 0015 "
+        "0016 0015 0016 0015 0016 0015 0041 0015 0041 0015 0016 0015 0041 0015 0041 0015 0041 "
+        "0015 0041 0015 0041 0015 0016 0015 0041 0015 0016 0015 0016 0015 0016 0015 0016 0015 "
+        "0016 0015 0016 0015 0041 0015 0016 0015 0041 0015 0041 0015 0041 0015 0041 0015 0041 "
+        "0015 0041 0015 0689";
+    EXPECT_EQ(run({"decode", frame}).out, "NEC1  D=4  F=2\n");
+    const Outcome all = run({"decode", "--all", frame});
+    EXPECT_EQ(all.status, 0);
+    EXPECT_EQ(all.out.rfind("NEC1  D=4  F=2; ", 0), 0u) << all.out;
+    EXPECT_NE(all.out.find("; NEC2  D=4  F=2"), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find("; NEC1-f16  D=4  F=64770"), std::string::npos) << all.out;
+    const Outcome json = run({"decode", "--all", "--format", "json", frame});
+    EXPECT_EQ(json.out.rfind("{\"argument\":1,\"decodes\":[{\"protocol\":\"NEC1\",\"params\":"
+                             "{\"D\":4,\"F\":2}},{\"protocol\":",
+                             0),
+              0u)
+        << json.out;
+    EXPECT_NE(run({"decode", "--help"}).out.find("--all"), std::string::npos);
+
+    const std::string epson = copyOfData("flipper/Epson_EB-X49-excerpt.ir", dir.path());
+    const std::string a = "NEC1  D=129  S=3  F=240";
+    const std::string b = "NEC1  D=131  S=85  F=144";
+    EXPECT_EQ(linesOf(run({"decode", epson}).out)[0],
+              "Power: " + a + ", then " + b + ", then " + a + ", then " + b);
+    const std::string aJson = "{\"protocol\":\"NEC1\",\"params\":{\"D\":129,\"S\":3,\"F\":240}}";
+    const std::string bJson = "{\"protocol\":\"NEC1\",\"params\":{\"D\":131,\"S\":85,\"F\":144}}";
+    EXPECT_EQ(linesOf(run({"decode", "--format", "json", epson}).out)[0],
+              "{\"file\":\"Epson_EB-X49-excerpt.ir\",\"code\":1,\"name\":\"Power\",\"decodes\":[],"
+              "\"parts\":[" +
+                  aJson + "," + bJson + "," + aJson + "," + bJson + "]}");
+}
+
 TEST(Shown, jsonStringsHoldAnyBytesAsValidJson)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {

@@ -285,6 +285,57 @@ TEST(ProtocolTable, theProtocolANeighbourSharesIsToldApart)
     }
 }
 
+// A capture that stops right after a mark inside a protocol's first frame, as a learn cut
+// short does, is that protocol's or nothing: never another protocol's (JVC's frame is the
+// first half of NEC's, Sony15's the first fifteen bits of Sony20's). Walked over the whole
+// table: each protocol at its parameters' ends and middle, cut after every mark of its first
+// frame but the last.
+TEST(ProtocolTable, aFrameCutAfterAnyMarkIsItsOwnProtocolsOrNothing)
+{
+    int cuts = 0;
+    for (const TableEntry& entry : protocolTable()) {
+        const irp::Protocol* protocol = entry.protocol();
+        if (protocol == nullptr)
+            continue;
+        const std::string own = entry.decodeAs.empty() ? entry.name : entry.decodeAs;
+        for (int k = 0; k < 3; ++k) {
+            irp::Values values;
+            for (const irp::ParameterSpec& spec : protocol->parameters()) {
+                const std::int64_t max = std::min<std::int64_t>(spec.max, 1 << 20);
+                values.emplace_back(spec.name, k == 0   ? spec.min
+                                               : k == 1 ? max
+                                                        : (spec.min + max) / 2);
+            }
+            const irp::RenderOutcome outcome = protocol->render(values);
+            if (!outcome.signal)
+                continue;
+            // The first frame: the intro, or the first repeat of a protocol without one, up to
+            // its first space of 6 ms or more (the frames before a cut are codes of their own:
+            // SonyDSP's first three are Sony15's); cut before its last mark (with it, it is a
+            // whole frame).
+            const Durations& part =
+                outcome.signal->intro.empty() ? outcome.signal->repeat : outcome.signal->intro;
+            std::size_t frame = part.size();
+            for (std::size_t i = 1; i < part.size(); i += 2)
+                if (part[i] >= 6000) {
+                    frame = i + 1;
+                    break;
+                }
+            for (std::size_t end = 1; end + 2 < frame; end += 2) {
+                IrSignal cut;
+                cut.carrierHz = outcome.signal->carrierHz;
+                cut.intro.assign(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(end));
+                cut.intro.push_back(0);
+                const std::vector<Decode> decodes = decodeSignal(cut);
+                ++cuts;
+                EXPECT_TRUE(decodes.empty() || decodes[0].protocol == own)
+                    << entry.name << " cut after " << end << " durations: " << decodes[0].text();
+            }
+        }
+    }
+    EXPECT_GT(cuts, 10000);
+}
+
 TEST(ProtocolTable, mistakesInTheTableAreNamedWithTheirFileAndLine)
 {
     const TableFile files[] = {
