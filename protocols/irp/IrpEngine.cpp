@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <deque>
 #include <limits>
 
 namespace tavrel::irp {
@@ -690,6 +691,97 @@ bool literalWalk(const Tree& tree)
     return true;
 }
 
+// The durations every rendering of the intro begins with, whatever the values: its lead-in and
+// the fields that send one value only (Tivo's D=133, a vendor's code), joined as the renderer
+// joins them, up to the first item that needs a value or an extent.
+class Start : public Walker<Start> {
+public:
+    using Walker::Walker;
+
+    std::vector<double> durations;
+
+    bool timed(ItemKind kind, double micros)
+    {
+        if (kind == ItemKind::Extent)
+            return false;
+        add(kind == ItemKind::Flash, micros);
+        return true;
+    }
+
+    bool field(const Item& item, const BitContext& bits)
+    {
+        const Expr& e = tree_.exprs[static_cast<std::size_t>(item.expr)];
+        std::int64_t width = 0;
+        std::int64_t shift = 0;
+        std::int64_t value = 0;
+        const std::string kept = env_.error;
+        if (!env_.shape(e, width, shift, 0) || !env_.field(e, value, 0))
+            return false; // a value it needs is not known
+        const auto spec = static_cast<std::size_t>(bits.spec);
+        const int k = tree_.bitspecs[spec].bitsPerSymbol;
+        const auto& pairs = tree_.pairSymbols[spec];
+        const auto& steps = tree_.twoSteps[spec];
+        if (width % k != 0 || (pairs.empty() && steps.empty()))
+            return false;
+        const auto v = static_cast<std::uint64_t>(value);
+        const std::int64_t chunks = width / k;
+        for (std::int64_t i = 0; i < chunks; ++i) {
+            const std::int64_t chunk = tree_.msbFirst ? chunks - 1 - i : i;
+            const std::uint64_t index = (v >> (chunk * k)) & lowMask(k);
+            if (!pairs.empty()) {
+                if (index >= pairs.size())
+                    return false;
+                add(true, pairs[index].mark);
+                add(false, pairs[index].space);
+            } else {
+                if (index >= steps.size())
+                    return false;
+                add(steps[index].markFirst, steps[index].first);
+                add(!steps[index].markFirst, steps[index].second);
+            }
+        }
+        return true;
+    }
+
+    bool assign(const Item&) { return false; } // values change from here
+    bool runLeftOver() { return false; }
+
+private:
+    void add(bool flash, double micros)
+    {
+        if (!(micros > 0) || (durations.empty() && !flash))
+            return; // nothing, or silence before the first mark
+        if ((durations.size() % 2 == 1) == flash)
+            durations.back() += micros;
+        else
+            durations.push_back(micros);
+    }
+};
+
+// Whether a capture may be a rendering of `tree`: it begins as every rendering's intro does
+// (but the last duration of that start, which may join what follows), compared as the
+// comparison of a rendering compares.
+bool startsAsRenderings(const Tree& tree, std::span<const std::uint32_t> in,
+                        const Tolerance& tolerance)
+{
+    const std::vector<double>& start = tree.fixedStart;
+    const std::size_t n = std::min(start.empty() ? 0 : start.size() - 1, in.size());
+    for (std::size_t j = 0; j < n; ++j) {
+        if (j + 1 == in.size() && j % 2 == 1)
+            break; // the capture's last space: silence of any length
+        const double expected = std::round(start[j]);
+        const double measured = in[j];
+        const double off = std::abs(measured - expected);
+        if (off <= tolerance.absoluteMicros || off <= tolerance.relative * expected)
+            continue;
+        if (j % 2 == 1 && measured >= tolerance.leadOutMicros &&
+            expected >= tolerance.leadOutMicros)
+            continue;
+        return false;
+    }
+    return true;
+}
+
 // --- Decoding: reading the fields ------------------------------------------------------------
 
 struct Cursor {
@@ -703,6 +795,7 @@ struct Cursor {
 // What each place of a signal reads as in one bit spec of mark-and-space symbols.
 struct PairReading {
     static constexpr std::int8_t kUnread = -2;
+    std::uint32_t generation = 0; // its table's when it was read; of another, unread
     std::int8_t symbol = kUnread; // -1: none fits
     bool whole = true;            // the space ends where the symbol's does, not later
     double error = 0;             // the relative errors of its mark and space, added
@@ -710,7 +803,8 @@ struct PairReading {
 
 // What a whole field read from a mark's place in such a bit spec gives.
 struct FieldReading {
-    std::int64_t width = -1; // -1: none read from here yet
+    std::uint32_t generation = 0; // its table's when it was read; of another, none read
+    std::int64_t width = -1;      // -1: none read from here yet
     bool msbFirst = false;
     bool fits = false; // every symbol was found
     std::uint64_t value = 0;
@@ -722,20 +816,45 @@ struct FieldReading {
 
 struct PairReadings {
     std::vector<Tree::PairSymbol> pairs;
-    std::vector<PairReading> at;     // for each mark's place, its index halved
-    std::vector<FieldReading> field; // the last field read from each mark's place
+    std::vector<PairReading> places;  // for each mark's place, its index halved
+    std::vector<FieldReading> fields; // the last field read from each mark's place
+    std::uint32_t generation = 1;     // an entry of another is of another signal
+
+    PairReading& at(std::size_t index)
+    {
+        PairReading& r = places[index / 2];
+        if (r.generation != generation)
+            r = PairReading{generation};
+        return r;
+    }
+    FieldReading& field(std::size_t index)
+    {
+        FieldReading& r = fields[index / 2];
+        if (r.generation != generation)
+            r = FieldReading{generation};
+        return r;
+    }
+    // Readied for a signal of `size` durations, the entries of the one before unread.
+    void reset(std::size_t size)
+    {
+        const std::size_t places_ = size / 2 + 1;
+        if (places.size() < places_ || ++generation == 0) {
+            places.assign(std::max(places_, places.size()), PairReading{});
+            fields.assign(places.size(), FieldReading{});
+            generation = 1;
+        }
+    }
 };
 
 // What a symbol of two durations read from a cursor gives.
 struct StepReading {
-    std::uint32_t generation = 0; // the table's when it was taken
+    std::uint32_t generation = 0; // the table's when it was taken; of another, free
     bool filled = false;
     bool splitMattered = false; // a duration splitLong would split was met
-    // The cursor it was read from.
-    std::size_t from = 0;
-    double fromUsed = 0;
+    // The cursor it was read from (its index is its place in the table).
     bool started = false;
     bool preferSpace = false;
+    double fromUsed = 0;
     // What it read.
     std::int8_t symbol = -1; // -1: none fits
     std::size_t index = 0;
@@ -745,39 +864,45 @@ struct StepReading {
 };
 
 // The readings of one signal in a bit spec of two-duration symbols, by the cursor they were
-// read from: a table of places, each cursor at the first free or its own one.
+// read from: kPerPlace entries for each duration's place (a place is read from with none of
+// it used, or with a half bit of it, or two).
 struct StepReadings {
+    static constexpr std::size_t kPerPlace = 4;
     std::vector<Tree::TwoStep> steps;
     bool splitLong = false;
-    std::vector<StepReading> slots; // a power of two of them
-    std::uint32_t generation = 1;   // a slot of another is free
-    StepReading spare;              // given where the table is full: never filled for long
+    std::vector<StepReading> slots;
+    std::uint32_t generation = 1;
+    StepReading spare; // given where a place's entries are taken: never filled for long
 
     StepReading& at(const Cursor& c, bool preferSpace)
     {
         const bool prefer = !c.started && preferSpace;
-        const std::uint64_t bits = std::bit_cast<std::uint64_t>(c.used);
-        std::uint64_t h = (c.index * 0x9E3779B97F4A7C15u) ^ (bits * 0xC2B2AE3D27D4EB4Fu) ^
-                          (c.started ? 0x165667B19E3779F9u : 0) ^
-                          (prefer ? 0x27D4EB2F165667C5u : 0);
-        const std::size_t mask = slots.size() - 1;
-        for (std::size_t probe = 0; probe < 8; ++probe) {
-            StepReading& r = slots[(h + probe) & mask];
+        const std::size_t base = c.index * kPerPlace;
+        for (std::size_t k = 0; k < kPerPlace && base + k < slots.size(); ++k) {
+            StepReading& r = slots[base + k];
             if (r.generation != generation) {
                 r = StepReading{};
                 r.generation = generation;
-                r.from = c.index;
-                r.fromUsed = c.used;
                 r.started = c.started;
                 r.preferSpace = prefer;
+                r.fromUsed = c.used;
                 return r;
             }
-            if (r.from == c.index && r.fromUsed == c.used && r.started == c.started &&
-                r.preferSpace == prefer)
+            if (r.fromUsed == c.used && r.started == c.started && r.preferSpace == prefer)
                 return r;
         }
         spare = StepReading{};
         return spare;
+    }
+
+    // Readied for a signal of `size` durations, the entries of the one before free.
+    void reset(std::size_t size)
+    {
+        const std::size_t wanted = (size + 1) * kPerPlace;
+        if (slots.size() < wanted || ++generation == 0) {
+            slots.assign(std::max(wanted, slots.size()), StepReading{});
+            generation = 1;
+        }
     }
 };
 
@@ -819,8 +944,7 @@ public:
             tables_.emplace_back();
         PairReadings& r = tables_[used_++];
         r.pairs.assign(pairs.begin(), pairs.end());
-        r.at.assign(in_.size() / 2 + 1, PairReading{});
-        r.field.assign(in_.size() / 2 + 1, FieldReading{});
+        r.reset(in_.size());
         return r;
     }
 
@@ -843,25 +967,16 @@ public:
         StepReadings& r = stepTables_[stepsUsed_++];
         r.steps.assign(steps.begin(), steps.end());
         r.splitLong = splitLong;
-        std::size_t size = 64;
-        while (size < 4 * in_.size() && size < (std::size_t{1} << 14))
-            size *= 2;
-        if (r.slots.size() < size) {
-            r.slots.assign(size, StepReading{});
-            r.generation = 1;
-        } else if (++r.generation == 0) { // wrapped: every slot free again
-            std::fill(r.slots.begin(), r.slots.end(), StepReading{});
-            r.generation = 1;
-        }
+        r.reset(in_.size());
         return r;
     }
 
 private:
     std::vector<std::uint32_t> in_;
     Tolerance tolerance_;
-    std::vector<PairReadings> tables_;
+    std::deque<PairReadings> tables_; // a deque: a reading keeps references into it
     std::size_t used_ = 0;
-    std::vector<StepReadings> stepTables_;
+    std::deque<StepReadings> stepTables_;
     std::size_t stepsUsed_ = 0;
 };
 
@@ -980,14 +1095,14 @@ public:
         }
         const std::int64_t chunks = width / k;
         const auto& pairs = tree_.pairSymbols[static_cast<std::size_t>(bits.spec)];
-        PairReadings* readings = pairs.empty() || splitLong ? nullptr : &shared_->of(pairs);
+        PairReadings* readings = pairs.empty() || splitLong ? nullptr : &pairReadings(bits.spec);
         // A field read whole from the same place by a protocol tried before, or to be kept for
         // the next ones.
         FieldReading* kept = nullptr;
         const Cursor start = at;
         if (readings != nullptr && at.started && at.used == 0 && at.index % 2 == 0 &&
             at.index < in_.size()) {
-            kept = &readings->field[at.index / 2];
+            kept = &readings->field(at.index);
             if (kept->width == width && kept->msbFirst == tree_.msbFirst) {
                 if (!kept->fits || !env_.spend())
                     return false;
@@ -1053,7 +1168,7 @@ public:
         // symbol, the cursor moved as far (worked out from no error or extent so far).
         StepReading* memo = nullptr;
         if (!steps.empty() && !prefix) {
-            memo = &shared_->of(steps, splitLong).at(from, preferSpace);
+            memo = &stepReadings(specIndex).at(from, preferSpace);
             if (memo->filled) {
                 splitMattered = splitMattered || memo->splitMattered;
                 if (memo->symbol < 0)
@@ -1151,9 +1266,11 @@ private:
     {
         if (!env_.spend() || done() || at.index % 2 != 0)
             return -1;
-        PairReading& r = readings.at[at.index / 2];
-        if (r.symbol == PairReading::kUnread)
+        PairReading& r = readings.at(at.index);
+        if (r.symbol == PairReading::kUnread) {
             r = readPair(pairs, at.index);
+            r.generation = readings.generation;
+        }
         if (r.symbol < 0)
             return -1;
         const Tree::PairSymbol& p = pairs[static_cast<std::size_t>(r.symbol)];
@@ -1365,9 +1482,34 @@ private:
         return true;
     }
 
+    // The shared readings of bit spec `spec`, found once for this reading.
+    PairReadings& pairReadings(int spec)
+    {
+        const auto i = static_cast<std::size_t>(spec);
+        if (i < kCached && pairCache_[i] != nullptr)
+            return *pairCache_[i];
+        PairReadings& r = shared_->of(tree_.pairSymbols[i]);
+        if (i < kCached)
+            pairCache_[i] = &r;
+        return r;
+    }
+    StepReadings& stepReadings(int spec)
+    {
+        const auto i = static_cast<std::size_t>(spec);
+        if (i < kCached && stepCache_[i] != nullptr)
+            return *stepCache_[i];
+        StepReadings& r = shared_->of(tree_.twoSteps[i], splitLong);
+        if (i < kCached)
+            stepCache_[i] = &r;
+        return r;
+    }
+
     std::span<const std::uint32_t> in_;
     const Tolerance& tolerance_;
     SharedReadings* shared_;
+    static constexpr std::size_t kCached = 8;
+    PairReadings* pairCache_[kCached] = {};
+    StepReadings* stepCache_[kCached] = {};
 };
 
 // --- Decoding: the comparison --------------------------------------------------------------
@@ -1717,6 +1859,19 @@ Protocol::Protocol(std::unique_ptr<Tree> tree)
             t.repeatLead = {repeat.lead[0], repeat.lead[1]};
         }
     }
+    if (t.root >= 0) {
+        // The parameters of one value only are known before any reading.
+        Env env(t);
+        for (std::size_t p = 0; p < t.parameters.size(); ++p)
+            if (t.parameters[p].min == t.parameters[p].max) {
+                const auto slot = static_cast<std::size_t>(t.parameterSlots[p]);
+                env.value[slot] = t.parameters[p].min;
+                env.state[slot] = State::Given;
+            }
+        Start start(t, env);
+        start.part(Pass::Intro);
+        t.fixedStart = std::move(start.durations);
+    }
 }
 Protocol::Protocol(Protocol&&) noexcept = default;
 Protocol& Protocol::operator=(Protocol&&) noexcept = default;
@@ -1848,6 +2003,9 @@ std::vector<Values> Protocol::decode(const IrSignal& signal, const Tolerance& to
     }
     if (press.empty())
         return found;
+    if (signal.repeat.empty() && signal.ending.empty() &&
+        !startsAsRenderings(tree, press, tolerance))
+        return found; // a capture that begins otherwise than every rendering does
     decodeScratch().readings.use(press, tolerance);
 
     // The readings a duration allows, the likeliest first; of those whose values render as

@@ -144,6 +144,10 @@ struct Tree {
     // repeats: that mark and space (a decode whose repeat cannot begin where the first frame
     // ends is no match, without rendering it). Made with the protocol.
     std::optional<PairSymbol> repeatLead;
+    // The durations, in microseconds and joined, that every rendering's intro begins with
+    // whatever the values (a lead-in, fields of one value): a capture that begins otherwise
+    // is tried no further. Made with the protocol.
+    std::vector<double> fixedStart;
 
     // One microsecond count for a duration of `amount` in `unit`.
     double micros(double amount, Unit unit) const

@@ -1,6 +1,6 @@
 // Real captures of Flipper-IRDB (tests/data/flipper, SOURCES.md) read in full as `decode` reads
-// them: a last frame without its gap, lead-outs shortened or lengthened by a converter, codes
-// one after another; and a frame that may be the start of a longer one left unnamed.
+// them: a last frame without its gap, lead-outs lengthened by a converter, codes one after
+// another; and a frame that may be the start of a longer one left unnamed.
 #include "formats/Flipper.h"
 #include "formats/FormatTesting.h"
 #include "protocols/Decode.h"
@@ -63,8 +63,10 @@ TEST(DecodeCaptures, capturesReadInFull)
         // Sony12 frames 45.6 ms apart where Sony's frames begin every 45 ms: a lead-out.
         {"Sony_RM-S300EASY-excerpt.ir", "CD", "Sony12  D=16  F=37"},
         {"Sony_RM-S300EASY-excerpt.ir", "POWER", "Sony12  D=16  F=21"},
-        // NEC frames sent again 25.7 ms after each other, not after NEC's 108 ms.
-        {"Pioneer_SX-Q180-excerpt.ir", "CD", "NEC2  D=166  F=68"},
+        // NEC frames sent again 25.7 ms after each other, not after NEC's 108 ms: each frame
+        // is a code, but a lead-out shorter than the protocol's is held to the tolerance, so
+        // together they are no NEC2 code (Anthem's frames are NEC's with 25 ms between them).
+        {"Pioneer_SX-Q180-excerpt.ir", "CD", "NEC1  D=166  F=68, then NEC1  D=166  F=68"},
         {"Pioneer_SX-Q180-excerpt.ir", "1", "NEC1  D=166  F=0"},
         // One NEC frame, its gap not kept: it is also the start of a 48-bit NEC frame, so it
         // may have been cut from one, and is not named.
