@@ -285,7 +285,10 @@ void measureFlipper(const std::string& gitDir, std::size_t top)
                 if (result.codes.size() != 1)
                     continue;
                 ++rawRead;
-                const std::vector<Decode> decodes = decodeSignal(result.codes[0].signal);
+                // Named as `decode` names it: one code, or codes one after another.
+                const CaptureDecodes read = decodeSignalInFull(result.codes[0].signal, false);
+                const std::vector<Decode>& decodes =
+                    read.decodes.empty() ? read.parts : read.decodes;
                 if (!decodes.empty()) {
                     ++rawNamed;
                     ++rawNames[decodes[0].protocol];
