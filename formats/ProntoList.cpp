@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace tavrel {
 
@@ -272,19 +273,21 @@ struct ListLine {
     std::string why; // when there is no code
 };
 
-ListLine readListLine(std::string_view line, LineWords& lineWords)
+// A line's name and its code's text.
+std::pair<std::string_view, std::string_view> splitListLine(std::string_view line)
 {
-    std::string_view nameText;
-    std::string_view code = line;
-    if (const std::size_t colon = lastOf(line, ':'); colon != std::string_view::npos) {
-        nameText = trimmed(line.substr(0, colon));
-        code = line.substr(colon + 1);
-    } else if (const std::size_t tab = line.find('\t');
-               tab != std::string_view::npos && !isHexWord(line.substr(0, tab))) {
-        nameText = trimmed(line.substr(0, tab));
-        code = line.substr(tab + 1);
-    }
-    ListLine out{unquotedName(nameText), std::nullopt, std::nullopt, {}};
+    if (const std::size_t colon = lastOf(line, ':'); colon != std::string_view::npos)
+        return {trimmed(line.substr(0, colon)), line.substr(colon + 1)};
+    if (const std::size_t tab = line.find('\t');
+        tab != std::string_view::npos && !isHexWord(line.substr(0, tab)))
+        return {trimmed(line.substr(0, tab)), line.substr(tab + 1)};
+    return {{}, line};
+}
+
+// A line's code read, without its name.
+ListLine readListCode(std::string_view code, LineWords& lineWords)
+{
+    ListLine out{{}, std::nullopt, std::nullopt, {}};
     if (std::string why = notAllWords(code, lineWords); !why.empty()) {
         out.why = "not a learned Pronto code (" + why + ")";
         return out;
@@ -311,6 +314,19 @@ ListLine readListLine(std::string_view line, LineWords& lineWords)
         out.block = *converted;
     return out;
 }
+
+ListLine readListLine(std::string_view line, LineWords& lineWords)
+{
+    const auto [nameText, code] = splitListLine(line);
+    ListLine out = readListCode(code, lineWords);
+    out.name = unquotedName(nameText);
+    return out;
+}
+
+// The codes of a list read so far, by their text, so that a list that holds a code many times
+// (one device's keys, a code for each of many names) converts it once; at most this many, so
+// that a list read into a sink keeps no more than a library's worth.
+constexpr std::size_t kCodesKept = 1024;
 
 } // namespace
 
@@ -341,6 +357,7 @@ ImportResult readProntoList(std::string_view text, const CodeSink* sink)
         result.codes.reserve(lines);
     }
     LineWords lineWords;
+    std::unordered_map<std::string_view, ListLine> converted;
     std::size_t lineNumber = 0;
     LineReader reader(text);
     while (!reader.done()) {
@@ -356,7 +373,15 @@ ImportResult readProntoList(std::string_view text, const CodeSink* sink)
                                          "that begins with # is read in double quotes)");
             continue;
         }
-        ListLine read = readListLine(line, lineWords);
+        const auto [nameText, codeText] = splitListLine(line);
+        auto cached = converted.find(codeText);
+        if (cached == converted.end()) {
+            if (converted.size() == kCodesKept)
+                converted.clear();
+            cached = converted.emplace(codeText, readListCode(codeText, lineWords)).first;
+        }
+        ListLine read = cached->second;
+        read.name = unquotedName(nameText);
         auto labelled = [&](const std::string& reason) {
             return read.name.empty() ? reason : joined({read.name, ": ", reason});
         };

@@ -8,7 +8,6 @@
 
 #include "lirc/LircShape.h"
 #include "protocols/Decode.h"
-#include "protocols/Table.h"
 #include "signal/Durations.h"
 
 #include <algorithm>
@@ -17,6 +16,8 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -356,22 +357,95 @@ std::uint64_t predicted(const Run& run, const std::array<std::uint32_t, kLircTim
     return micros;
 }
 
-// Each protocol's carrier, least and most first mark and space of a frame (all 0: any), the
-// durations of its first frame with its gap (0: they vary) and whether a remote describes it,
-// in table order, from the table when Tavrel is built (lirc/LircLeads.cpp).
+// Each protocol of the table, in its order, as the build wrote it (lirc/LircLeads.cpp): its
+// name, IRP, prefer-over and hide-default (comma-separated), decode-as, why no remote
+// describes it, carrier, least and most first mark and space of a frame (all 0: any), the
+// durations of its first frame with its gap (0: they vary) and whether a remote describes it.
 struct Lead {
     std::string_view protocol;
+    std::string_view irp;
+    std::string_view preferOver;
+    std::string_view hideDefault;
+    std::string_view decodeAs;
+    std::string_view whyNot;
     std::uint32_t hz;
     std::uint32_t least;
     std::uint32_t most;
     std::uint32_t leastSpace;
     std::uint32_t mostSpace;
     std::size_t frameLength;
-    bool described; // a LIRC remote describes it
+    bool described;
 };
 constexpr Lead kLeads[] = {
 #include "LircLeads.inc"
 };
+
+// Whether `name` is one of the comma-separated `names`.
+bool listed(std::string_view names, std::string_view name)
+{
+    for (std::size_t at = 0; at <= names.size();) {
+        const std::size_t end = std::min(names.find(',', at), names.size());
+        if (names.substr(at, end - at) == name)
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// The protocols' IRPs, each parsed the first time it is needed, and their shapes, each made
+// from what the build wrote the first time it is needed.
+class Known {
+public:
+    Known()
+        : parsed_(std::make_unique<std::once_flag[]>(std::size(kLeads)))
+        , made_(std::make_unique<std::once_flag[]>(std::size(kLeads)))
+        , protocols_(std::size(kLeads))
+        , shapes_(std::size(kLeads))
+    {
+    }
+    const irp::Protocol* protocol(std::size_t place)
+    {
+        std::call_once(parsed_[place], [&] {
+            protocols_[place] = std::move(irp::Protocol::parse(kLeads[place].irp).protocol);
+        });
+        return protocols_[place] ? &*protocols_[place] : nullptr;
+    }
+    const LircShape* shape(std::size_t place)
+    {
+        std::call_once(made_[place], [&] { shapes_[place] = builtShape(place); });
+        return shapes_[place] ? &*shapes_[place] : nullptr;
+    }
+
+private:
+    // The shapes the build wrote.
+    static std::optional<LircShape> builtShape(std::size_t place)
+    {
+        switch (place) {
+#include "LircShapes.inc"
+        default:
+            return std::nullopt;
+        }
+    }
+    std::unique_ptr<std::once_flag[]> parsed_;
+    std::unique_ptr<std::once_flag[]> made_;
+    std::vector<std::optional<irp::Protocol>> protocols_;
+    std::vector<std::optional<LircShape>> shapes_;
+};
+
+Known& knownProtocols()
+{
+    static Known all;
+    return all;
+}
+
+// The place in the table of the protocol named, or kLeads' size.
+std::size_t placeOf(std::string_view protocol)
+{
+    std::size_t place = 0;
+    while (place < std::size(kLeads) && kLeads[place].protocol != protocol)
+        ++place;
+    return place;
+}
 
 // A space this long ends a frame, as in the decoder.
 constexpr std::uint32_t kFrameGapMicros = 6000;
@@ -407,8 +481,6 @@ void candidatesOf(const std::vector<Stretch>& runs, std::vector<std::size_t>& ou
                            std::min(end + 1, runs.size()) - i};
     }
     const std::span<const Lead> leads = kLeads;
-    if (leads.size() != protocols::protocolTable().size())
-        return; // never so: both are the table's
     for (std::size_t p = 0; p < leads.size(); ++p) {
         const Lead& lead = leads[p];
         const auto suits = [&](const Start& start) {
@@ -523,12 +595,12 @@ std::uint64_t hashOf(const IrSignal& signal)
 // The code's decode among the one protocol, where the decoder names it so.
 // The code as the protocol's IRP reads it (the engine's own decode, which every decode of the
 // table rests on: its fields, constants and check bits), named as the decoder names it.
-std::optional<Decode> decodedAs(const CompactCode& code, const protocols::TableEntry& entry,
-                                double* error = nullptr)
+std::optional<Decode> decodedAs(const CompactCode& code, std::size_t place, double* error = nullptr)
 {
-    const irp::Protocol* protocol = entry.protocol();
+    const irp::Protocol* protocol = knownProtocols().protocol(place);
     if (protocol == nullptr)
         return std::nullopt;
+    const Lead& lead = kLeads[place];
     IrSignal capture;
     capture.intro = joinedDurations(code.signal.press(1));
     if (!capture.intro.empty() && capture.intro.back() == 0)
@@ -553,11 +625,9 @@ std::optional<Decode> decodedAs(const CompactCode& code, const protocols::TableE
                 *error = sum / static_cast<double>(n - 1);
         }
     }
-    Decode decode{entry.decodeAs.empty() ? entry.name : entry.decodeAs, {}};
+    Decode decode{std::string(lead.decodeAs.empty() ? lead.protocol : lead.decodeAs), {}};
     for (const auto& [key, value] : found[0]) {
-        const auto& hidden = entry.hideDefault;
-        if (std::find(hidden.begin(), hidden.end(), key) != hidden.end() &&
-            protocol->defaultValue(key, found[0]) == value)
+        if (listed(lead.hideDefault, key) && protocol->defaultValue(key, found[0]) == value)
             continue;
         decode.params.emplace_back(key, static_cast<std::uint32_t>(value));
     }
@@ -572,7 +642,6 @@ template <class Accepts, class Error>
 std::size_t chosenOf(std::span<const std::size_t> places, double carrierHz, Accepts accepts,
                      Error error)
 {
-    const auto table = protocols::protocolTable();
     std::vector<std::size_t> left;
     for (std::size_t i = 0; i < places.size(); ++i)
         if (accepts(i))
@@ -580,11 +649,10 @@ std::size_t chosenOf(std::span<const std::size_t> places, double carrierHz, Acce
     std::size_t best = places.size();
     for (const std::size_t i : left) {
         const bool beaten = std::any_of(left.begin(), left.end(), [&](std::size_t j) {
-            const auto& over = table[places[j]].preferOver;
-            return std::find(over.begin(), over.end(), table[places[i]].name) != over.end();
+            return listed(kLeads[places[j]].preferOver, kLeads[places[i]].protocol);
         });
         const auto off = [&](std::size_t j) {
-            return std::abs(table[places[j]].protocol()->carrierHz() - carrierHz);
+            return std::abs(static_cast<double>(kLeads[places[j]].hz) - carrierHz);
         };
         if (!beaten && (best == places.size() || off(i) < off(best) - 500 ||
                         (off(i) <= off(best) + 500 && error(i) < error(best) - 1e-9)))
@@ -595,24 +663,30 @@ std::size_t chosenOf(std::span<const std::size_t> places, double carrierHz, Acce
     return best;
 }
 
+// Why no remote describes the protocol named.
+std::string_view whyNotOf(std::string_view protocol)
+{
+    const std::size_t place = placeOf(protocol);
+    return place < std::size(kLeads) ? kLeads[place].whyNot : std::string_view();
+}
+
 // What a code no remote of `shape` (or none at all) lays out is, among the protocols no remote
 // describes that it may be: to say why it is raw.
 std::string whatItIs(const CompactCode& code, std::span<const std::size_t> candidates,
                      const CompactCode& first, const LircShape* shape)
 {
-    const auto table = protocols::protocolTable();
     std::vector<std::optional<Decode>> decodes(candidates.size());
     std::vector<double> errors(candidates.size());
     for (std::size_t i = 0; i < candidates.size(); ++i)
         if (!kLeads[candidates[i]].described)
-            decodes[i] = decodedAs(code, table[candidates[i]], &errors[i]);
+            decodes[i] = decodedAs(code, candidates[i], &errors[i]);
     const std::size_t named = chosenOf(
         candidates, code.signal.carrierOr(kUnstatedCarrierHz),
         [&](std::size_t i) { return decodes[i].has_value(); },
         [&](std::size_t i) { return errors[i]; });
     if (named < candidates.size())
         return apart(code, "is " + decodes[named]->text() + ", which no LIRC remote describes: " +
-                               lircDescription(decodes[named]->protocol).whyNot);
+                               std::string(whyNotOf(decodes[named]->protocol)));
     if (shape == nullptr)
         return {}; // a code of no protocol: nothing to say
     return apart(code, "is of no protocol a LIRC remote describes, unlike " + first.name + " (" +
@@ -656,10 +730,11 @@ CompactRemotes compactRemotes(std::span<const CompactCode> codes, const std::str
     std::vector<std::size_t> candidates;
     std::optional<Decode> decode; // the first code's
     struct Fit {
-        const protocols::TableEntry* entry;
+        std::size_t place;
         const LircShape* shape;
         Laid laid;
     };
+    std::size_t shapePlace = 0;
     std::vector<Fit> fitting;
     for (const std::size_t k : out.distinct) {
         const CompactCode& code = codes[k];
@@ -679,17 +754,16 @@ CompactRemotes compactRemotes(std::span<const CompactCode> codes, const std::str
         for (const std::size_t place : candidates) {
             if (!kLeads[place].described)
                 continue; // not laid out here, so not parsed
-            const LircShape* candidate = lircDescriptionAt(place).shape;
+            const LircShape* candidate = knownProtocols().shape(place);
             if (candidate == nullptr || candidate == shape)
                 continue;
             if (std::optional<Laid> l = laidOut(*candidate, runs))
-                fitting.push_back({&protocols::protocolTable()[place], candidate, std::move(*l)});
+                fitting.push_back({place, candidate, std::move(*l)});
         }
         std::optional<Decode> named;
         std::vector<std::size_t> places(fitting.size());
         for (std::size_t i = 0; i < fitting.size(); ++i)
-            places[i] =
-                static_cast<std::size_t>(fitting[i].entry - protocols::protocolTable().data());
+            places[i] = fitting[i].place;
         std::vector<bool> refused(fitting.size());
         while (true) {
             const std::size_t next = chosenOf(
@@ -698,7 +772,7 @@ CompactRemotes compactRemotes(std::span<const CompactCode> codes, const std::str
                 [&](std::size_t i) { return fitting[i].laid.error; });
             if (next == places.size())
                 break;
-            named = decodedAs(code, *fitting[next].entry);
+            named = decodedAs(code, fitting[next].place);
             if (named) {
                 if (next != 0)
                     fitting.front() = std::move(fitting[next]);
@@ -708,6 +782,7 @@ CompactRemotes compactRemotes(std::span<const CompactCode> codes, const std::str
         }
         if (named && shape == nullptr) {
             shape = fitting.front().shape;
+            shapePlace = fitting.front().place;
             out.protocol = shape->protocol;
             laid.push_back(std::move(fitting.front().laid));
             decode = std::move(named);
@@ -726,15 +801,13 @@ CompactRemotes compactRemotes(std::span<const CompactCode> codes, const std::str
     const std::size_t codeEnd = pre + static_cast<std::size_t>(shape->dataBits);
     remote.pre = numberOf(laid[0].bits, 0, pre);
     remote.post = numberOf(laid[0].bits, codeEnd, laid[0].bits.size());
-    const protocols::TableEntry& entry = *protocols::findTableProtocol(shape->protocol);
     std::vector<CodeNumber> numbers(laid.size());
     for (std::size_t d = 0; d < laid.size(); ++d) {
         const CompactCode& code = codes[out.distinct[d]];
         const std::vector<bool>& bits = laid[d].bits;
         if (numberOf(bits, 0, pre) != remote.pre ||
             numberOf(bits, codeEnd, bits.size()) != remote.post) {
-            const std::optional<Decode> other =
-                decodedAs(code, *protocols::findTableProtocol(shape->protocol));
+            const std::optional<Decode> other = decodedAs(code, shapePlace);
             out.whyNot = apart(code, (other ? "is " + other->text() + ", of" : "holds bits of") +
                                          std::string(" another device than ") + firstCode.name +
                                          ": a remote holds one device");
@@ -804,7 +877,7 @@ CompactRemotes compactRemotes(std::span<const CompactCode> codes, const std::str
         irp::Values values;
         for (const auto& [key, value] : decode->params)
             values.emplace_back(key, value);
-        const irp::RenderOutcome rendered = entry.protocol()->render(values);
+        const irp::RenderOutcome rendered = knownProtocols().protocol(shapePlace)->render(values);
         const std::size_t at = shape->repeatHeader ? 2 : 0;
         if (!rendered.signal || rendered.signal->repeat.size() < at + 2)
             return out; // never so: the ditto has a pulse and a space

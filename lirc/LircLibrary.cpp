@@ -36,7 +36,7 @@ Loaded load()
     Loaded loaded;
     // Global, as LIRC's driver plugins (loaded by the library itself later) expect its
     // symbols to be: they resolve its log and current driver to the library's own.
-    void* handle = ::dlopen(kSoname, RTLD_NOW | RTLD_GLOBAL);
+    void* handle = ::dlopen(kSoname, RTLD_LAZY | RTLD_GLOBAL);
     if (handle == nullptr) {
         const char* why = ::dlerror();
         loaded.error = std::string("LIRC's library (") + kSoname + ") could not be loaded" +

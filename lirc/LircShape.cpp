@@ -710,9 +710,7 @@ private:
         } else if (protocol->carrierHz() <= 0) {
             whyNot_[i] = "it is sent without a carrier";
         } else {
-            Analysis analysis(protocol->tree());
-            shapes_[i] = analysis.shape(entry.name);
-            whyNot_[i] = std::move(analysis.why);
+            shapes_[i] = lircShapeOf(*protocol, entry.name, whyNot_[i]);
         }
     }
 
@@ -723,6 +721,15 @@ private:
 };
 
 } // namespace
+
+std::optional<LircShape> lircShapeOf(const irp::Protocol& protocol, const std::string& name,
+                                     std::string& whyNot)
+{
+    Analysis analysis(protocol.tree());
+    std::optional<LircShape> shape = analysis.shape(name);
+    whyNot = std::move(analysis.why);
+    return shape;
+}
 
 LircDescription lircDescriptionAt(std::size_t place)
 {

@@ -5,6 +5,7 @@
 // protocol, why a remote cannot describe it.
 #pragma once
 
+#include "protocols/irp/Irp.h"
 #include "signal/IrSignal.h"
 
 #include <array>
@@ -111,6 +112,11 @@ struct LircDescription {
 LircDescription lircDescription(std::string_view protocol);
 // The same for the protocol at `place` in the table (protocols/Table.h's protocolTable()).
 LircDescription lircDescriptionAt(std::size_t place);
+
+// The shape of the protocol (named `name`) as its IRP lays it out, or none and why (the table's
+// own reasons, a decode named as another protocol's or no carrier, are lircDescription's).
+std::optional<LircShape> lircShapeOf(const irp::Protocol& protocol, const std::string& name,
+                                     std::string& whyNot);
 
 // The bits a frame of `shape` sends (pre_data, data, post_data in turn, the first sent first),
 // read from `durations` (marks and spaces, a mark first) that begin with the frame; none where

@@ -296,6 +296,58 @@ TEST(ProntoList, notesOnSkippedLinesStayBounded)
     EXPECT_LE(result.codes.capacity(), kRecordCount);
 }
 
+// A list that holds a code many times (one device's keys under many names) reads each line as
+// it reads that line alone: its name, line, signal, block and notes; so does a list of more
+// distinct codes than the reader keeps converted.
+TEST(ProntoList, aCodeHeldManyTimesIsReadOnEachLineAsItIsAlone)
+{
+    const std::string nec = test::kNecCode;
+    const std::string example = kExampleCode;
+    const std::string cut = "0000 0067 0002 0000 0060"; // its pairs cut short
+    std::string text;
+    std::vector<std::string> lines;
+    for (int k = 0; k < 3000; ++k) {
+        // Repeats of two codes and of a bad one among codes of words of their own.
+        std::string code = k % 3 == 0   ? nec
+                           : k % 7 == 0 ? cut
+                           : k % 2 == 0
+                               ? example
+                               : "0000 006D 0001 0000 0060 " + [&] {
+                                     char word[8];
+                                     std::snprintf(word, sizeof word, "%04X", k % 4000 + 16);
+                                     return std::string(word);
+                                 }();
+        lines.push_back("K" + std::to_string(k) + ": " + code);
+        text += lines.back() + "\n";
+    }
+    const ImportResult all = readProntoList(text);
+    std::size_t code = 0;
+    std::size_t note = 0;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const ImportResult alone = readProntoList(lines[k] + "\n");
+        for (const NamedSignal& one : alone.codes) {
+            ASSERT_LT(code, all.codes.size());
+            const NamedSignal& read = all.codes[code++];
+            EXPECT_EQ(read.name, one.name) << lines[k];
+            EXPECT_EQ(read.line, k + 1) << lines[k];
+            EXPECT_EQ(read.signal, one.signal) << lines[k];
+            ASSERT_TRUE(read.block && one.block) << lines[k];
+            EXPECT_EQ(read.block->block, one.block->block) << lines[k];
+            EXPECT_EQ(read.block->notes, one.block->notes) << lines[k];
+        }
+        for (const auto& n : alone.notes) {
+            ASSERT_LT(note, all.notes.size());
+            EXPECT_EQ(all.notes[note].line, k + 1) << lines[k];
+            EXPECT_EQ(all.notes[note++].reason, n.reason) << lines[k];
+            if (note == 1000)
+                break; // the reader notes a thousand skipped lines one by one
+        }
+        if (note == 1000)
+            break;
+    }
+    EXPECT_GT(code, 1000u);
+}
+
 TEST(ProntoList, exportThenConvert_givesEveryBlockBackByteForByte)
 {
     std::vector<std::string> codes;

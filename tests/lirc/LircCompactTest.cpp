@@ -257,6 +257,46 @@ TEST(LircCompact, eachProtocolIsWrittenAsItsRemote_andLircSendsItBackAsTheBlocks
     }
 }
 
+// Codes that are one signal under names of their own (the keys of a list written out twice)
+// are laid out and read back once each, and every one is written with its own name and its
+// signal's number: LIRC reads the whole remote back to each code's durations.
+TEST(LircCompact, codesThatAreOneSignalEachGetItsNumber_andLircSendsEveryOneAsItWas)
+{
+    test::TempDir dir;
+    std::vector<std::uint64_t> keys;
+    for (std::uint32_t f = 0; f < 40; ++f)
+        keys.push_back(nec(4, 251, f * 5));
+    const Blocks made = sentBlocks(dir, remote(kNec, 32, 38400, keys), 38400, 2);
+    ASSERT_EQ(made.blocks.size(), keys.size());
+    const std::vector<ExportCode> one = made.codes();
+    std::vector<ExportCode> codes;
+    for (int copy = 0; copy < 3; ++copy)
+        for (std::size_t k = 0; k < one.size(); ++k) {
+            ExportCode code = one[(k * 7 + static_cast<std::size_t>(copy)) % one.size()];
+            code.name = "C" + std::to_string(copy) + "_" + code.name;
+            code.number = codes.size();
+            codes.push_back(code);
+        }
+    const ExportResult exported = writeLircRemote(codes);
+    EXPECT_TRUE(exported.notes.empty());
+    const std::string text = squeezed(exported.text);
+    ASSERT_EQ(text.find("RAW_CODES"), std::string::npos) << text;
+    for (const ExportCode& code : codes) {
+        const std::size_t k = static_cast<std::size_t>(std::stoul(code.name.substr(7)));
+        char line[64];
+        std::snprintf(line, sizeof line, "%s 0x%04llX\n", code.name.c_str(),
+                      static_cast<unsigned long long>(keys[k] & 0xFFFF));
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
+    const ImportResult back = readLircRemote(exported.text, "compact.conf");
+    ASSERT_EQ(back.codes.size(), codes.size());
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        EXPECT_EQ(back.codes[i].name, codes[i].name);
+        expectWithinAUnit(durations(back.codes[i].recordBlock()), durations(codes[i].record),
+                          codes[i].name + " read back");
+    }
+}
+
 // Codes a protocol remote cannot stand for are written as raw codes, exactly as the blocks
 // hold them: two protocols under one carrier, two devices of one protocol, a learned code
 // whose durations no one timing sends within 40 us each; and every remote with --raw.
