@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <unordered_map>
 
 namespace tavrel {
@@ -323,6 +324,12 @@ ListLine readListLine(std::string_view line, LineWords& lineWords)
     return out;
 }
 
+// A code's text read: the line without its name, and the record's block it makes.
+struct Converted {
+    ListLine line;
+    std::shared_ptr<const EncodedBlock> record; // where the line holds a code
+};
+
 // The codes of a list read so far, by their text, so that a list that holds a code many times
 // (one device's keys, a code for each of many names) converts it once; at most this many, so
 // that a list read into a sink keeps no more than a library's worth.
@@ -357,7 +364,7 @@ ImportResult readProntoList(std::string_view text, const CodeSink* sink)
         result.codes.reserve(lines);
     }
     LineWords lineWords;
-    std::unordered_map<std::string_view, ListLine> converted;
+    std::unordered_map<std::string_view, Converted> converted;
     std::size_t lineNumber = 0;
     LineReader reader(text);
     while (!reader.done()) {
@@ -378,29 +385,33 @@ ImportResult readProntoList(std::string_view text, const CodeSink* sink)
         if (cached == converted.end()) {
             if (converted.size() == kCodesKept)
                 converted.clear();
-            cached = converted.emplace(codeText, readListCode(codeText, lineWords)).first;
+            Converted made{readListCode(codeText, lineWords), nullptr};
+            if (made.line.block) {
+                // A library keeps the converter's own bytes of the code, as Convert gives them,
+                // with its notes on what a record could not hold (the header's note is the
+                // reader's); codes of one text share them.
+                EncodedBlock record = std::move(*made.line.block);
+                const auto& own = made.line.signal->notes;
+                std::erase_if(record.notes, [&](const std::string& note) {
+                    return std::find(own.begin(), own.end(), note) != own.end();
+                });
+                made.record = std::make_shared<const EncodedBlock>(std::move(record));
+            }
+            cached = converted.emplace(codeText, std::move(made)).first;
         }
-        ListLine read = cached->second;
-        read.name = unquotedName(nameText);
+        const Converted& read = cached->second;
+        const std::string name = unquotedName(nameText);
         auto labelled = [&](const std::string& reason) {
-            return read.name.empty() ? reason : joined({read.name, ": ", reason});
+            return name.empty() ? reason : joined({name, ": ", reason});
         };
-        if (!read.block) {
-            skipped.skip(lineNumber, labelled(read.why));
+        if (!read.record) {
+            skipped.skip(lineNumber, labelled(read.line.why));
             continue;
         }
-        for (const std::string& note : read.signal->notes)
+        for (const std::string& note : read.line.signal->notes)
             result.notes.push_back({lineNumber, labelled(note)});
-        // A library keeps the converter's own bytes of the code, as Convert gives them, with
-        // its notes on what a record could not hold (the header's note is the reader's).
-        NamedSignal named{recordNameOf(ansiFromUtf8(read.name)), std::move(read.signal->signal),
-                          lineNumber};
-        EncodedBlock record = std::move(*read.block);
-        std::erase_if(record.notes, [&](const std::string& note) {
-            return std::find(read.signal->notes.begin(), read.signal->notes.end(), note) !=
-                   read.signal->notes.end();
-        });
-        named.block = std::make_shared<const EncodedBlock>(std::move(record));
+        NamedSignal named{recordNameOf(ansiFromUtf8(name)), read.line.signal->signal, lineNumber};
+        named.block = read.record;
         result.add(std::move(named), sink);
     }
     // The last resort of every import: a text in which nothing is a code says so in general

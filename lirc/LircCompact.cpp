@@ -162,17 +162,36 @@ public:
     {
         if (count == 0)
             return;
-        any_ = true;
-        high_ = std::min<std::uint64_t>(high_, d / count);
-        if (d >= kUnitMicros)
-            low_ = std::max<std::uint64_t>(low_, (d - kUnitMicros) / count + 1);
-        nearHigh_ = std::min<std::uint64_t>(nearHigh_, (std::uint64_t{d} + kUnitMicros) / count);
-        if (d > kUnitMicros)
-            nearLow_ = std::max<std::uint64_t>(nearLow_, (d - kUnitMicros + count - 1) / count);
         micros_ += d;
         counts_ += count;
+        if (count == 1) { // most are: their least and most bound the value alone
+            least_ = std::min(least_, d);
+            most_ = std::max(most_, d);
+            return;
+        }
+        add(count, d);
     }
-    bool empty() const { return !any_; }
+    bool empty() const { return counts_ == 0; }
+    void merge(const Seen& other)
+    {
+        micros_ += other.micros_;
+        counts_ += other.counts_;
+        least_ = std::min(least_, other.least_);
+        most_ = std::max(most_, other.most_);
+        if (!other.any_)
+            return;
+        any_ = true;
+        high_ = std::min(high_, other.high_);
+        low_ = std::max(low_, other.low_);
+        nearHigh_ = std::min(nearHigh_, other.nearHigh_);
+        nearLow_ = std::max(nearLow_, other.nearLow_);
+    }
+    // Whether one value is within 40 us of every duration it made.
+    bool withinAUnit() const
+    {
+        const Seen all = folded();
+        return !all.any_ || all.nearLow_ <= all.nearHigh_;
+    }
 
     // The value LIRC is to send for the timing: the largest v with d - 40 < count * v <= d
     // for every duration d it made, so that each encodes back to exactly d; where no value
@@ -180,31 +199,57 @@ public:
     // mean; `nominal` where the timing made none.
     std::uint32_t fitted(std::uint32_t nominal) const
     {
-        if (!any_)
+        const Seen all = folded();
+        if (!all.any_)
             return nominal;
-        if (low_ <= high_)
-            return static_cast<std::uint32_t>(high_);
-        if (nearLow_ <= nearHigh_)
-            return static_cast<std::uint32_t>((nearLow_ + nearHigh_) / 2);
+        if (all.low_ <= all.high_)
+            return static_cast<std::uint32_t>(all.high_);
+        if (all.nearLow_ <= all.nearHigh_)
+            return static_cast<std::uint32_t>((all.nearLow_ + all.nearHigh_) / 2);
         return static_cast<std::uint32_t>((micros_ + counts_ / 2) / counts_);
     }
 
 private:
-    bool any_ = false;
+    void add(std::uint32_t count, std::uint32_t d)
+    {
+        any_ = true;
+        high_ = std::min<std::uint64_t>(high_, d / count);
+        if (d >= kUnitMicros)
+            low_ = std::max<std::uint64_t>(low_, (d - kUnitMicros) / count + 1);
+        nearHigh_ = std::min<std::uint64_t>(nearHigh_, (std::uint64_t{d} + kUnitMicros) / count);
+        if (d > kUnitMicros)
+            nearLow_ = std::max<std::uint64_t>(nearLow_, (d - kUnitMicros + count - 1) / count);
+    }
+    // The bounds with the single durations' least and most among them.
+    Seen folded() const
+    {
+        Seen all = *this;
+        if (least_ <= most_) {
+            all.add(1, least_);
+            all.add(1, most_);
+        }
+        return all;
+    }
+
+    bool any_ = false; // of those made `count` times, count above 1
     std::uint64_t high_ = std::numeric_limits<std::uint64_t>::max();
     std::uint64_t low_ = 1;
     std::uint64_t nearHigh_ = std::numeric_limits<std::uint64_t>::max();
     std::uint64_t nearLow_ = 1;
+    std::uint32_t least_ = std::numeric_limits<std::uint32_t>::max(); // of those made once
+    std::uint32_t most_ = 0;
     std::uint64_t micros_ = 0;
     std::uint64_t counts_ = 0;
 };
 
-// A frame as sent: its model, the last run (the gap, or the last space and the gap together
-// where the model ends in a space) and whether it is a ditto.
+// A frame as sent, for the gap: how many times each timing is sent in its runs (but a last
+// space that runs into the gap), that space, what the code has there (the gap, or that space
+// and the gap together), and whether it is a ditto.
 struct SentFrame {
-    const Model* model;
-    std::uint32_t gapRun;
-    bool ditto;
+    std::array<std::uint16_t, kLircTimings> counts{};
+    Run last; // of no terms where the frame ends in a pulse
+    std::uint32_t gapRun = 0;
+    bool ditto = false;
 };
 
 struct CodeNumber {
@@ -461,7 +506,7 @@ bool within(double micros, double least, double most)
 // space suit those of one of its frames, more widely than the decoder's own tolerance, and
 // whose first frame is as long (the decoder may pass over a first frame cut short). (The
 // carrier only tells apart protocols a code follows alike.)
-void candidatesOf(const std::vector<Stretch>& runs, std::vector<std::size_t>& out)
+void candidatesOf(std::span<const std::uint32_t> runs, std::vector<std::size_t>& out)
 {
     out.clear();
     struct Start {
@@ -472,12 +517,12 @@ void candidatesOf(const std::vector<Stretch>& runs, std::vector<std::size_t>& ou
     std::array<Start, 4> starts{};
     std::size_t count = 0;
     for (std::size_t i = 0; i < runs.size() && count < starts.size(); ++i) {
-        if (!runs[i].mark || (i > 0 && (runs[i - 1].mark || runs[i - 1].micros < kFrameGapMicros)))
+        if (i % 2 == 1 || (i > 0 && runs[i - 1] < kFrameGapMicros))
             continue;
         std::size_t end = i + 1;
-        while (end < runs.size() && (runs[end].mark || runs[end].micros < kFrameGapMicros))
+        while (end < runs.size() && (end % 2 == 0 || runs[end] < kFrameGapMicros))
             ++end;
-        starts[count++] = {runs[i].micros, i + 1 < runs.size() ? runs[i + 1].micros : 0,
+        starts[count++] = {runs[i], i + 1 < runs.size() ? runs[i + 1] : 0,
                            std::min(end + 1, runs.size()) - i};
     }
     const std::span<const Lead> leads = kLeads;
@@ -505,23 +550,27 @@ std::string apart(const CompactCode& code, const std::string& what)
 // beside them, frame by frame.
 struct Laid {
     std::vector<bool> bits;
-    std::vector<Model> models; // the first frame's, the repeated frame's or the ditto's
-    std::vector<std::pair<const Run*, std::uint32_t>> samples; // each run and what it measured
+    std::vector<std::pair<Run, std::uint32_t>> shared; // the runs of several, what each measured
     std::vector<SentFrame> frames;
+};
+// The same while it is tried: with what the runs of one timing alone measured (folded into
+// every code's once the code is kept) and how near the IRP's durations they are.
+struct Trial {
+    Laid laid;
+    std::array<Seen, kLircTimings> single;
     double error = 0; // the runs' relative errors from the IRP's durations, gaps between frames too
 };
 
 // The code's runs as the shape lays them out, each within the decoder's tolerance; none where
 // they do not follow it.
-std::optional<Laid> laidOut(const LircShape& shape, const std::vector<Stretch>& runs)
+std::optional<Trial> laidOut(const LircShape& shape, std::span<const std::uint32_t> runs,
+                             bool scored)
 {
-    if (runs.empty() || !runs[0].mark)
+    if (runs.empty())
         return std::nullopt;
-    Durations durations(runs.size());
-    for (std::size_t i = 0; i < runs.size(); ++i)
-        durations[i] = runs[i].micros;
-    Laid laid;
-    std::optional<std::vector<bool>> bits = lircFrameBits(shape, durations, 0.3);
+    Trial trial;
+    Laid& laid = trial.laid;
+    std::optional<std::vector<bool>> bits = lircFrameBits(shape, runs, 0.3);
     if (!bits)
         return std::nullopt;
     laid.bits = std::move(*bits);
@@ -532,11 +581,7 @@ std::optional<Laid> laidOut(const LircShape& shape, const std::vector<Stretch>& 
                                                                      : std::nullopt;
     if (!first || (!again && shape.repeat != LircRepeat::Frame))
         return std::nullopt;
-    laid.models.reserve(2);
-    laid.models.push_back(std::move(*first));
-    if (again)
-        laid.models.push_back(std::move(*again));
-    laid.samples.reserve(runs.size());
+    laid.frames.reserve(4);
     // Each run within the decoder's tolerance of what the IRP gives (where it gives it), and
     // each frame's gap longer than half its own.
     const std::array<std::uint32_t, kLircTimings>& nominal = shape.rounded;
@@ -545,40 +590,53 @@ std::optional<Laid> laidOut(const LircShape& shape, const std::vector<Stretch>& 
             if (nominal[run.terms[i].timing] == 0)
                 return true; // a ditto's bit, the codes' own
         const double want = static_cast<double>(predicted(run, nominal));
-        laid.error += std::abs(micros - want) / std::max(want, 1.0);
+        if (scored)
+            trial.error += std::abs(micros - want) / std::max(want, 1.0);
         return std::abs(micros - want) <= std::max(100.0, 0.3 * want);
     };
     std::size_t at = 0;
     while (at < runs.size()) {
         const bool repeated = !laid.frames.empty();
-        const Model& model = laid.models[repeated ? laid.models.size() - 1 : 0];
+        const Model& model = repeated && again ? *again : *first;
         const bool endsInSpace = !model.back().mark;
         const std::size_t size = model.size() + (endsInSpace ? 0 : 1);
-        if (runs.size() - at < size || runs[at + size - 1].mark)
+        if (runs.size() - at < size || (at + size - 1) % 2 == 0)
             return std::nullopt;
         for (std::size_t i = 0; i < model.size(); ++i)
-            if (runs[at + i].mark != model[i].mark)
+            if (((at + i) % 2 == 0) != model[i].mark)
                 return std::nullopt;
         std::uint64_t length = 0;
+        SentFrame frame;
         for (std::size_t i = 0; i + (endsInSpace ? 1 : 0) < model.size(); ++i) {
-            if (!near(model[i], runs[at + i].micros))
+            const Run& run = model[i];
+            if (!near(run, runs[at + i]))
                 return std::nullopt;
-            laid.samples.emplace_back(&model[i], runs[at + i].micros);
-            length += predicted(model[i], nominal);
+            if (run.size == 1)
+                trial.single[run.terms[0].timing].emplace_back(run.terms[0].count, runs[at + i]);
+            else
+                laid.shared.emplace_back(run, runs[at + i]);
+            for (std::uint8_t k = 0; k < run.size; ++k)
+                frame.counts[run.terms[k].timing] = static_cast<std::uint16_t>(
+                    frame.counts[run.terms[k].timing] + run.terms[k].count);
+            length += predicted(run, nominal);
         }
+        if (endsInSpace)
+            frame.last = model.back();
         const bool ditto = repeated && shape.repeat == LircRepeat::Ditto;
         const double gap = ditto ? shape.dittoGapMicros : shape.gapMicros;
         const bool constant = ditto ? shape.dittoConstLength : shape.constLength;
         const double ownGap = constant ? gap - static_cast<double>(length) : gap;
-        const double gapRun = runs[at + size - 1].micros;
+        const double gapRun = runs[at + size - 1];
         if (gapRun < 0.5 * std::min(ownGap, double{kFrameGapMicros}))
             return std::nullopt;
         if (at + size < runs.size() && ownGap > 0) // the last gap is silence of any length
-            laid.error += std::abs(gapRun - ownGap) / ownGap;
-        laid.frames.push_back({&model, runs[at + size - 1].micros, ditto});
+            trial.error += std::abs(gapRun - ownGap) / ownGap;
+        frame.gapRun = runs[at + size - 1];
+        frame.ditto = ditto;
+        laid.frames.push_back(frame);
         at += size;
     }
-    return laid;
+    return trial;
 }
 
 std::uint64_t hashOf(const IrSignal& signal)
@@ -727,23 +785,32 @@ CompactRemotes compactRemotes(std::span<const CompactCode> codes, const std::str
     const LircShape* shape = nullptr;
     std::vector<Laid> laid;
     laid.reserve(out.distinct.size());
+    // What the runs of one timing alone measured, over all codes; each code's own dropped.
+    std::array<Seen, kLircTimings> single;
+    const auto keep = [&](Trial&& trial) {
+        for (std::size_t t = 0; t < kLircTimings; ++t)
+            single[t].merge(trial.single[t]);
+        laid.push_back(std::move(trial.laid));
+    };
     std::vector<std::size_t> candidates;
     std::optional<Decode> decode; // the first code's
     struct Fit {
         std::size_t place;
         const LircShape* shape;
-        Laid laid;
+        Trial trial;
     };
     std::size_t shapePlace = 0;
     std::vector<Fit> fitting;
     for (const std::size_t k : out.distinct) {
         const CompactCode& code = codes[k];
-        const std::vector<Stretch> runs = sentRuns(code.signal);
+        Durations runs = sentDurations(code.signal); // marks and spaces in turn, a mark first
+        if (!runs.empty() && runs.back() == 0)
+            runs.pop_back(); // no gap
         // The first code is what the decoder names it; the others follow its frames, each
         // duration within the decoder's tolerance: the remote sends each code's own bits.
         if (shape != nullptr)
-            if (std::optional<Laid> l = laidOut(*shape, runs)) {
-                laid.push_back(std::move(*l));
+            if (std::optional<Trial> l = laidOut(*shape, runs, false)) {
+                keep(std::move(*l));
                 continue;
             }
         // The protocols whose frames the code follows, each tried on the decoder, those others
@@ -757,7 +824,7 @@ CompactRemotes compactRemotes(std::span<const CompactCode> codes, const std::str
             const LircShape* candidate = knownProtocols().shape(place);
             if (candidate == nullptr || candidate == shape)
                 continue;
-            if (std::optional<Laid> l = laidOut(*candidate, runs))
+            if (std::optional<Trial> l = laidOut(*candidate, runs, true))
                 fitting.push_back({place, candidate, std::move(*l)});
         }
         std::optional<Decode> named;
@@ -769,7 +836,7 @@ CompactRemotes compactRemotes(std::span<const CompactCode> codes, const std::str
             const std::size_t next = chosenOf(
                 places, code.signal.carrierOr(kUnstatedCarrierHz),
                 [&](std::size_t i) { return !refused[i]; },
-                [&](std::size_t i) { return fitting[i].laid.error; });
+                [&](std::size_t i) { return fitting[i].trial.error; });
             if (next == places.size())
                 break;
             named = decodedAs(code, fitting[next].place);
@@ -784,7 +851,7 @@ CompactRemotes compactRemotes(std::span<const CompactCode> codes, const std::str
             shape = fitting.front().shape;
             shapePlace = fitting.front().place;
             out.protocol = shape->protocol;
-            laid.push_back(std::move(fitting.front().laid));
+            keep(std::move(fitting.front().trial));
             decode = std::move(named);
             continue;
         }
@@ -828,34 +895,27 @@ CompactRemotes compactRemotes(std::span<const CompactCode> codes, const std::str
     // The timings: first from the runs of one timing alone, then those left from the runs
     // they share with known ones; the IRP's where no run shows a timing.
     std::array<bool, kLircTimings> known{};
-    {
-        std::array<Seen, kLircTimings> seen;
-        for (const Laid& l : laid)
-            for (const auto& [run, micros] : l.samples)
-                if (run->size == 1)
-                    seen[run->terms[0].timing].emplace_back(run->terms[0].count, micros);
-        for (std::size_t t = 0; t < kLircTimings; ++t)
-            if (!seen[t].empty()) {
-                remote.value[t] = seen[t].fitted(0);
-                known[t] = true;
-            }
-    }
+    for (std::size_t t = 0; t < kLircTimings; ++t)
+        if (!single[t].empty()) {
+            remote.value[t] = single[t].fitted(0);
+            known[t] = true;
+        }
     for (int pass = 0; pass < 3; ++pass) {
         std::array<Seen, kLircTimings> seen;
         for (const Laid& l : laid)
-            for (const auto& [run, micros] : l.samples) {
+            for (const auto& [run, micros] : l.shared) {
                 int unknown = -1;
                 std::uint64_t rest = 0;
-                for (std::uint8_t i = 0; i < run->size; ++i) {
-                    const Term& term = run->terms[i];
+                for (std::uint8_t i = 0; i < run.size; ++i) {
+                    const Term& term = run.terms[i];
                     if (known[term.timing])
                         rest += std::uint64_t{term.count} * remote.value[term.timing];
                     else
                         unknown = unknown == -1 ? i : -2;
                 }
                 if (unknown >= 0 && micros > rest)
-                    seen[run->terms[static_cast<std::size_t>(unknown)].timing].emplace_back(
-                        run->terms[static_cast<std::size_t>(unknown)].count,
+                    seen[run.terms[static_cast<std::size_t>(unknown)].timing].emplace_back(
+                        run.terms[static_cast<std::size_t>(unknown)].count,
                         static_cast<std::uint32_t>(micros - rest));
             }
         bool more = false;
@@ -899,32 +959,43 @@ CompactRemotes compactRemotes(std::span<const CompactCode> codes, const std::str
     Seen gaps;
     Seen dittoGaps;
     Seen totals;
+    Seen everyTotal; // of the dittos too
     for (const Laid& l : laid)
         for (const SentFrame& frame : l.frames) {
-            const Model& model = *frame.model;
-            const bool endsInSpace = !model.back().mark;
             std::uint64_t length = 0;
-            for (std::size_t i = 0; i + (endsInSpace ? 1 : 0) < model.size(); ++i)
-                length += predicted(model[i], remote.value);
-            const std::uint64_t last = endsInSpace ? predicted(model.back(), remote.value) : 0;
+            for (std::size_t t = 0; t < kLircTimings; ++t)
+                length += std::uint64_t{frame.counts[t]} * remote.value[t];
+            const std::uint64_t last = predicted(frame.last, remote.value);
             const std::uint64_t total = length + frame.gapRun;
             const std::uint32_t gap =
                 frame.gapRun > last ? static_cast<std::uint32_t>(frame.gapRun - last) : 0;
+            const auto clamped =
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(total, UINT32_MAX));
             if (!frame.ditto)
-                totals.emplace_back(
-                    1, static_cast<std::uint32_t>(std::min<std::uint64_t>(total, UINT32_MAX)));
+                totals.emplace_back(1, clamped);
+            everyTotal.emplace_back(1, clamped);
             (frame.ditto ? dittoGaps : gaps).emplace_back(1, gap);
         }
     const std::uint32_t plainGap = gaps.fitted(0);
     const std::uint32_t dittoGap = dittoGaps.fitted(plainGap);
     const std::uint32_t constantGap = totals.fitted(0);
-    const std::uint32_t constantDittoGap =
-        shape->dittoConstLength || dittoGaps.empty() ? 0 : dittoGap;
+    // A ditto takes the frames' one length where the protocol gives it one and the codes'
+    // dittos have it (a Pronto list's frames may be rounded apart from the dittos), else a
+    // gap of its own.
+    const bool dittoAlike = shape->dittoConstLength && everyTotal.withinAUnit();
+    const std::uint32_t constantDittoGap = dittoAlike || dittoGaps.empty() ? 0 : dittoGap;
     const std::uint32_t plainDittoGap = dittoGap != plainGap ? dittoGap : 0;
 
     // Each remote with each distinct signal once, for LIRC to read back; with every code, for
     // the one that reads back.
-    const std::array<bool, 2> constLength{shape->constLength, !shape->constLength};
+    // The protocol's own first (CONST_LENGTH where its frames end at an extent), but the
+    // other where only the other's gaps each come within 40 us of the codes' (a list whose
+    // durations were rounded apart from the extent): LIRC reads that one back.
+    const bool plainFits = gaps.withinAUnit() && dittoGaps.withinAUnit();
+    const bool constantFits = totals.withinAUnit();
+    const bool constantFirst =
+        shape->constLength ? constantFits || !plainFits : constantFits && !plainFits;
+    const std::array<bool, 2> constLength{constantFirst, !constantFirst};
     remote.codes = std::move(numbers);
     for (const bool constant : constLength)
         out.checks.push_back(remoteText(remote, name, hz, constant,
