@@ -45,6 +45,20 @@ std::uint64_t reverseBits(std::uint64_t value, std::int64_t width)
     return out;
 }
 
+// `micros` to the nearest whole microsecond, a half up, within 0 and UINT32_MAX: as
+// std::round and a clamp give it, without a call (a rendering rounds every duration).
+std::uint32_t roundedMicros(double micros)
+{
+    const double held =
+        std::clamp(micros, 0.0, static_cast<double>(std::numeric_limits<std::uint32_t>::max()));
+    if (!(held == held))
+        return 0;                                  // not a number
+    auto whole = static_cast<std::uint32_t>(held); // truncated: held is not negative
+    if (held - static_cast<double>(whole) >= 0.5)
+        ++whole;
+    return whole;
+}
+
 // The values of every slot while a protocol is walked.
 struct Env {
     explicit Env(const Tree& t)
@@ -240,9 +254,17 @@ struct Env {
     {
         width = 64;
         shift = 0;
-        if (!e.infinite && !eval(e.b, width, depth + 1))
+        // A number, as most widths and shifts are, without an evaluation.
+        const auto number = [&](int index, std::int64_t& out) {
+            const Expr& x = tree->exprs[static_cast<std::size_t>(index)];
+            if (x.op != Op::Number)
+                return eval(index, out, depth + 1);
+            out = x.number;
+            return true;
+        };
+        if (!e.infinite && !number(e.b, width))
             return false;
-        if (e.c >= 0 && !eval(e.c, shift, depth + 1))
+        if (e.c >= 0 && !number(e.c, shift))
             return false;
         if (width < 0 || width > 64)
             return fail("a bit field's width of " + std::to_string(width) + " is not 0..64");
@@ -465,9 +487,7 @@ public:
         bool lastMark = false; // the kind of out.back()
         for (std::size_t i = 0; i < parts_.size(); ++i) {
             const bool mark = i % 2 == 0;
-            const auto micros = static_cast<std::uint32_t>(
-                std::clamp(std::round(parts_[i]), 0.0,
-                           static_cast<double>(std::numeric_limits<std::uint32_t>::max())));
+            const std::uint32_t micros = roundedMicros(parts_[i]);
             if (micros == 0 || (out.empty() && !mark))
                 continue;
             if (!out.empty() && lastMark == mark)
@@ -621,7 +641,15 @@ private:
         return true;
     }
 
-    std::vector<double> parts_;
+    // The durations of the part being rendered, kept from one rendering to the next on a thread
+    // (a decode renders protocol after protocol; a rendering never begins inside another).
+    std::vector<double>& parts_ = partsBuffer();
+
+    static std::vector<double>& partsBuffer()
+    {
+        thread_local std::vector<double> buffer;
+        return buffer;
+    }
     bool started_ = false;
     double sinceExtent_ = 0;
 };
@@ -1679,6 +1707,7 @@ bool renderPartsInto(const Tree& tree, Env& env, IrSignal& signal)
     Renderer renderer(tree, env);
     if (!renderer.render(Pass::Intro, signal.intro))
         return false;
+
     return !tree.hasRepeat || (renderer.render(Pass::Repeat, signal.repeat) &&
                                renderer.render(Pass::Ending, signal.ending));
 }
