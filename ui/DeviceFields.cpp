@@ -103,6 +103,11 @@ DeviceFields::DeviceFields(QFormLayout* form, DeviceUse use, const QString& sett
 void DeviceFields::fillDrivers(const DriverList& list)
 {
     const QString chosen = driverBox_->currentText();
+    // The list comes while the dialog is open: the driver's text stays as the user left it,
+    // selected where it was (so typing still replaces it), the cursor where it was otherwise.
+    QLineEdit* line = driverBox_->lineEdit();
+    const bool wholeSelected = line->hasSelectedText() && line->selectedText() == line->text();
+    const int cursor = line->cursorPosition();
     drivers_.clear();
     driverBox_->clear();
     for (const DriverInfo& info : list.drivers)
@@ -114,6 +119,10 @@ void DeviceFields::fillDrivers(const DriverList& list)
     if (!list.error.empty())
         driverBox_->setToolTip(listError_);
     driverBox_->setEditText(chosen);
+    if (wholeSelected)
+        line->selectAll();
+    else
+        line->setCursorPosition(cursor);
     showDefaultDevice();
     emit listed();
 }

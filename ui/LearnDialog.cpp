@@ -147,6 +147,16 @@ void LearnDialog::showReady()
         QStringLiteral("%1: press Learn, then a key at the receiver").arg(fields_->chosen()));
 }
 
+void LearnDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Selected, as Tab would leave it, however the keyboard then comes to the dialog (on X it
+    // comes when the window manager activates it): a driver typed over the one shown
+    // replaces it, not "default" followed by "udp".
+    fields_->driverBox()->setFocus(Qt::TabFocusReason);
+    fields_->driverBox()->lineEdit()->selectAll();
+}
+
 void LearnDialog::done(int result)
 {
     stopLearning();

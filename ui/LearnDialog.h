@@ -48,6 +48,8 @@ public slots:
 
 protected:
     void done(int result) override;
+    // Opens on its first field, the driver, its text selected so typing replaces it.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void startLearning();

@@ -1,12 +1,16 @@
 #include "ui/LibraryModel.h"
 
 #include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
 
 namespace tavrel::ui {
 
 namespace {
 
 const QString kRowLabel = QStringLiteral("IR# ");
+// What a row that holds a code without a name shows in its name cell.
+const QString kUnnamedCode = QStringLiteral("(a code without a name)");
 // A pale amber behind a row whose code fills its record: seen, and the name still reads.
 constexpr QRgb kFillsRecordTint = 0xFFF3D6;
 
@@ -20,7 +24,8 @@ LibraryModel::LibraryModel(LibraryDocument& document, bool editable, QObject* pa
     document_.setListener([this](RowRange rows) {
         const int first = static_cast<int>(rows.first);
         emit dataChanged(index(first, 0), index(first + static_cast<int>(rows.count) - 1, 0),
-                         {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole, Qt::BackgroundRole});
+                         {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole, Qt::BackgroundRole,
+                          Qt::ForegroundRole});
     });
 }
 
@@ -48,10 +53,23 @@ QVariant LibraryModel::data(const QModelIndex& index, int role) const
                                      static_cast<qsizetype>(kFillsRecordNote.size()));
         return QColor(kFillsRecordTint);
     }
+    const auto row = static_cast<std::size_t>(index.row());
+    // A row that holds a code but no name shows that it is not empty, in the colour of a
+    // hint; the name itself (what typing edits, and Find searches) stays empty.
+    if (role == Qt::DisplayRole || role == Qt::ForegroundRole) {
+        const bool unnamedCode =
+            document_.name(row).empty() && holdsCode(document_.library().records[row]);
+        if (role == Qt::ForegroundRole)
+            return unnamedCode
+                       ? QVariant(QGuiApplication::palette().color(QPalette::PlaceholderText))
+                       : QVariant();
+        if (unnamedCode)
+            return kUnnamedCode;
+    }
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     // Made as painted: only the rows on screen are ever turned into Qt's text.
-    return QString::fromStdString(document_.name(static_cast<std::size_t>(index.row())));
+    return QString::fromStdString(document_.name(row));
 }
 
 bool LibraryModel::setData(const QModelIndex& index, const QVariant& value, int role)

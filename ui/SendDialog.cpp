@@ -2,9 +2,11 @@
 
 #include "ui/DeviceFields.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -54,6 +56,16 @@ DeviceRequest SendDialog::request() const
 unsigned SendDialog::copies() const
 {
     return static_cast<unsigned>(copiesBox_->value());
+}
+
+void SendDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Selected, as Tab would leave it, however the keyboard then comes to the dialog (on X it
+    // comes when the window manager activates it): a driver typed over the one shown
+    // replaces it, not "default" followed by "udp".
+    fields_->driverBox()->setFocus(Qt::TabFocusReason);
+    fields_->driverBox()->lineEdit()->selectAll();
 }
 
 void SendDialog::done(int result)

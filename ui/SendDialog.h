@@ -23,6 +23,8 @@ public:
 
 protected:
     void done(int result) override;
+    // Opens on its first field, the driver, its text selected so typing replaces it.
+    void showEvent(QShowEvent* event) override;
 
 private:
     DeviceFields* fields_ = nullptr;

@@ -279,6 +279,34 @@ TEST_F(Editing, aSaveOrAnExportSaysBrieflyWhereItWent)
     EXPECT_TRUE(QTest::qWaitFor([note] { return !note->isVisible(); }, 6000));
 }
 
+// A row that holds a code but no name does not look empty: its name cell says so in the colour
+// of a hint, while its name, what F2 edits and Find searches, stays empty.
+TEST_F(Editing, aCodeWithoutANameIsSeenInItsRow)
+{
+    auto shown = [this](int row) {
+        return editGrid()->model()->index(row, 0).data(Qt::DisplayRole).toString();
+    };
+    clickCell(editGrid(), 6);
+    convert(kExample);
+    trigger("pasteFromDataArea"); // a code, no name
+    typeName(7, "Only a name");
+    EXPECT_EQ(shown(6), "(a code without a name)");
+    EXPECT_EQ(cell(editGrid(), 6), ""); // the name itself
+    EXPECT_TRUE(editGrid()->model()->index(6, 0).data(Qt::ForegroundRole).isValid());
+    EXPECT_EQ(shown(7), "Only a name");
+    EXPECT_EQ(shown(8), ""); // empty
+    EXPECT_FALSE(editGrid()->model()->index(8, 0).data(Qt::ForegroundRole).isValid());
+    clickCell(editGrid(), 6);
+    QTest::keyClick(editGrid(), Qt::Key_F2);
+    ASSERT_NE(openEditor(editGrid()), nullptr);
+    EXPECT_EQ(openEditor(editGrid())->text(), ""); // F2 edits the empty name
+    QTest::keyClick(openEditor(editGrid()), Qt::Key_Escape);
+    typeName(6, "Named now");
+    EXPECT_EQ(shown(6), "Named now");
+    trigger("undo");
+    EXPECT_EQ(shown(6), "(a code without a name)");
+}
+
 TEST_F(Editing, aSlowImportKeepsTheWindowPaintingAndCancelChangesNothing)
 {
     std::atomic<bool> release{false};

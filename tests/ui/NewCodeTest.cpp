@@ -360,5 +360,35 @@ TEST_F(NewCode, everyDialogsTabOrderFollowsItsLayout)
     }
 }
 
+// The Learn and Send dialogs open on the driver with its text selected, as Tab would leave it:
+// typing "udp" names the udp driver, not "defaultudp".
+TEST_F(NewCode, aDriverTypedAsTheDeviceDialogsOpenReplacesTheOneShown)
+{
+    const std::vector<std::pair<const char*, std::function<std::unique_ptr<QDialog>()>>> cases = {
+        {"Send", [this] { return std::make_unique<ui::SendDialog>(mainWindow.get(), "a code"); }},
+        {"Learn", [this] { return std::make_unique<ui::LearnDialog>(mainWindow.get(), "Power"); }},
+    };
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        for (int open = 0; open < 2; ++open) { // and again when the dialog opens once more
+            std::unique_ptr<QDialog> dialog = make();
+            // As on X: the dialog is shown first and the keyboard comes to it when the window
+            // manager activates it, not by Tab.
+            dialog->setAttribute(Qt::WA_ShowWithoutActivating);
+            dialog->show();
+            QApplication::setActiveWindow(dialog.get());
+            auto* driver = dialog->findChild<QComboBox*>("driverBox");
+            ASSERT_NE(driver, nullptr);
+            EXPECT_FALSE(driver->currentText().isEmpty()); // a driver is shown
+            ASSERT_EQ(dialog->focusWidget(), driver);
+            // LIRC's drivers are listed while the dialog is open; the list refills the box.
+            EXPECT_TRUE(QTest::qWaitFor([driver] { return driver->count() > 0; }, 20000));
+            QTest::keyClicks(QApplication::focusWidget(), "udp");
+            EXPECT_EQ(driver->currentText(), "udp");
+            dialog->hide();
+        }
+    }
+}
+
 } // namespace
 } // namespace tavrel::test
