@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <unordered_map>
 #include <utility>
 
 namespace tavrel {
@@ -157,14 +158,72 @@ ImportResult readLircRemote(std::string_view text, const std::string& fileName,
 namespace {
 
 // A raw-codes remote, appended to `text`: six durations a line, as irrecord writes them.
+// A code's lines of a raw remote: what a transmitter sends of it, but its gap, six durations
+// a line, as irrecord writes them.
+struct RawText {
+    std::uint32_t gap = 0;
+    std::string lines;
+};
+
+RawText rawTextOf(const IrSignal& signal)
+{
+    RawText out;
+    Durations sent = joinedDurations(signal.press(1)); // what a transmitter sends
+    out.gap = sent.back();
+    sent.pop_back();
+    // A line at a time: eight blanks, six numbers of at most ten digits, and blanks.
+    out.lines.reserve(7 * sent.size() + 8 * (sent.size() / 6 + 1));
+    char line[8 + 6 * 11 + 1];
+    const std::span<const std::uint32_t> durations = sent;
+    for (std::size_t first = 0; first < durations.size(); first += 6) {
+        char* at = std::fill_n(line, 8, ' ');
+        for (const std::uint32_t micros :
+             durations.subspan(first).first(std::min<std::size_t>(6, durations.size() - first))) {
+            if (at != line + 8)
+                *at++ = ' ';
+            at = std::to_chars(at, line + sizeof line, micros).ptr;
+        }
+        *at++ = '\n';
+        out.lines.append(line, at);
+    }
+    return out;
+}
+
+// Each distinct signal's raw text made once, as many codes are one signal (a device's keys
+// listed under many names); at most this many kept.
+constexpr std::size_t kRawTextsKept = 1024;
+class RawTexts {
+public:
+    const RawText& of(const IrSignal& signal)
+    {
+        std::vector<std::pair<const IrSignal*, RawText>>& alike = kept_[signalHash(signal)];
+        for (const auto& [seen, made] : alike)
+            if (*seen == signal)
+                return made;
+        if (count_ == kRawTextsKept) {
+            last_ = rawTextOf(signal);
+            return last_;
+        }
+        ++count_;
+        return alike.emplace_back(&signal, rawTextOf(signal)).second;
+    }
+
+private:
+    std::unordered_map<std::uint64_t, std::vector<std::pair<const IrSignal*, RawText>>> kept_;
+    std::size_t count_ = 0;
+    RawText last_;
+};
+
+// A raw-codes remote, appended to `text`: six durations a line, as irrecord writes them.
 void addRawRemote(std::string& text, std::span<const CompactCode> codes, const std::string& name,
                   std::uint32_t hz, const ExportOptions& options)
 {
+    RawTexts texts;
     // The remote's gap is its codes' longest, in a field wide enough for the longest a block
     // holds; it comes before them, so each code may be written out as soon as it is made.
     std::uint32_t gap = 0;
     for (const CompactCode& code : codes)
-        gap = std::max(gap, sentDurations(code.signal).back());
+        gap = std::max(gap, texts.of(code.signal).gap);
     char gapField[16];
     std::snprintf(gapField, sizeof gapField, "%10u", gap != 0 ? gap : kDefaultGapMicros);
     text += "\nbegin remote\n  name  " + name + "\n";
@@ -173,23 +232,8 @@ void addRawRemote(std::string& text, std::span<const CompactCode> codes, const s
     text.append("  gap   ").append(gapField).append("\n  begin raw_codes\n");
     for (const CompactCode& code : codes) {
         flushWhenLarge(text, options);
-        Durations sent = joinedDurations(code.signal.press(1)); // what a transmitter sends
-        sent.pop_back();                                        // its gap
         text.append("    name ").append(code.name).append("\n");
-        // A line at a time: eight blanks, six numbers of at most ten digits, and blanks.
-        char line[8 + 6 * 11 + 1];
-        const std::span<const std::uint32_t> durations = sent;
-        for (std::size_t first = 0; first < durations.size(); first += 6) {
-            char* at = std::fill_n(line, 8, ' ');
-            for (const std::uint32_t micros : durations.subspan(first).first(
-                     std::min<std::size_t>(6, durations.size() - first))) {
-                if (at != line + 8)
-                    *at++ = ' ';
-                at = std::to_chars(at, line + sizeof line, micros).ptr;
-            }
-            *at++ = '\n';
-            text.append(line, at);
-        }
+        text += texts.of(code.signal).lines;
     }
     text += "  end raw_codes\nend remote\n";
 }

@@ -561,6 +561,173 @@ struct Trial {
     double error = 0; // the runs' relative errors from the IRP's durations, gaps between frames too
 };
 
+// Whether every duration of the shape's frames is one line's alone: pulse and space codes
+// without a plead, each fixed duration a line of its own.
+bool oneLineEach(const LircShape& shape)
+{
+    if (shape.coding == LircCoding::Biphase || shape.plead)
+        return false;
+    bool started = false;
+    for (const LircElement& e : shape.frame) {
+        if (e.fixed && e.timing == kLircTimings && (started || e.part.mark))
+            return false;
+        started = started || !e.fixed || e.part.mark;
+    }
+    return true;
+}
+
+// laidOut for a shape whose every duration is one line's alone: each duration beside its line
+// as the frame's elements come, without a model of LIRC's frame.
+std::optional<Trial> laidOutByLines(const LircShape& shape, std::span<const std::uint32_t> runs,
+                                    bool scored)
+{
+    Trial trial;
+    Laid& laid = trial.laid;
+    const std::array<std::uint32_t, kLircTimings>& nominal = shape.rounded;
+    const std::vector<LircSymbol>& symbols = shape.sets[0];
+    constexpr LircTiming pulses[] = {kZeroPulse, kOnePulse, kTwoPulse, kThreePulse};
+    constexpr LircTiming spaces[] = {kZeroSpace, kOneSpace, kTwoSpace, kThreeSpace};
+    const auto near = [&](std::uint32_t micros, double want) {
+        if (scored)
+            trial.error += std::abs(micros - want) / std::max(want, 1.0);
+        return std::abs(micros - want) <= std::max(100.0, 0.3 * want);
+    };
+    std::size_t at = 0;
+    // One frame from `at`, with its header or not; its bits those of the first frame.
+    const auto frame = [&](bool withHeader) {
+        SentFrame sent;
+        std::uint64_t length = 0;
+        const auto take = [&](LircTiming timing, std::uint32_t micros) {
+            trial.single[timing].emplace_back(1, micros);
+            ++sent.counts[timing];
+            length += nominal[timing];
+        };
+        std::size_t bit = 0;
+        for (std::size_t e = 0; e < shape.frame.size(); ++e) {
+            const LircElement& element = shape.frame[e];
+            if (element.fixed) {
+                if (element.timing == kLircTimings ||
+                    (!withHeader && (element.timing == kHeadPulse || element.timing == kHeadSpace)))
+                    continue;
+                if (at >= runs.size() || (at % 2 == 0) != element.part.mark ||
+                    !near(runs[at], nominal[element.timing]))
+                    return false;
+                take(element.timing, runs[at++]);
+                continue;
+            }
+            if (at + 1 >= runs.size() || at % 2 != 0)
+                return false;
+            const bool last = e + 1 == shape.frame.size();
+            // The symbol nearest the pulse and the space (the pulse alone where the space runs
+            // into the gap).
+            std::size_t chosen = symbols.size();
+            double least = 0;
+            for (std::size_t k = 0; k < symbols.size(); ++k) {
+                const double pulse = symbols[k][0].micros;
+                const double space = symbols[k][1].micros;
+                const double slack = std::max(100.0, 0.3 * space);
+                if (std::abs(runs[at] - pulse) > std::max(100.0, 0.3 * pulse) ||
+                    (last ? runs[at + 1] + slack < space : std::abs(runs[at + 1] - space) > slack))
+                    continue;
+                const double off =
+                    std::abs(runs[at] - pulse) + (last ? 0 : std::abs(runs[at + 1] - space));
+                if (chosen == symbols.size() || off < least) {
+                    chosen = k;
+                    least = off;
+                }
+            }
+            if (chosen == symbols.size())
+                return false;
+            const std::vector<bool>& value = shape.setBits[0][chosen];
+            if (withHeader && laid.frames.empty()) {
+                laid.bits.insert(laid.bits.end(), value.begin(), value.end());
+            } else {
+                for (std::size_t i = 0; i < value.size(); ++i)
+                    if (bit + i >= laid.bits.size() || laid.bits[bit + i] != value[i])
+                        return false; // a repeat of other bits
+            }
+            bit += value.size();
+            near(runs[at], nominal[pulses[chosen]]);
+            take(pulses[chosen], runs[at++]);
+            if (last) {
+                sent.last.mark = false;
+                sent.last.terms[0] = {spaces[chosen], 1};
+                sent.last.size = 1;
+                break;
+            }
+            near(runs[at], nominal[spaces[chosen]]);
+            take(spaces[chosen], runs[at++]);
+        }
+        if (at >= runs.size() || at % 2 != 1)
+            return false;
+        const double ownGap =
+            shape.constLength ? shape.gapMicros - static_cast<double>(length) : shape.gapMicros;
+        const double gapRun = runs[at];
+        if (gapRun < 0.5 * std::min(ownGap, double{kFrameGapMicros}))
+            return false;
+        if (at + 1 < runs.size() && ownGap > 0 && scored)
+            trial.error += std::abs(gapRun - ownGap) / ownGap;
+        sent.gapRun = runs[at++];
+        laid.frames.push_back(sent);
+        return true;
+    };
+    if (!frame(true) || static_cast<int>(laid.bits.size()) != shape.allBits())
+        return std::nullopt;
+    // The repeats: the frame again (without its header), or LIRC's ditto.
+    const std::optional<Model> ditto =
+        shape.repeat == LircRepeat::Ditto ? dittoModel(shape) : std::nullopt;
+    while (at < runs.size()) {
+        if (shape.repeat != LircRepeat::Ditto) {
+            if (!frame(shape.repeat == LircRepeat::Frame))
+                return std::nullopt;
+            continue;
+        }
+        const Model& model = *ditto;
+        const bool endsInSpace = !model.back().mark;
+        const std::size_t size = model.size() + (endsInSpace ? 0 : 1);
+        if (runs.size() - at < size || (at + size - 1) % 2 == 0)
+            return std::nullopt;
+        SentFrame sent;
+        std::uint64_t length = 0;
+        for (std::size_t i = 0; i < model.size(); ++i) {
+            const Run& run = model[i];
+            if (((at + i) % 2 == 0) != run.mark)
+                return std::nullopt;
+            if (endsInSpace && i + 1 == model.size())
+                break;
+            bool ownBit = false; // a ditto's bit, the codes' own
+            for (std::uint8_t k = 0; k < run.size; ++k)
+                ownBit = ownBit || nominal[run.terms[k].timing] == 0;
+            const double want = static_cast<double>(predicted(run, nominal));
+            if (!ownBit && !near(runs[at + i], want))
+                return std::nullopt;
+            if (run.size == 1)
+                trial.single[run.terms[0].timing].emplace_back(run.terms[0].count, runs[at + i]);
+            else
+                laid.shared.emplace_back(run, runs[at + i]);
+            for (std::uint8_t k = 0; k < run.size; ++k)
+                sent.counts[run.terms[k].timing] = static_cast<std::uint16_t>(
+                    sent.counts[run.terms[k].timing] + run.terms[k].count);
+            length += predicted(run, nominal);
+        }
+        if (endsInSpace)
+            sent.last = model.back();
+        const double ownGap = shape.dittoConstLength
+                                  ? shape.dittoGapMicros - static_cast<double>(length)
+                                  : shape.dittoGapMicros;
+        const double gapRun = runs[at + size - 1];
+        if (gapRun < 0.5 * std::min(ownGap, double{kFrameGapMicros}))
+            return std::nullopt;
+        if (at + size < runs.size() && ownGap > 0 && scored)
+            trial.error += std::abs(gapRun - ownGap) / ownGap;
+        sent.gapRun = runs[at + size - 1];
+        sent.ditto = true;
+        laid.frames.push_back(sent);
+        at += size;
+    }
+    return trial;
+}
+
 // The code's runs as the shape lays them out, each within the decoder's tolerance; none where
 // they do not follow it.
 std::optional<Trial> laidOut(const LircShape& shape, std::span<const std::uint32_t> runs,
@@ -568,6 +735,8 @@ std::optional<Trial> laidOut(const LircShape& shape, std::span<const std::uint32
 {
     if (runs.empty())
         return std::nullopt;
+    if (oneLineEach(shape))
+        return laidOutByLines(shape, runs, scored);
     Trial trial;
     Laid& laid = trial.laid;
     std::optional<std::vector<bool>> bits = lircFrameBits(shape, runs, 0.3);
@@ -639,18 +808,6 @@ std::optional<Trial> laidOut(const LircShape& shape, std::span<const std::uint32
     return trial;
 }
 
-std::uint64_t hashOf(const IrSignal& signal)
-{
-    std::uint64_t h = 1469598103934665603ull ^ signal.carrierHz.value_or(0);
-    for (const Durations* part : {&signal.intro, &signal.repeat, &signal.ending}) {
-        h = (h ^ part->size()) * 1099511628211ull;
-        for (const std::uint32_t d : *part)
-            h = (h ^ d) * 1099511628211ull;
-    }
-    return h;
-}
-
-// The code's decode among the one protocol, where the decoder names it so.
 // The code as the protocol's IRP reads it (the engine's own decode, which every decode of the
 // table rests on: its fields, constants and check bits), named as the decoder names it.
 std::optional<Decode> decodedAs(const CompactCode& code, std::size_t place, double* error = nullptr)
@@ -765,7 +922,7 @@ CompactRemotes compactRemotes(std::span<const CompactCode> codes, const std::str
         std::unordered_map<std::uint64_t, std::vector<std::size_t>> seen;
         seen.reserve(codes.size());
         for (std::size_t k = 0; k < codes.size(); ++k) {
-            std::vector<std::size_t>& alike = seen[hashOf(codes[k].signal)];
+            std::vector<std::size_t>& alike = seen[signalHash(codes[k].signal)];
             const auto same = std::find_if(alike.begin(), alike.end(), [&](std::size_t d) {
                 return codes[out.distinct[d]].signal == codes[k].signal;
             });
@@ -1016,6 +1173,17 @@ CompactRemotes compactRemotes(std::span<const CompactCode> codes, const std::str
         return text;
     };
     return out;
+}
+
+std::uint64_t signalHash(const IrSignal& signal)
+{
+    std::uint64_t h = 1469598103934665603ull ^ signal.carrierHz.value_or(0);
+    for (const Durations* part : {&signal.intro, &signal.repeat, &signal.ending}) {
+        h = (h ^ part->size()) * 1099511628211ull;
+        for (const std::uint32_t d : *part)
+            h = (h ^ d) * 1099511628211ull;
+    }
+    return h;
 }
 
 bool sameWithinAUnit(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b)

@@ -39,6 +39,9 @@ struct CompactRemotes {
 CompactRemotes compactRemotes(std::span<const CompactCode> codes, const std::string& name,
                               std::uint32_t hz);
 
+// A hash of the signal's carrier and durations, for telling codes that are one signal.
+std::uint64_t signalHash(const IrSignal& signal);
+
 // True when two blocks hold the same pulses and spaces in the same order, silence before the
 // first pulse not counted, each duration within one 40 us unit of the other's.
 bool sameWithinAUnit(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);

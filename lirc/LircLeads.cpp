@@ -89,7 +89,8 @@ std::string shapeOf(const tavrel::LircShape& s)
            flag(s.dittoConstLength) + ", {";
     for (const tavrel::LircElement& e : s.frame)
         out += "{" + flag(e.fixed) + ", {" + flag(e.part.mark) + "," + number(e.part.micros) +
-               "}, " + std::to_string(e.set) + ", " + std::to_string(e.constant) + "},";
+               "}, " + std::to_string(e.set) + ", " + std::to_string(e.constant) +
+               ", static_cast<LircTiming>(" + std::to_string(static_cast<int>(e.timing)) + ")},";
     out += "}, {";
     for (const auto& set : s.sets) {
         out += "{";

@@ -558,11 +558,31 @@ private:
 
         // The elements to read a frame's bits by, and each bit's width and toggle.
         for (std::size_t r = 0; r < between.size(); ++r) {
-            for (const LircPart& part : between[r])
-                s.frame.push_back({true, part, -1, -1});
+            // Which line sends each fixed duration: the lead-in's header and plead (after any
+            // silence), pre or post between fields, ptrail and foot at the end.
+            std::vector<LircTiming> lines;
+            if (r == 0) {
+                std::size_t silent = 0;
+                while (silent < between[0].size() && !between[0][silent].mark)
+                    ++silent;
+                lines.assign(silent, kLircTimings);
+                if (s.header)
+                    lines.insert(lines.end(), {kHeadPulse, kHeadSpace});
+                if (s.plead)
+                    lines.push_back(kLead);
+            } else if (r + 1 == between.size()) {
+                lines = {kTrail, kFootSpace, kFootPulse};
+            } else if (s.pre && r == 1) {
+                lines = {kPrePulse, kPreSpace};
+            } else {
+                lines = {kPostPulse, kPostSpace};
+            }
+            for (std::size_t i = 0; i < between[r].size(); ++i)
+                s.frame.push_back(
+                    {true, between[r][i], -1, -1, i < lines.size() ? lines[i] : kLircTimings});
             if (r < groups.size())
                 for (const Bit& b : groups[r])
-                    s.frame.push_back({false, {}, b.set, b.constant});
+                    s.frame.push_back({false, {}, b.set, b.constant, kLircTimings});
         }
         int at = 0;
         for (const Bit& b : bits) {

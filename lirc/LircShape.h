@@ -70,6 +70,8 @@ struct LircElement {
     LircPart part;     // a fixed duration
     int set = -1;      // the symbol set of a symbol
     int constant = -1; // the one symbol allowed, or -1
+    // The line that sends a fixed duration (kLircTimings for silence before the first pulse).
+    LircTiming timing = kLircTimings;
 };
 
 struct LircShape {
