@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 
 namespace tavrel {
@@ -35,7 +36,7 @@ bool LibraryDocument::isModified() const
     for (std::size_t i = 0; i < kRecordCount; ++i) {
         LibraryRecord row = library_.records[i];
         applyName(row, ansiFromUtf8(names_[i]));
-        if (row != savedImage_[i])
+        if (row != savedRecord(i))
             return true;
     }
     return false;
@@ -57,6 +58,7 @@ void LibraryDocument::setName(std::size_t row, std::string utf8Name)
 
 void LibraryDocument::putBlock(std::size_t row, std::span<const std::uint8_t, kBlockSize> bytes)
 {
+    keepSaved(row, 1);
     tavrel::putBlock(library_, row, bytes);
     changed({row, 1});
 }
@@ -64,6 +66,8 @@ void LibraryDocument::putBlock(std::size_t row, std::span<const std::uint8_t, kB
 RowRange LibraryDocument::pasteFromMaster(const CodeLibrary& master, std::size_t top,
                                           std::size_t bottom, std::size_t dest)
 {
+    if (top <= bottom && top < kRecordCount)
+        keepSaved(dest, std::min(bottom, kRecordCount - 1) - top + 1);
     const auto copied = tavrel::pasteFromMaster(master, library_, top, bottom, dest);
     for (std::size_t n = 0; n < copied.size(); ++n)
         names_[dest + n] = utf8FromAnsi(copied[n]);
@@ -89,6 +93,7 @@ PlacedRows LibraryDocument::placeCodes(std::size_t at, const std::vector<NamedSi
         }
         if (placed.count == 0)
             placed.firstWritten = row;
+        keepSaved(row, 1);
         tavrel::putBlock(library_, row, *record);
         names_[row] = utf8FromAnsi(code.name);
         placed.span = ++row - at;
@@ -106,6 +111,7 @@ bool LibraryDocument::isEmptyRow(std::size_t row) const
 void LibraryDocument::clearRows(RowRange rows)
 {
     const std::size_t end = std::min(rows.first + rows.count, kRecordCount);
+    keepSaved(rows.first, rows.count);
     for (std::size_t row = rows.first; row < end; ++row) {
         library_.records[row].fill(0);
         names_[row].clear();
@@ -127,6 +133,7 @@ RowsSnapshot LibraryDocument::snapshot(RowRange rows) const
 void LibraryDocument::restore(const RowsSnapshot& rows)
 {
     const std::size_t count = std::min(rows.records.size(), kRecordCount - rows.first);
+    keepSaved(rows.first, count);
     for (std::size_t n = 0; n < count; ++n) {
         library_.records[rows.first + n] = rows.records[n];
         names_[rows.first + n] = rows.names[n];
@@ -142,8 +149,21 @@ void LibraryDocument::takeNamesFromRecords()
 
 void LibraryDocument::markSaved()
 {
-    savedImage_ = library_.records;
+    savedRows_.clear(); // the records are now the file's bytes
     stamp_ = stampOf(library_.path);
+}
+
+void LibraryDocument::keepSaved(std::size_t first, std::size_t count)
+{
+    const std::size_t end = std::min(first + std::min(count, kRecordCount), kRecordCount);
+    for (std::size_t row = first; row < end; ++row)
+        savedRows_.try_emplace(row, library_.records[row]);
+}
+
+const LibraryRecord& LibraryDocument::savedRecord(std::size_t row) const
+{
+    const auto kept = savedRows_.find(row);
+    return kept != savedRows_.end() ? kept->second : library_.records[row];
 }
 
 LibraryDocument::DiskStamp LibraryDocument::stampOf(const std::string& path)
@@ -170,18 +190,29 @@ std::optional<std::string> LibraryDocument::changedOnDisk() const
                std::to_string(stamp_.size) + " it was";
     // The same size at another time or as another file: its content tells (a copy of the
     // same bytes is no change). A library's bytes are compared; another size is a change.
-    if (now.size == kLibraryFileSize) {
-        ReadFile file(library_.path);
-        Records bytes;
-        if (file.failure().empty() &&
-            file.readUpTo(bytes.data(), kLibraryFileSize) ==
-                static_cast<ssize_t>(kLibraryFileSize) &&
-            bytes == savedImage_) {
-            stamp_ = now;
-            return std::nullopt;
-        }
+    if (now.size == kLibraryFileSize && fileHoldsSavedRecords()) {
+        stamp_ = now;
+        return std::nullopt;
     }
     return std::string("another program changed its codes or names");
+}
+
+// Read and compared a few records at a time: the file's whole image is never held.
+bool LibraryDocument::fileHoldsSavedRecords() const
+{
+    ReadFile file(library_.path);
+    if (!file.failure().empty())
+        return false;
+    constexpr std::size_t kChunk = 16;
+    std::array<LibraryRecord, kChunk> read{};
+    for (std::size_t first = 0; first < kRecordCount; first += kChunk) {
+        if (file.readUpTo(read.data(), sizeof read) != static_cast<ssize_t>(sizeof read))
+            return false;
+        for (std::size_t n = 0; n < kChunk; ++n)
+            if (read[n] != savedRecord(first + n))
+                return false;
+    }
+    return true;
 }
 
 void LibraryDocument::acceptDiskState()
@@ -223,7 +254,7 @@ void LibraryDocument::clearAll()
 {
     library_ = CodeLibrary{};
     std::fill(names_.begin(), names_.end(), std::string());
-    savedImage_ = Records{};
+    savedRows_.clear();
     stamp_ = {};
     oddFileSize_ = 0;
     changed({0, kRecordCount});

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -104,6 +105,13 @@ private:
     void changed(RowRange rows) const;
     void takeNamesFromRecords();
     void markSaved();
+    // Keeps the saved bytes of rows first..first + count - 1 (those of the rows not yet kept)
+    // before a change to their records.
+    void keepSaved(std::size_t first, std::size_t count);
+    // A row's record as last opened or saved.
+    const LibraryRecord& savedRecord(std::size_t row) const;
+    // True when the document's file holds the records as last opened or saved.
+    bool fileHoldsSavedRecords() const;
 
     // The file's size, modification time and identity when it was last opened or saved.
     struct DiskStamp {
@@ -119,7 +127,11 @@ private:
     CodeLibrary library_;
     mutable DiskStamp stamp_;        // of library_.path; updated where only the time changed
     std::vector<std::string> names_; // kRecordCount UTF-8 names
-    Records savedImage_;             // the file's bytes as last opened or saved
+    // The file's bytes as last opened or saved, where they are not library_.records: a row's
+    // saved record is kept here at the first change to its record bytes since, and every other
+    // row holds its saved record still (a name typed changes names_, not the record). Exact,
+    // and no second image of the whole file for a library left as it was opened.
+    std::map<std::size_t, LibraryRecord> savedRows_;
     std::uint64_t oddFileSize_ = 0;
     bool savedSinceOpen_ = false;
     std::function<void(RowRange)> listener_;

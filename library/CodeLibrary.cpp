@@ -155,11 +155,28 @@ std::span<const std::uint8_t> fileBytes(const CodeLibrary& library)
 std::optional<FileError> saveFile(CodeLibrary& library, const std::string& path,
                                   const NameList& names, FileSystem& fs)
 {
-    // The names reach the records only once the file holds them.
-    Records image = savedImage(library, names);
-    if (auto error = writeFileAtomically(path, fileBytes(image), kLibraryFileSize, fs))
+    // The names go into the records, which are then written as they are; a failure puts
+    // back the name fields as they were (32 KiB kept, not a second image of the file).
+    constexpr std::size_t kField = kRecordSize - kNameOffset;
+    std::vector<std::uint8_t> fields(kRecordCount * kField);
+    for (std::size_t i = 0; i < kRecordCount; ++i)
+        std::memcpy(&fields[i * kField], library.records[i].data() + kNameOffset, kField);
+    const auto putBack = [&] {
+        for (std::size_t i = 0; i < kRecordCount; ++i)
+            std::memcpy(library.records[i].data() + kNameOffset, &fields[i * kField], kField);
+    };
+    std::optional<FileError> error;
+    try {
+        applyNames(library.records, names);
+        error = writeFileAtomically(path, fileBytes(library), kLibraryFileSize, fs);
+    } catch (...) {
+        putBack();
+        throw;
+    }
+    if (error) {
+        putBack();
         return error;
-    swap(library.records, image);
+    }
     library.path = path;
     return std::nullopt;
 }

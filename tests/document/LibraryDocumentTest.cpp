@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -363,6 +364,93 @@ TEST(LibraryDocumentOnDisk, anotherProgramsChangeToTheFileIsNoticed)
     EXPECT_FALSE(doc.changedOnDisk());
     LibraryDocument none;
     EXPECT_FALSE(none.changedOnDisk()); // no file at all
+}
+
+// What the file held when last opened or saved is what an unsaved edit is weighed against,
+// and what a copy on disk is compared with, whichever rows the edits touched: a row changed,
+// cleared, pasted over or restored reads as saved what the file held, not what it holds now.
+TEST(LibraryDocumentOnDisk, theSavedBytesAreTheFilesNotTheEditedRows)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("l.lir");
+    std::vector<char> bytes(kLibraryFileSize, 0);
+    for (std::size_t row = 0; row < 12; ++row)
+        bytes[row * kRecordSize + 1] = static_cast<char>(0x80 + row);
+    std::memcpy(&bytes[4 * kRecordSize + kNameOffset], "Four", 5);
+    const auto write = [&](const std::vector<char>& content) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ofstream(path, std::ios::binary)
+            .write(content.data(), static_cast<std::streamsize>(content.size()));
+    };
+    write(bytes);
+    CodeLibrary master;
+    master.records[0].fill(0x55);
+    LibraryDocument doc;
+    ASSERT_FALSE(doc.open(path));
+    const auto opened = doc.snapshot({0, kRecordCount});
+
+    const struct {
+        const char* what;
+        std::function<void(LibraryDocument&)> change;
+        std::size_t row; // a row the change touched
+    } cases[] = {
+        {"a stored block", [](LibraryDocument& d) { d.putBlock(4, blockOf(0x99)); }, 4},
+        {"a paste", [&](LibraryDocument& d) { d.pasteFromMaster(master, 0, 0, 7); }, 7},
+        {"an import",
+         [](LibraryDocument& d) {
+             d.placeCodes(9, {{"X", blockOf(0x97)}});
+         },
+         9},
+        {"a cut",
+         [](LibraryDocument& d) {
+             d.clearRows({2, 2});
+         },
+         3},
+        {"an undo over another row",
+         [](LibraryDocument& d) {
+             auto other = d.snapshot({4, 1});
+             other.first = 10;
+             d.restore(other);
+         },
+         10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change(doc);
+        ASSERT_TRUE(doc.isModified());
+        // The file written again as it was: no change on disk, the edit still unsaved.
+        write(bytes);
+        EXPECT_FALSE(doc.changedOnDisk());
+        EXPECT_TRUE(doc.isModified());
+        // The file made what the document now holds: that is another program's change.
+        std::vector<char> edited = bytes;
+        const auto record = doc.record(c.row);
+        std::memcpy(&edited[c.row * kRecordSize], record.data(), kRecordSize);
+        write(edited);
+        EXPECT_EQ(doc.changedOnDisk(), "another program changed its codes or names");
+        write(bytes);
+        EXPECT_FALSE(doc.changedOnDisk());
+        // Every row put back as opened: no change.
+        doc.restore(opened);
+        EXPECT_FALSE(doc.isModified());
+    }
+    // A save makes the edit the saved state.
+    doc.putBlock(4, blockOf(0x99));
+    doc.clearRows({2, 2});
+    ASSERT_FALSE(doc.save());
+    EXPECT_FALSE(doc.isModified());
+    EXPECT_FALSE(doc.changedOnDisk());
+    const auto saved = doc.snapshot({0, kRecordCount});
+    doc.putBlock(4, blockOf(0x11));
+    EXPECT_TRUE(doc.isModified());
+    doc.restore(saved);
+    EXPECT_FALSE(doc.isModified());
+    const auto file = readAll(path);
+    EXPECT_EQ(file[4 * kRecordSize + 1], 0x99);
+    EXPECT_EQ(file[3 * kRecordSize + 1], 0x00);
+    EXPECT_EQ(file[5 * kRecordSize + 1], 0x85);
+    write(std::vector<char>(file.begin(), file.end()));
+    EXPECT_FALSE(doc.changedOnDisk()); // the saved bytes are now the new file's
 }
 
 } // namespace
