@@ -28,8 +28,10 @@ int runList(const Invocation& run)
         for (std::size_t i = 1; i < signal.size(); ++i)
             elements += signal[i] != 0;
         double micros = 0;
-        for (const Stretch& stretch : blockRuns(signal))
-            micros += stretch.micros;
+        forEachStoredRun(signal, [&](bool, std::uint32_t runMicros) {
+            micros += runMicros;
+            return true;
+        });
         const std::string name = shown(utf8FromAnsi(recordName(*library, row)));
         std::printf("%4zu  %-31s  %5.1f kHz  %3zu elements  %7.1f ms  %s%s\n", row, name.c_str(),
                     carrierKhz(record[0]), elements, micros / 1000, decodeText(signal).c_str(),

@@ -34,11 +34,8 @@ std::string joinedDecodes(const std::vector<Decode>& decodes)
 
 EncodedBlock LearnedCode::block(Destination destination) const
 {
-    std::vector<BurstPair> pairs;
-    for (std::size_t i = 0; i < durations.size(); i += 2)
-        pairs.push_back({durations[i], i + 1 < durations.size() ? durations[i + 1] : 0});
     const HeldCarrier carrier = heldCarrier(carrierHz);
-    EncodedBlock encoded = encodeBlock(carrier.byte, pairs, destination);
+    EncodedBlock encoded = encodeBlock(carrier.byte, durations, destination);
     if (!carrier.note.empty())
         encoded.notes.insert(encoded.notes.begin(), carrier.note);
     return encoded;

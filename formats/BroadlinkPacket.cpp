@@ -215,13 +215,9 @@ std::string quotedValue(std::string_view text)
     return out + (shown < text.size() ? "...\"" : "\"");
 }
 
-std::string broadlinkText(std::span<const Stretch> runs, bool& capped, bool nearest)
+std::string broadlinkText(std::span<const std::uint32_t> runs, bool& capped, bool nearest)
 {
-    std::vector<std::uint32_t> micros;
-    micros.reserve(runs.size());
-    for (const Stretch& run : runs)
-        micros.push_back(run.micros);
-    return base64Text(infraredPacket(micros, capped, nearest));
+    return base64Text(infraredPacket(runs, capped, nearest));
 }
 
 void CarrierNote::take(const ExportCode& code)

@@ -72,7 +72,7 @@ private:
 
 // The base64 text of an infrared packet of a code's runs (formats/Runs.h), as infraredPacket
 // writes it.
-std::string broadlinkText(std::span<const Stretch> runs, bool& capped, bool nearest);
+std::string broadlinkText(std::span<const std::uint32_t> runs, bool& capped, bool nearest);
 
 // What an export says of carriers: a packet names none, so each code of a carrier other than
 // 38 kHz is sent at the device's own. Said once for the whole export, naming the first such

@@ -355,8 +355,8 @@ ExportResult writeFlipper(std::span<const ExportCode> codes, const ExportOptions
         std::snprintf(dutyText, sizeof dutyText, "%u.%02u0000", duty / 100, duty % 100);
         out.text +=
             "type: raw\nfrequency: " + std::to_string(hz) + "\nduty_cycle: " + dutyText + "\ndata:";
-        for (const Stretch& run : record.runs)
-            out.text += " " + std::to_string(run.micros);
+        for (const std::uint32_t micros : record.runs)
+            out.text += " " + std::to_string(micros);
         out.text += '\n';
     }
     return out;

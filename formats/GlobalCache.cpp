@@ -263,16 +263,15 @@ ExportResult writeGlobalCache(std::span<const ExportCode> codes, const ExportOpt
         // A library's code as counts that give its record's bytes back; a code read from a
         // file as the nearest count of periods to each duration.
         const bool nearest = record.code->record.empty();
-        for (const Stretch& run : record.runs) {
-            const std::uint64_t count = nearest
-                                            ? (std::uint64_t{run.micros} * hz + 500000) / 1000000
-                                            : periodsForMicros(run.micros, {1000000, hz});
+        for (const std::uint32_t micros : record.runs) {
+            const std::uint64_t count = nearest ? (std::uint64_t{micros} * hz + 500000) / 1000000
+                                                : periodsForMicros(micros, {1000000, hz});
             capped = capped || count > kLargestCount;
             counts += "," + std::to_string(std::min<std::uint64_t>(count, kLargestCount));
         }
         if (capped)
             out.notes.push_back(rowText + "a duration beyond 65535 periods is written as 65535");
-        if (record.runs.back().mark) {
+        if (record.runs.size() % 2 == 1) { // it ends with a mark
             counts += ",1";
             out.notes.push_back(rowText + "it ends in a pulse; written with an off time of "
                                           "one period after it");

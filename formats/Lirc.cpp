@@ -91,28 +91,24 @@ public:
     {
         carrierHz_ = frequencyHz != 0 ? std::optional(frequencyHz) : std::nullopt;
     }
-    void press(std::string_view name, std::span<const BurstPair> pairs, std::size_t offered,
+    void press(std::string_view name, std::span<const std::uint32_t> durations, std::size_t offered,
                std::size_t repeatFrom) override
     {
         std::string recordName = recordNameOf(ansiFromUtf8(name));
-        if (offered > pairs.size())
+        const std::size_t pairs = durations.size() / 2;
+        if (offered > pairs)
             result_.notes.push_back(
                 {0, joined({recordName, ": a press of ", std::to_string(offered),
-                            " pairs; the first ", std::to_string(pairs.size()), " read"})});
-        Durations durations;
-        durations.reserve(2 * pairs.size());
-        for (const BurstPair& pair : pairs)
-            durations.insert(durations.end(), {pair.onMicros, pair.offMicros});
+                            " pairs; the first ", std::to_string(pairs), " read"})});
         IrSignal signal;
         signal.carrierHz = carrierHz_;
         // The code and all but the last of its min_repeat repeats are sent once; that last
         // repeat is what lircd sends again while the key is held. (A frame without a gap
         // joins the next, and the press is one sequence.)
-        const std::size_t split = 2 * std::min(repeatFrom, pairs.size());
+        const std::size_t split = 2 * std::min(repeatFrom, pairs);
         if (split > 0 && split < durations.size() && durations[split - 1] != 0) {
-            const std::span<const std::uint32_t> all = durations;
-            signal.intro = joinedDurations(all.first(split));
-            signal.repeat = joinedDurations(all.subspan(split));
+            signal.intro = joinedDurations(durations.first(split));
+            signal.repeat = joinedDurations(durations.subspan(split));
         } else {
             signal.intro = joinedDurations(durations);
         }
@@ -270,10 +266,10 @@ public:
     {
     }
     void remote(std::string_view, std::uint32_t) override {}
-    void press(std::string_view, std::span<const BurstPair> pairs, std::size_t offered,
+    void press(std::string_view, std::span<const std::uint32_t> pairs, std::size_t offered,
                std::size_t) override
     {
-        if (!same_ || next_ == want_.size() || offered > pairs.size()) {
+        if (!same_ || next_ == want_.size() || offered > pairs.size() / 2) {
             same_ = false;
             return;
         }
@@ -291,28 +287,26 @@ private:
     }
     // LIRC's pairs against the runs: pulse by pulse where no duration is 0 (as LIRC renders
     // them, but for a last space where a code has no gap), else joined first.
-    bool sameRuns(std::span<const BurstPair> pairs, const Durations& want)
+    // `pairs` holds a mark and a space each.
+    bool sameRuns(std::span<const std::uint32_t> pairs, const Durations& want)
     {
         std::size_t at = 0;
-        for (std::size_t i = 0; i < pairs.size(); ++i) {
-            const bool last = i + 1 == pairs.size();
-            if (pairs[i].onMicros == 0 || (pairs[i].offMicros == 0 && !last))
+        for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+            const bool last = i + 2 >= pairs.size();
+            if (pairs[i] == 0 || (pairs[i + 1] == 0 && !last))
                 return sameJoined(pairs, want);
-            if (at == want.size() || !near(pairs[i].onMicros, want[at++]))
+            if (at == want.size() || !near(pairs[i], want[at++]))
                 return false;
-            if (pairs[i].offMicros != 0 &&
-                (at == want.size() || !near(pairs[i].offMicros, want[at++])))
+            if (pairs[i + 1] != 0 && (at == want.size() || !near(pairs[i + 1], want[at++])))
                 return false;
         }
         return at == want.size();
     }
-    bool sameJoined(std::span<const BurstPair> pairs, const Durations& want)
+    bool sameJoined(std::span<const std::uint32_t> pairs, const Durations& want)
     {
         got_.clear();
-        for (const BurstPair& pair : pairs) {
-            addRun(got_, true, pair.onMicros);
-            addRun(got_, false, pair.offMicros);
-        }
+        for (std::size_t i = 0; i < pairs.size(); ++i)
+            addRun(got_, i % 2 == 0, pairs[i]);
         return got_.size() == want.size() &&
                std::equal(got_.begin(), got_.end(), want.begin(), near);
     }

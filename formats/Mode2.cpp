@@ -250,19 +250,19 @@ ExportResult writeMode2(std::span<const ExportCode> codes, const ExportOptions& 
         out.text += '\n';
         std::uint32_t gap = 0;
         for (std::size_t i = 0; i < record.runs.size(); ++i) {
-            const Stretch& run = record.runs[i];
-            if (!run.mark && i + 1 == record.runs.size()) {
-                gap = run.micros;
+            const bool mark = i % 2 == 0;
+            if (!mark && i + 1 == record.runs.size()) {
+                gap = record.runs[i];
                 break;
             }
             // A pulse line of 120 ms or more reads as a timeout: a longer pulse is written
             // as lines that add up to it.
-            std::uint32_t left = run.micros;
-            while (run.mark && left >= kEndingSpaceMicros) {
+            std::uint32_t left = record.runs[i];
+            while (mark && left >= kEndingSpaceMicros) {
                 appendLine(out.text, "pulse ", kLongestPulseLine);
                 left -= kLongestPulseLine;
             }
-            appendLine(out.text, run.mark ? "pulse " : "space ", left);
+            appendLine(out.text, mark ? "pulse " : "space ", left);
         }
         if (gap > kEndingSpaceMicros)
             out.notes.push_back(rowText + "its gap of " + std::to_string(gap) +

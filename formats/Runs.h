@@ -1,9 +1,7 @@
-// What the writers send of a library record and what the readers encode: the record's runs
-// as a transmitter sends them, and pulse and space durations as the pairs of a block.
+// What the writers send of a code: its durations as a transmitter sends them.
 #pragma once
 
 #include "formats/NamedCode.h"
-#include "signal/Durations.h"
 #include "signal/IrSignal.h"
 
 #include <cstddef>
@@ -14,21 +12,18 @@
 
 namespace tavrel {
 
-// A code a writer comes to: the code and its runs (at least one pulse), or why it is left
+// A code a writer comes to: the code and its runs (at least one pulse: marks and spaces in
+// turn, a mark first, as sentDurations gives them without a last gap of 0), or why it is left
 // out ("row 7: no pulse to send; left out"), a note for the writer to
 // give in its place among the codes.
 struct RecordToWrite {
     const ExportCode* code = nullptr;
-    std::vector<Stretch> runs;
+    Durations runs;
     std::string leftOut;
 };
 
 // Each code, in order.
 std::vector<RecordToWrite> recordsToWrite(std::span<const ExportCode> codes);
-
-// Durations in microseconds, pulse first and alternating, as burst pairs; a last pulse
-// without its space gets a space of 0.
-std::vector<BurstPair> burstPairs(std::span<const std::uint32_t> durations);
 
 // `a + b`, held at the largest duration (no wrap round on hostile input).
 constexpr std::uint32_t addedMicros(std::uint32_t a, std::uint32_t b)

@@ -67,10 +67,14 @@ double tickMillis(double totalMillis)
 
 std::string waveformSvg(const SignalBlock& block, const std::string& title)
 {
-    const std::vector<Stretch> runs = blockRuns(block);
+    // The block's runs as stored (leading silence too), each a level and its length.
+    std::vector<std::pair<bool, std::uint32_t>> runs;
     double totalMicros = 0;
-    for (const Stretch& run : runs)
-        totalMicros += run.micros;
+    forEachStoredRun(block, [&](bool mark, std::uint32_t micros) {
+        runs.emplace_back(mark, micros);
+        totalMicros += micros;
+        return true;
+    });
     const double scale = totalMicros > 0 ? kTraceWidth / totalMicros : 0;
 
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -85,10 +89,10 @@ std::string waveformSvg(const SignalBlock& block, const std::string& title)
 
     std::string points = number(kLeft) + "," + number(kLowY);
     double x = kLeft;
-    for (const Stretch& run : runs) {
-        const double y = run.mark ? kHighY : kLowY;
+    for (const auto& [mark, micros] : runs) {
+        const double y = mark ? kHighY : kLowY;
         points += " " + number(x) + "," + number(y);
-        x += run.micros * scale;
+        x += micros * scale;
         points += " " + number(x) + "," + number(y);
     }
     points += " " + number(x) + "," + number(kLowY);

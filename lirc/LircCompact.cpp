@@ -1188,21 +1188,24 @@ std::uint64_t signalHash(const IrSignal& signal)
 
 bool sameWithinAUnit(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b)
 {
+    // The runs as stored from the first mark on, each a level and its length.
     auto runs = [](std::span<const std::uint8_t> block) {
-        std::vector<Stretch> out = blockRuns(block);
-        const auto pulse =
-            std::find_if(out.begin(), out.end(), [](const Stretch& r) { return r.mark; });
-        out.erase(out.begin(), pulse);
+        std::vector<std::pair<bool, std::uint32_t>> out;
+        forEachStoredRun(block, [&](bool mark, std::uint32_t micros) {
+            if (mark || !out.empty())
+                out.emplace_back(mark, micros);
+            return true;
+        });
         return out;
     };
-    const std::vector<Stretch> x = runs(a);
-    const std::vector<Stretch> y = runs(b);
+    const std::vector<std::pair<bool, std::uint32_t>> x = runs(a);
+    const std::vector<std::pair<bool, std::uint32_t>> y = runs(b);
     if (x.size() != y.size())
         return false;
     for (std::size_t i = 0; i < x.size(); ++i) {
         const std::uint32_t off =
-            x[i].micros > y[i].micros ? x[i].micros - y[i].micros : y[i].micros - x[i].micros;
-        if (x[i].mark != y[i].mark || off > kUnitMicros)
+            x[i].second > y[i].second ? x[i].second - y[i].second : y[i].second - x[i].second;
+        if (x[i].first != y[i].first || off > kUnitMicros)
             return false;
     }
     return true;
@@ -1210,13 +1213,16 @@ bool sameWithinAUnit(std::span<const std::uint8_t> a, std::span<const std::uint8
 
 bool sameWithinAUnit(const IrSignal& a, const IrSignal& b)
 {
-    const std::vector<Stretch> x = sentRuns(a);
-    const std::vector<Stretch> y = sentRuns(b);
+    // Marks and spaces in turn, a mark first, both without a last gap of 0: alike in kind
+    // where alike in place.
+    Durations x = sentDurations(a);
+    Durations y = sentDurations(b);
+    for (Durations* sent : {&x, &y})
+        if (!sent->empty() && sent->back() == 0)
+            sent->pop_back();
     return x.size() == y.size() &&
-           std::equal(x.begin(), x.end(), y.begin(), [](const Stretch& p, const Stretch& q) {
-               const std::uint32_t off =
-                   std::max(p.micros, q.micros) - std::min(p.micros, q.micros);
-               return p.mark == q.mark && off <= kUnitMicros;
+           std::equal(x.begin(), x.end(), y.begin(), [](std::uint32_t p, std::uint32_t q) {
+               return std::max(p, q) - std::min(p, q) <= kUnitMicros;
            });
 }
 

@@ -4,6 +4,7 @@
 #include "lirc/LircBounds.h"
 #include "lirc/LircIncludes.h"
 #include "lirc/LircLibrary.h"
+#include "signal/IrSignal.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -24,20 +25,18 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// Appends what LIRC rendered to `pairs`, the gap after it added to its last space.
-void addRendered(std::vector<BurstPair>& pairs, const lirc_t* data, int length, std::uint32_t gap)
+// Appends what LIRC rendered to `pairs` (a mark and a space each), the gap after it added to
+// its last space.
+void addRendered(Durations& pairs, const lirc_t* data, int length, std::uint32_t gap)
 {
     const std::size_t start = pairs.size();
     for (int i = 0; i < length; i += 2) {
-        BurstPair pair;
-        pair.onMicros = static_cast<std::uint32_t>(data[i] & PULSE_MASK);
-        if (i + 1 < length)
-            pair.offMicros = static_cast<std::uint32_t>(data[i + 1] & PULSE_MASK);
-        pairs.push_back(pair);
+        pairs.push_back(static_cast<std::uint32_t>(data[i] & PULSE_MASK));
+        pairs.push_back(i + 1 < length ? static_cast<std::uint32_t>(data[i + 1] & PULSE_MASK) : 0);
     }
     if (pairs.size() == start)
-        pairs.push_back({});
-    pairs.back().offMicros += gap; // the space before the next code
+        pairs.insert(pairs.end(), {0, 0});
+    pairs.back() += gap; // the space before the next code
 }
 
 // The longest duration a block can hold: every element byte a long run.
@@ -129,9 +128,8 @@ std::string refusedSignals(const ir_ncode& code)
 // together, and fails there anyway. Rendering stops once a record could not hold more; `offered` is
 // then what the whole press would have, the repeats not rendered counted like the last one. False
 // when LIRC cannot render the code.
-bool renderPress(const LircLibrary& lirc, ir_remote& remote, ir_ncode& code,
-                 std::vector<BurstPair>& pairs, std::size_t& offered, std::size_t& repeatFrom,
-                 std::size_t maxPairs)
+bool renderPress(const LircLibrary& lirc, ir_remote& remote, ir_ncode& code, Durations& pairs,
+                 std::size_t& offered, std::size_t& repeatFrom, std::size_t maxPairs)
 {
     remote.toggle_mask_state = 0;
     // lircd flips a remote's toggle bits before each press: its first press has them set.
@@ -159,14 +157,14 @@ bool renderPress(const LircLibrary& lirc, ir_remote& remote, ir_ncode& code,
         if (!rendered)
             break;
         const auto gap = static_cast<std::uint32_t>(std::max<lirc_t>(remote.min_remaining_gap, 0));
-        const std::size_t before = pairs.size();
+        const std::size_t before = pairs.size() / 2;
         addRendered(pairs, lirc.send_buffer_data(), lirc.send_buffer_length(), gap);
-        offered = pairs.size();
-        repeatFrom = frame == 0 ? pairs.size() : before;
+        offered = pairs.size() / 2;
+        repeatFrom = frame == 0 ? offered : before;
         if (frame == repeats)
             break;
-        if (pairs.size() > maxPairs) {
-            offered += static_cast<std::size_t>(repeats - frame) * (pairs.size() - before);
+        if (offered > maxPairs) {
+            offered += static_cast<std::size_t>(repeats - frame) * (offered - before);
             break;
         }
         *lirc.repeat_remote = &remote;
@@ -211,7 +209,7 @@ std::optional<std::string> renderLircRemotes(std::string_view text, const std::s
     if (parsed == nullptr || reinterpret_cast<std::intptr_t>(parsed) == -1)
         return "LIRC could not read this file as a remote";
     const std::unique_ptr<ir_remote, RemotesDeleter> remotes(parsed);
-    std::vector<BurstPair> pairs;
+    Durations pairs;
     for (ir_remote* remote = remotes.get(); remote != nullptr; remote = remote->next) {
         const std::string_view remoteName = remote->name != nullptr ? remote->name : "";
         if (const std::string note = withoutGap(*remote); !note.empty())

@@ -22,13 +22,14 @@ public:
     virtual ~LircPresses() = default;
     // A remote whose codes follow: its name and frequency (0 where it names none).
     virtual void remote(std::string_view name, std::uint32_t frequencyHz) = 0;
-    // One press of a code of that remote (`name` as the file spells it, UTF-8). Where the
-    // rendering stopped early (LircRender::pressPairs), `offered` is what the whole press
-    // would have, else pairs.size(). Where the press ends with a repeat (min_repeat of one or
-    // more), `repeatFrom` is the pair that repeat begins at, what lircd sends again while the
-    // key is held; else pairs.size().
-    virtual void press(std::string_view name, std::span<const BurstPair> pairs, std::size_t offered,
-                       std::size_t repeatFrom) = 0;
+    // One press of a code of that remote (`name` as the file spells it, UTF-8), as the pairs
+    // LIRC rendered: `durations` holds each pair's mark and the space after it (either may be
+    // 0), so pairs = durations.size() / 2. Where the rendering stopped early
+    // (LircRender::pressPairs), `offered` is the pairs the whole press would have, else pairs.
+    // Where the press ends with a repeat (min_repeat of one or more), `repeatFrom` is the pair
+    // that repeat begins at, what lircd sends again while the key is held; else pairs.
+    virtual void press(std::string_view name, std::span<const std::uint32_t> durations,
+                       std::size_t offered, std::size_t repeatFrom) = 0;
     // A code of that remote that is left out, and why.
     virtual void leftOut(std::string_view name, std::string reason) = 0;
     // Something else that was left out or changed: an include, a bound, a remote.

@@ -501,11 +501,11 @@ namespace {
 DurationList blockCapture(std::span<const std::uint8_t> block)
 {
     DurationList durations;
-    for (const Stretch& run : blockRuns(block)) {
-        if (durations.empty() && !run.mark)
-            continue; // silence before the first pulse
-        durations.push_back(run.micros);
-    }
+    forEachStoredRun(block, [&](bool mark, std::uint32_t micros) {
+        if (mark || !durations.empty()) // not the silence before the first pulse
+            durations.push_back(micros);
+        return true;
+    });
     return durations;
 }
 

@@ -11,7 +11,6 @@ namespace {
 
 constexpr std::uint32_t kMarkExtraUnits = 2;  // marks are stretched by 80 us
 constexpr std::uint32_t kSpaceShortUnits = 2; // spaces above 80 us are shortened by as much
-constexpr std::uint8_t kLengthMask = 0x7F;
 
 std::uint32_t roundUpUnits(std::uint32_t micros)
 {
@@ -64,21 +63,21 @@ HeldCarrier heldCarrier(std::uint32_t hz)
                 " Hz): stored as " + std::to_string(nearest) + " Hz"};
 }
 
-EncodedBlock encodeBlock(std::uint8_t carrier, std::span<const BurstPair> pairs,
+EncodedBlock encodeBlock(std::uint8_t carrier, std::span<const std::uint32_t> durations,
                          Destination destination)
 {
     EncodedBlock out;
     out.block[0] = carrier;
-    out.pairs = pairs.size();
+    out.pairs = durations.size() / 2 + durations.size() % 2;
     out.destination = destination;
     const std::size_t end = 1 + elementCapacity(destination);
     std::size_t at = 1;
     bool full = false;
-    for (const BurstPair& pair : pairs) {
-        std::uint32_t onUnits = roundUpUnits(pair.onMicros);
+    for (std::size_t i = 0; i < durations.size(); i += 2) {
+        std::uint32_t onUnits = roundUpUnits(durations[i]);
         if (onUnits != 0)
             onUnits += kMarkExtraUnits;
-        std::uint32_t offUnits = roundUpUnits(pair.offMicros);
+        std::uint32_t offUnits = roundUpUnits(i + 1 < durations.size() ? durations[i + 1] : 0);
         if (offUnits > kSpaceShortUnits)
             offUnits -= kSpaceShortUnits;
         full = full || !emitElement(out.block, at, end, onUnits, true) ||
@@ -109,46 +108,11 @@ std::uint32_t unadjustedUnits(bool mark, std::uint32_t units)
     return units > kSpaceShortUnits ? units + kSpaceShortUnits : units;
 }
 
-namespace {
-
-// Each run of the block to `take`, in order; stops early when `take` returns false.
-template <typename Take>
-void forEachRun(std::span<const std::uint8_t> bytes, Take take)
-{
-    std::uint32_t units = 0;
-    bool mark = false;
-    for (std::size_t i = 1; i < bytes.size() && bytes[i] != 0; ++i) {
-        const bool isMarkByte = isMark(bytes[i]);
-        if (isMarkByte != mark && units != 0) {
-            if (!take(Stretch{mark, unadjustedUnits(mark, units) * kUnitMicros}))
-                return;
-            units = 0;
-        }
-        mark = isMarkByte;
-        units += bytes[i] & kLengthMask;
-    }
-    if (units != 0)
-        (void)take(Stretch{mark, unadjustedUnits(mark, units) * kUnitMicros});
-}
-
-} // namespace
-
-std::vector<Stretch> blockRuns(std::span<const std::uint8_t> bytes)
-{
-    std::vector<Stretch> runs;
-    runs.reserve(64); // most codes' runs, without growing
-    forEachRun(bytes, [&](const Stretch& run) {
-        runs.push_back(run);
-        return true;
-    });
-    return runs;
-}
-
 bool hasPulse(std::span<const std::uint8_t> bytes)
 {
     bool found = false;
-    forEachRun(bytes, [&](const Stretch& run) {
-        found = run.mark && run.micros > 0;
+    forEachStoredRun(bytes, [&](bool mark, std::uint32_t micros) {
+        found = mark && micros > 0;
         return !found;
     });
     return found;
@@ -194,16 +158,16 @@ IrSignal blockSignal(std::span<const std::uint8_t> bytes)
     Durations& durations = signal.intro;
     durations.reserve(64); // most codes', without growing
     bool lastMark = false; // the kind of durations.back()
-    forEachRun(bytes, [&](const Stretch& run) {
-        if (run.micros == 0 || (durations.empty() && !run.mark))
+    forEachStoredRun(bytes, [&](bool mark, std::uint32_t micros) {
+        if (micros == 0 || (durations.empty() && !mark))
             return true;
-        if (!durations.empty() && lastMark == run.mark)
-            durations.back() = durations.back() > UINT32_MAX - run.micros
+        if (!durations.empty() && lastMark == mark)
+            durations.back() = durations.back() > UINT32_MAX - micros
                                    ? UINT32_MAX // held at the largest, never wrapped round
-                                   : durations.back() + run.micros;
+                                   : durations.back() + micros;
         else
-            durations.push_back(run.micros);
-        lastMark = run.mark;
+            durations.push_back(micros);
+        lastMark = mark;
         return true;
     });
     if (!durations.empty() && lastMark)

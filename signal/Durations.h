@@ -14,12 +14,6 @@
 
 namespace tavrel {
 
-// One burst pair: carrier on, then off, in microseconds; either may be 0.
-struct BurstPair {
-    std::uint32_t onMicros = 0;
-    std::uint32_t offMicros = 0;
-};
-
 // Where an encoded code goes. The data area takes 255 element bytes and the converter's carrier
 // byte as it is; a library record takes 223 (its name follows), and an import stores there the
 // nearest carrier a block can stand for.
@@ -65,24 +59,41 @@ struct HeldCarrier {
 };
 HeldCarrier heldCarrier(std::uint32_t hz);
 
-// Writes the pairs in order after the carrier byte, stopping where the destination is full.
-EncodedBlock encodeBlock(std::uint8_t carrier, std::span<const BurstPair> pairs,
+// Writes `durations` (marks and spaces in turn, a mark first; either may be 0) after the carrier
+// byte, a pair (a mark and the space after it, 0 after a last mark) at a time, stopping where the
+// destination is full. The element writer of the codec (signal/IrSignal.h) and the Pronto
+// converter; everything else encodes a signal (encodeSignal).
+EncodedBlock encodeBlock(std::uint8_t carrier, std::span<const std::uint32_t> durations,
                          Destination destination = Destination::DataArea);
 
 // Units as the code meant them, the encoder's adjustment undone: a mark two units shorter
 // (none left of one no longer), a space of more than two units two longer.
 std::uint32_t unadjustedUnits(bool mark, std::uint32_t units);
 
-// One stretch of a block read back: consecutive bytes of one kind merged, the encoder's
-// adjustments undone (marks two units shorter, spaces of more than two units two longer).
-struct Stretch {
+// The codec's run reader: each run of a block's elements 1 up to the first zero byte (or the
+// last byte given), as stored, to `take(mark, micros)` in order: consecutive bytes of one kind
+// merged, the encoder's adjustments undone (marks two units shorter, spaces of more than two
+// units two longer), spaces before the first mark and runs of 0 us kept. Stops early when
+// `take` returns false. For what a block stands for as a signal, see blockSignal.
+template <typename Take>
+void forEachStoredRun(std::span<const std::uint8_t> bytes, Take take)
+{
+    constexpr std::uint8_t kLengthMask = 0x7F;
+    std::uint32_t units = 0;
     bool mark = false;
-    std::uint32_t micros = 0;
-    friend bool operator==(const Stretch&, const Stretch&) = default;
-};
-
-// The runs of elements 1 up to the first zero byte (or the last byte given).
-std::vector<Stretch> blockRuns(std::span<const std::uint8_t> bytes);
+    for (std::size_t i = 1; i < bytes.size() && bytes[i] != 0; ++i) {
+        const bool isMarkByte = isMark(bytes[i]);
+        if (isMarkByte != mark && units != 0) {
+            if (!take(mark, unadjustedUnits(mark, units) * kUnitMicros))
+                return;
+            units = 0;
+        }
+        mark = isMarkByte;
+        units += bytes[i] & kLengthMask;
+    }
+    if (units != 0)
+        (void)take(mark, unadjustedUnits(mark, units) * kUnitMicros);
+}
 // True when one of those runs is a mark of more than 0 us: something a transmitter can send.
 bool hasPulse(std::span<const std::uint8_t> bytes);
 
@@ -96,9 +107,9 @@ struct Period {
 // `count` periods in microseconds, rounded to the nearest (at most 2^32 - 1).
 std::uint32_t periodsToMicros(std::uint64_t count, Period period);
 
-// The count of periods to write for `micros` of a run (as blockRuns gives them): the smallest
-// whose microseconds, by periodsToMicros, encode to the same units again; where a period is
-// longer than a unit and no count does, the nearest count (at least 1 for a run that is not 0).
+// The count of periods to write for `micros` of a run (as forEachStoredRun gives them): the
+// smallest whose microseconds, by periodsToMicros, encode to the same units again; where a period
+// is longer than a unit and no count does, the nearest count (at least 1 for a run that is not 0).
 std::uint64_t periodsForMicros(std::uint32_t micros, Period period);
 // The gap after a code that ends with a mark.
 inline constexpr std::uint32_t kDefaultGapMicros = 40000;

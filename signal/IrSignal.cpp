@@ -93,17 +93,6 @@ Durations sentDurations(const IrSignal& signal)
     return joinedDurations(signal.press(1));
 }
 
-std::vector<Stretch> sentRuns(const IrSignal& signal)
-{
-    const Durations sent = sentDurations(signal);
-    std::vector<Stretch> runs;
-    runs.reserve(sent.size());
-    for (std::size_t i = 0; i < sent.size(); ++i)
-        if (sent[i] != 0)
-            runs.push_back({i % 2 == 0, sent[i]});
-    return runs;
-}
-
 bool nearlyEqual(const IrSignal& a, const IrSignal& b, double relative,
                  std::uint32_t absoluteMicros)
 {
@@ -121,12 +110,8 @@ EncodedBlock encodeSignal(const IrSignal& signal, Destination destination)
 {
     const HeldCarrier carrier = heldCarrier(signal.carrierOr(kUnstatedCarrierHz));
     const Durations durations = signal.press(1);
-    std::vector<BurstPair> pairs;
-    pairs.reserve(durations.size() / 2 + 1);
-    for (std::size_t i = 0; i < durations.size(); i += 2)
-        pairs.push_back({durations[i], i + 1 < durations.size() ? durations[i + 1] : 0});
-    EncodedBlock encoded = encodeBlock(carrier.byte, pairs, destination);
-    if (encoded.cut() && encoded.pairsKept + 1 == pairs.size()) {
+    EncodedBlock encoded = encodeBlock(carrier.byte, durations, destination);
+    if (encoded.cut() && encoded.pairsKept + 1 == encoded.pairs) {
         // The encoder fills what is left with as much of the last gap as fits. When the last
         // pulse made it in, the block holds the whole code, that gap shortened: say so instead.
         std::size_t pulses = 0;
@@ -139,16 +124,17 @@ EncodedBlock encodeSignal(const IrSignal& signal, Destination destination)
             inPulse = mark;
         }
         std::size_t pulsesOffered = 0;
-        for (const BurstPair& pair : pairs)
-            pulsesOffered += pair.onMicros != 0 ? 1 : 0;
+        for (std::size_t i = 0; i < durations.size(); i += 2)
+            pulsesOffered += durations[i] != 0 ? 1 : 0;
         if (lastSpaceUnits != 0 && pulses == pulsesOffered) {
             const std::string where =
                 destination == Destination::DataArea
                     ? "one block"
                     : "a library record (" + std::to_string(kRecordElements) + " bytes)";
-            encoded.pairsKept = pairs.size();
+            encoded.pairsKept = encoded.pairs;
             encoded.notes = {"the gap after its last frame shortened from " +
-                             std::to_string(pairs.back().offMicros) + " to " +
+                             std::to_string(durations.size() % 2 == 0 ? durations.back() : 0) +
+                             " to " +
                              std::to_string(unadjustedUnits(false, lastSpaceUnits) * kUnitMicros) +
                              " us to fit " + where};
         }

@@ -57,10 +57,6 @@ Durations joinedDurations(std::span<const std::uint32_t> alternating);
 // there is none); empty for a signal without a pulse.
 Durations sentDurations(const IrSignal& signal);
 
-// The same as runs (signal/Durations.h), runs of 0 us left out: what a writer of marks and
-// spaces writes, the gap last where there is one.
-std::vector<Stretch> sentRuns(const IrSignal& signal);
-
 // True when the signals have the same carrier (within `relative` of each other, or both not
 // stated) and the same sequences, each duration within `relative` of the other's or within
 // `absoluteMicros`.

@@ -171,10 +171,9 @@ ProntoConversion convertProntoWords(const WordArray& words, std::size_t wordCoun
     // pairs past the parsed words would add nothing, so the walk stops there.
     const std::size_t pairs = std::size_t{words[2]} + words[3];
     const std::size_t pairsInArray = (words.size() - kFirstPairWord) / 2;
-    std::vector<BurstPair> durations(std::min(pairs, pairsInArray));
+    Durations durations(2 * std::min(pairs, pairsInArray));
     for (std::size_t k = 0; k < durations.size(); ++k)
-        durations[k] = {words[kFirstPairWord + 2 * k] * period,
-                        words[kFirstPairWord + 2 * k + 1] * period};
+        durations[k] = words[kFirstPairWord + k] * period;
 
     const HeldCarrier held = heldCarrier(freq);
     const bool dataArea = destination == Destination::DataArea;

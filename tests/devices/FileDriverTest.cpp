@@ -1,6 +1,7 @@
 // Sending and learning through LIRC's file driver: a send writes exactly what LIRC's own
 // irsimsend writes for the LIRC export of the same record, and learning that file gives the
 // block back.
+#include "BlockRuns.h"
 #include "Corpus.h"
 #include "LircDrivers.h"
 #include "TempDir.h"

@@ -4,6 +4,7 @@
 // apart; the block keeps the first frame and one repeat.
 #include "protocols/Render.h"
 
+#include "BlockRuns.h"
 #include "protocols/Decode.h"
 #include "protocols/Table.h"
 #include "signal/Durations.h"

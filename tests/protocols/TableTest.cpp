@@ -3,6 +3,7 @@
 // decodes back into the same numbers; the reader's mistakes named with their file and line.
 #include "protocols/Table.h"
 
+#include "BlockRuns.h"
 #include "Corpus.h"
 #include "TestCodes.h"
 #include "protocols/Decode.h"

@@ -2,6 +2,7 @@
 // runs read back from them.
 #pragma once
 
+#include "BlockRuns.h"
 #include "signal/Durations.h"
 #include "signal/SignalBlock.h"
 

@@ -2,6 +2,7 @@
 // a remote file, as pulses and spaces in microseconds; and whether it is there at all.
 #pragma once
 
+#include "BlockRuns.h"
 #include "TempDir.h"
 #include "signal/Durations.h"
 

@@ -1,5 +1,6 @@
 // New Code from Protocol: the dialog's choices make the code a real remote sends, it lands in
 // the data area as a Convert would, undoably, and a cancelled dialog changes nothing.
+#include "BlockRuns.h"
 #include "GuiFixture.h"
 #include "TestCodes.h"
 #include "formats/Runs.h"
