@@ -60,7 +60,7 @@ std::string LearnedCode::decodeText() const
     return joinedDecodes(decodes);
 }
 
-LearnedCode learnedCode(DurationList durations, std::optional<std::uint32_t> measuredHz,
+LearnedCode learnedCode(Durations durations, std::optional<std::uint32_t> measuredHz,
                         std::uint32_t chosenHz)
 {
     LearnedCode code;
@@ -134,9 +134,9 @@ bool CodeCollector::silent()
     return complete_;
 }
 
-DurationList CodeCollector::durations() const
+Durations CodeCollector::durations() const
 {
-    DurationList code = durations_;
+    Durations code = durations_;
     if (code.size() % 2 == 1)
         code.push_back(silenceMicros_);
     return code;

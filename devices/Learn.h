@@ -33,7 +33,7 @@ struct LearnSettings {
 // A learned code.
 struct LearnedCode {
     // Mark first, alternating, ending with the space after the last mark.
-    DurationList durations;
+    Durations durations;
     std::uint32_t carrierHz = 0;
     bool carrierMeasured = false; // by the receiver; else the carrier chosen
     std::vector<Decode> decodes;
@@ -53,7 +53,7 @@ struct LearnedCode {
 
 // The code of `durations` (mark first), with the receiver's carrier where it measured one,
 // else `chosenHz` and a note saying so.
-LearnedCode learnedCode(DurationList durations, std::optional<std::uint32_t> measuredHz,
+LearnedCode learnedCode(Durations durations, std::optional<std::uint32_t> measuredHz,
                         std::uint32_t chosenHz);
 
 // Gathers one code from a receiver's readings. A receiver reports a space when it ends, so
@@ -75,14 +75,14 @@ public:
     std::size_t size() const { return durations_.size(); }
     std::optional<std::uint32_t> measuredHz() const { return measuredHz_; }
     // The durations kept, closed with a last space of the silence where none was reported.
-    DurationList durations() const;
+    Durations durations() const;
 
 private:
     void append(bool pulse, std::uint32_t micros);
     void frameMayHaveEnded();
 
     std::uint32_t silenceMicros_;
-    DurationList durations_;
+    Durations durations_;
     bool keeping_ = true;
     bool complete_ = false;
     std::optional<std::uint32_t> measuredHz_;

@@ -491,16 +491,16 @@ std::string Decode::text() const
     return out;
 }
 
-std::vector<Decode> decodeDurations(const DurationList& durations)
+std::vector<Decode> decodeDurations(const Durations& durations)
 {
     return decodeCapture(durations, std::nullopt).decodes;
 }
 
 namespace {
 
-DurationList blockCapture(std::span<const std::uint8_t> block)
+Durations blockCapture(std::span<const std::uint8_t> block)
 {
-    DurationList durations;
+    Durations durations;
     forEachStoredRun(block, [&](bool mark, std::uint32_t micros) {
         if (mark || !durations.empty()) // not the silence before the first pulse
             durations.push_back(micros);
@@ -530,9 +530,9 @@ namespace {
 
 // What one press of a signal sends, as a capture: without a gap given, the last frame runs
 // into the end, as in a block.
-DurationList captureOf(const IrSignal& signal)
+Durations captureOf(const IrSignal& signal)
 {
-    DurationList durations = joinedDurations(signal.press(1));
+    Durations durations = joinedDurations(signal.press(1));
     if (!durations.empty() && durations.back() == 0)
         durations.pop_back();
     return durations;

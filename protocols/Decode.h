@@ -27,12 +27,10 @@ struct Decode {
     friend bool operator==(const Decode&, const Decode&) = default;
 };
 
-// Pulse and space durations in microseconds, alternating and starting with a pulse.
-using DurationList = std::vector<std::uint32_t>;
-
-// The protocol the durations are, by the protocol table (protocols/Table.h), with its
-// parameters: one decode, or none for a code no protocol explains.
-std::vector<Decode> decodeDurations(const DurationList& durations);
+// The protocol the durations (marks and spaces in turn, a mark first) are, by the protocol
+// table (protocols/Table.h), with its parameters: one decode, or none for a code no protocol
+// explains.
+std::vector<Decode> decodeDurations(const Durations& durations);
 
 // The same for a block (its elements 1.. up to the first zero byte), the encoder's
 // adjustments undone.

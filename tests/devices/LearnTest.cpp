@@ -23,7 +23,7 @@ Reading space(std::uint32_t micros)
 }
 
 // Feeds durations (pulse first) as readings; true when the code completed on the way.
-bool feed(CodeCollector& collector, const DurationList& durations)
+bool feed(CodeCollector& collector, const Durations& durations)
 {
     bool complete = false;
     for (std::size_t i = 0; i < durations.size(); ++i)
@@ -34,9 +34,9 @@ bool feed(CodeCollector& collector, const DurationList& durations)
 // NEC1 D=4 F=8 by its definition: 9000/4500 lead-in, 560 us marks, 560/1690 us spaces for
 // 0/1, the address, its complement, the command, its complement, least significant bit
 // first, a closing mark; the ditto is 9000/2250 and a mark.
-DurationList necFrame(std::uint8_t device, std::uint8_t command, std::uint32_t gap)
+Durations necFrame(std::uint8_t device, std::uint8_t command, std::uint32_t gap)
 {
-    DurationList d{9000, 4500};
+    Durations d{9000, 4500};
     for (const std::uint8_t byte :
          {device, static_cast<std::uint8_t>(~device), command, static_cast<std::uint8_t>(~command)})
         for (int bit = 0; bit < 8; ++bit) {
@@ -47,14 +47,14 @@ DurationList necFrame(std::uint8_t device, std::uint8_t command, std::uint32_t g
     d.push_back(gap);
     return d;
 }
-DurationList necDitto(std::uint32_t gap)
+Durations necDitto(std::uint32_t gap)
 {
     return {9000, 2250, 560, gap};
 }
-DurationList joined(std::initializer_list<DurationList> parts)
+Durations joined(std::initializer_list<Durations> parts)
 {
-    DurationList all;
-    for (const DurationList& part : parts)
+    Durations all;
+    for (const Durations& part : parts)
         all.insert(all.end(), part.begin(), part.end());
     return all;
 }
@@ -69,7 +69,7 @@ TEST(CodeCollector, dropsTheIdleSpaceBeforeThePressAndEndsAtTheSilence)
     EXPECT_FALSE(feed(collector, {9000, 4500, 560}));
     EXPECT_TRUE(collector.silent());
     // The last space was never reported: the silence stands for it.
-    EXPECT_EQ(collector.durations(), (DurationList{9000, 4500, 560, 100000}));
+    EXPECT_EQ(collector.durations(), (Durations{9000, 4500, 560, 100000}));
 }
 
 TEST(CodeCollector, aSpaceOfTheSilenceEndsTheCodeAndIsKeptAsLongAsTheSilence)
@@ -77,18 +77,18 @@ TEST(CodeCollector, aSpaceOfTheSilenceEndsTheCodeAndIsKeptAsLongAsTheSilence)
     CodeCollector collector(100ms);
     EXPECT_FALSE(feed(collector, {9000, 4500, 560, 99999, 560}));
     EXPECT_TRUE(collector.take(space(3'000'000)));
-    EXPECT_EQ(collector.durations(), (DurationList{9000, 4500, 560, 99999, 560, 100000}));
+    EXPECT_EQ(collector.durations(), (Durations{9000, 4500, 560, 99999, 560, 100000}));
     // The kernel's timeout report ends a code as well.
     CodeCollector timedOut(100ms);
     feed(timedOut, {560, 560, 560});
     EXPECT_TRUE(timedOut.take({Kind::Timeout, 125000, {}}));
-    EXPECT_EQ(timedOut.durations(), (DurationList{560, 560, 560, 100000}));
+    EXPECT_EQ(timedOut.durations(), (Durations{560, 560, 560, 100000}));
 }
 
 TEST(CodeCollector, aKeyHeldDownGivesTheWholePress)
 {
     // NEC held: the frame, then dittos every 108 ms, each gap below the silence: all kept.
-    const DurationList frame = necFrame(4, 8, 40000);
+    const Durations frame = necFrame(4, 8, 40000);
     CodeCollector nec(100ms);
     EXPECT_FALSE(feed(nec, joined({frame, necDitto(96000), necDitto(96000), necDitto(96000)})));
     EXPECT_TRUE(nec.silent());
@@ -96,14 +96,14 @@ TEST(CodeCollector, aKeyHeldDownGivesTheWholePress)
 
     // A protocol that repeats its whole frame (Sony12: 2400/600 lead-in, 600 us spaces,
     // 600/1200 us marks), held for four frames: all four, as many Sony devices want three.
-    DurationList sony{2400, 600};
+    Durations sony{2400, 600};
     for (int bit = 0; bit < 12; ++bit) {
         sony.push_back(bit % 3 == 0 ? 1200 : 600);
         sony.push_back(600);
     }
     sony.back() = 25000;
     // A receiver's jitter leaves the repeats the same code.
-    DurationList repeat = sony;
+    Durations repeat = sony;
     repeat[3] += 40;
     repeat[6] -= 50;
     CodeCollector held(100ms);
@@ -113,16 +113,16 @@ TEST(CodeCollector, aKeyHeldDownGivesTheWholePress)
 
     // A frame with long spaces inside (7.8 ms, beyond the 6 ms the decoders split frames at)
     // whose halves look alike is still one code, kept whole.
-    const DurationList half{3400, 1700, 420, 1300, 420, 420, 420, 1300, 420, 7800};
+    const Durations half{3400, 1700, 420, 1300, 420, 420, 420, 1300, 420, 7800};
     CodeCollector split(100ms);
     feed(split, joined({half, half, half}));
     split.silent();
     EXPECT_EQ(split.durations(), joined({half, half, half}));
 
     // Frames that differ (an air conditioner's message of three) are all kept.
-    const DurationList a = necFrame(1, 2, 30000);
-    const DurationList b = necFrame(1, 3, 30000);
-    const DurationList c = necFrame(1, 4, 30000);
+    const Durations a = necFrame(1, 2, 30000);
+    const Durations b = necFrame(1, 3, 30000);
+    const Durations c = necFrame(1, 4, 30000);
     CodeCollector message(100ms);
     feed(message, joined({a, b, c}));
     message.silent();
@@ -140,7 +140,7 @@ TEST(CodeCollector, aPulseOrSpaceReportedInTwoPartsIsOneDuration)
     collector.take(pulse(560));
     collector.take({Kind::Carrier, 38400, {}});
     collector.silent();
-    EXPECT_EQ(collector.durations(), (DurationList{9000, 4500, 560, 100000}));
+    EXPECT_EQ(collector.durations(), (Durations{9000, 4500, 560, 100000}));
     EXPECT_EQ(collector.measuredHz(), 38400u);
 }
 
@@ -157,7 +157,7 @@ TEST(CodeCollector, keepsNoMoreThanItsBoundAndStillEndsAtTheSilence)
 
 TEST(LearnedCode, theCarrierIsTheReceiversOrTheChosenOneWithANote)
 {
-    const DurationList durations = joined({necFrame(4, 8, 40000)});
+    const Durations durations = joined({necFrame(4, 8, 40000)});
     const LearnedCode measured = learnedCode(durations, 36000u, 38000);
     EXPECT_EQ(measured.carrierHz, 36000u);
     EXPECT_TRUE(measured.carrierMeasured);
@@ -184,7 +184,7 @@ TEST(LearnedCode, itsBlockIsTheSharedEncodingOfItsDurations)
     EXPECT_EQ(std::vector<std::uint8_t>(block.block.begin(), block.block.begin() + 14), expected);
     EXPECT_FALSE(block.cut());
     // A record holds fewer bytes: a code longer than that is cut with a note.
-    DurationList longCode;
+    Durations longCode;
     for (int i = 0; i < 120; ++i)
         longCode.insert(longCode.end(), {560, 560});
     const EncodedBlock record =
@@ -218,7 +218,7 @@ TEST(LearnedCode, itsProntoTextFollowsTheStandardProntoClock)
 TEST(ComparePresses, agreeOnTheSameDecodeOrTheSameDurationsWithinTenPercent)
 {
     const LearnedCode nec = learnedCode(necFrame(4, 8, 40000), std::nullopt, 38000);
-    DurationList longer = joined({necFrame(4, 8, 40000), necDitto(96000)});
+    Durations longer = joined({necFrame(4, 8, 40000), necDitto(96000)});
     const Agreement sameDecode = comparePresses(nec, learnedCode(longer, std::nullopt, 38000));
     EXPECT_TRUE(sameDecode.agree);
     EXPECT_EQ(sameDecode.text, "the same code: NEC1  D=4  F=8");
@@ -229,8 +229,8 @@ TEST(ComparePresses, agreeOnTheSameDecodeOrTheSameDurationsWithinTenPercent)
     EXPECT_EQ(otherKey.text, "different: NEC1  D=4  F=8 and NEC1  D=4  F=9");
 
     // Codes no protocol explains: their durations decide, the last space aside.
-    const DurationList unknown{3000, 1000, 1000, 3000, 1000, 50000};
-    const auto code = [](DurationList d) { return learnedCode(std::move(d), std::nullopt, 38000); };
+    const Durations unknown{3000, 1000, 1000, 3000, 1000, 50000};
+    const auto code = [](Durations d) { return learnedCode(std::move(d), std::nullopt, 38000); };
     EXPECT_TRUE(comparePresses(code(unknown), code({3290, 910, 1090, 2710, 920, 99000})).agree);
     EXPECT_EQ(comparePresses(code(unknown), code({3290, 910, 1090, 2710, 920, 99000})).text,
               "the same code: 6 durations within 10 %");

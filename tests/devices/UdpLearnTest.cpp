@@ -36,7 +36,7 @@ protected:
         ASSERT_TRUE(receiver_) << error_;
     }
 
-    LearnResult learn(const DurationList& sent, LearnSettings settings = {})
+    LearnResult learn(const Durations& sent, LearnSettings settings = {})
     {
         test::sendUdp(port_, sent);
         return learnCode(*receiver_, settings, {});
@@ -68,7 +68,7 @@ std::vector<int> elements(const SignalBlock& block)
 
 // The durations a learned Pronto code stands for, as Tavrel's converter reads it: each word
 // times the whole-microsecond period of the carrier word.
-DurationList prontoDurations(const std::string& text, std::uint32_t& hz)
+Durations prontoDurations(const std::string& text, std::uint32_t& hz)
 {
     std::vector<std::uint32_t> words;
     std::istringstream in(text);
@@ -77,7 +77,7 @@ DurationList prontoDurations(const std::string& text, std::uint32_t& hz)
         words.push_back(static_cast<std::uint32_t>(std::stoul(word, nullptr, 16)));
     hz = 4145146 / words[1];
     const std::uint32_t period = 1000000 / hz;
-    DurationList durations;
+    Durations durations;
     const std::size_t count = 2 * (std::size_t{words[2]} + words[3]);
     for (std::size_t i = 4; i < 4 + count && i < words.size(); ++i)
         durations.push_back(words[i] * period);
@@ -87,7 +87,7 @@ DurationList prontoDurations(const std::string& text, std::uint32_t& hz)
 // Whether a learn keeps the whole code: it stops after the first frame (split at spaces of
 // 6 ms) that repeats an earlier one, so a code is kept whole when no frame but the last has
 // the length of an earlier frame.
-bool keptWhole(const DurationList& durations)
+bool keptWhole(const Durations& durations)
 {
     std::vector<std::size_t> lengths{0};
     for (std::size_t i = 0; i < durations.size(); ++i) {
@@ -117,7 +117,7 @@ TEST_F(UdpLearn, realCodesComeBackAsTheirBlocksWithinOneUnit)
         if (!expected || expected->cut() || expected->pairs == 0)
             continue;
         std::uint32_t hz = 0;
-        const DurationList durations = prontoDurations(corpus.pronto, hz);
+        const Durations durations = prontoDurations(corpus.pronto, hz);
         // A receiver never reports a duration of 0, and a code ends at its last space.
         if (durations.size() % 2 != 0 ||
             std::find(durations.begin(), durations.end(), 0u) != durations.end() ||
@@ -154,7 +154,7 @@ TEST_F(UdpLearn, aKeyHeldDownIsLearnedWhole)
         if (corpus.description.rfind("Sony12 x4", 0) != 0)
             continue;
         std::uint32_t hz = 0;
-        const DurationList durations = prontoDurations(corpus.pronto, hz);
+        const Durations durations = prontoDurations(corpus.pronto, hz);
         const LearnResult result = learn(durations);
         ASSERT_TRUE(result.code) << result.error.text();
         ASSERT_EQ(result.code->durations.size(), durations.size());
@@ -169,7 +169,7 @@ TEST_F(UdpLearn, aKeyHeldDownIsLearnedWhole)
 TEST_F(UdpLearn, twoPressesOfOneKeyAgreeAndOfTwoKeysDiffer)
 {
     std::uint32_t hz = 0;
-    const DurationList nec = prontoDurations(test::kNecCode, hz);
+    const Durations nec = prontoDurations(test::kNecCode, hz);
     const LearnResult first = learn(test::jittered(nec, 20, 7));
     const LearnResult second = learn(test::jittered(nec, 20, 8));
     ASSERT_TRUE(first.code && second.code);
@@ -177,7 +177,7 @@ TEST_F(UdpLearn, twoPressesOfOneKeyAgreeAndOfTwoKeysDiffer)
     EXPECT_TRUE(same.agree) << same.text;
     EXPECT_EQ(same.text, "the same code: NEC1  D=4  F=2");
 
-    DurationList otherKey = nec;
+    Durations otherKey = nec;
     otherKey[2 + 2 * 16 + 1] = 1690; // the command's lowest bit: F=3, and its complement's
     otherKey[2 + 2 * 24 + 1] = 560;
     const LearnResult third = learn(otherKey);
@@ -229,7 +229,7 @@ TEST_F(UdpLearn, progressCountsTheDurationsAsTheyArrive)
         learnCode(*receiver_, {}, {}, [&](std::size_t n) { counts.push_back(n); });
     ASSERT_TRUE(result.code);
     EXPECT_EQ(counts, (std::vector<std::size_t>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(result.code->durations, (DurationList{9000, 4500, 560, 560, 560, 100000}));
+    EXPECT_EQ(result.code->durations, (Durations{9000, 4500, 560, 560, 560, 100000}));
 }
 
 } // namespace

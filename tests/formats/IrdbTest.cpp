@@ -27,9 +27,9 @@ std::string readData(const std::string& name)
 
 // NEC1 and NECx frames as {38.4k,564}<1,-1|1,-3>(LEAD,-8,D:8,S:8,F:8,~F:8,1,^108m) writes
 // them, written out here unit by unit.
-DurationList necFrame(std::uint32_t leadUnits, std::uint32_t d, std::uint32_t s, std::uint32_t f)
+Durations necFrame(std::uint32_t leadUnits, std::uint32_t d, std::uint32_t s, std::uint32_t f)
 {
-    DurationList frame = {leadUnits * 564, 8 * 564};
+    Durations frame = {leadUnits * 564, 8 * 564};
     for (const std::uint32_t byte : {d, s, f, ~f & 0xFFu})
         for (int bit = 0; bit < 8; ++bit) {
             frame.push_back(564);
@@ -43,7 +43,7 @@ DurationList necFrame(std::uint32_t leadUnits, std::uint32_t d, std::uint32_t s,
     return frame;
 }
 
-SignalBlock necBlock(const DurationList& durations)
+SignalBlock necBlock(const Durations& durations)
 {
     std::vector<BurstPair> pairs;
     for (std::size_t i = 0; i < durations.size(); i += 2)
@@ -66,7 +66,7 @@ TEST(Irdb, realFilesImportToTheDurationsOfTheirProtocol)
         const auto code = std::find_if(adcom.codes.begin(), adcom.codes.end(),
                                        [&](const NamedSignal& c) { return c.name == name; });
         ASSERT_NE(code, adcom.codes.end()) << name;
-        DurationList sent = necFrame(16, 26, 255 - 26, f);
+        Durations sent = necFrame(16, 26, 255 - 26, f);
         sent.insert(sent.end(), {9024, 2256, 564, 108000 - 9024 - 2256 - 564});
         EXPECT_EQ(code->recordBlock(), necBlock(sent)) << name;
         EXPECT_EQ(decodeText(code->recordBlock()), "NEC1  D=26  F=" + std::to_string(f));
@@ -82,7 +82,7 @@ TEST(Irdb, realFilesImportToTheDurationsOfTheirProtocol)
     EXPECT_EQ(samsung.codes[0].name, "NECx2 D=2 S=2 F=130");
     EXPECT_EQ(samsung.codes[4].name, "FORWARD 1");
     EXPECT_EQ(samsung.codes[11].name, "NEC2 D=2 S=2 F=144");
-    DurationList twice = necFrame(8, 2, 2, 130);
+    Durations twice = necFrame(8, 2, 2, 130);
     twice.insert(twice.end(), twice.begin(), twice.end());
     EXPECT_EQ(samsung.codes[0].recordBlock(), necBlock(twice));
     EXPECT_EQ(decodeText(samsung.codes[7].recordBlock()), "NECx2  D=2  S=2  F=137");

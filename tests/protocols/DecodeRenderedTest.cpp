@@ -343,7 +343,7 @@ std::vector<SignalBlock> sendAll(const test::TempDir& dir, const Protocol& proto
     conf += "  end codes\nend remote\n";
 
     std::vector<SignalBlock> blocks;
-    for (const DurationList& durations : test::irsimsend(dir, conf, 90000))
+    for (const Durations& durations : test::irsimsend(dir, conf, 90000))
         blocks.push_back(
             encodeBlock(carrierByteForHz(protocol.hz), test::pairsOf(durations)).block);
     EXPECT_EQ(blocks.size(), codes.size()) << protocol.name;

@@ -18,11 +18,11 @@ namespace {
 // A pulse-distance frame as NEC and JVC send one: a lead-in, the bytes least significant bit
 // first, each bit a pulse of one unit and a space of one (0) or three (1), a closing pulse;
 // then its gap.
-DurationList lsbFrame(std::uint32_t leadPulse, std::uint32_t leadSpace, double unit,
-                      const std::vector<std::uint32_t>& bytes)
+Durations lsbFrame(std::uint32_t leadPulse, std::uint32_t leadSpace, double unit,
+                   const std::vector<std::uint32_t>& bytes)
 {
     auto units = [unit](int n) { return static_cast<std::uint32_t>(n * unit); };
-    DurationList out = {leadPulse, leadSpace};
+    Durations out = {leadPulse, leadSpace};
     for (std::uint32_t byte : bytes)
         for (int bit = 0; bit < 8; ++bit) {
             out.push_back(units(1));
@@ -35,30 +35,30 @@ DurationList lsbFrame(std::uint32_t leadPulse, std::uint32_t leadSpace, double u
 
 // One NEC-style frame of four bytes (D, S, F and ~F) at `scale` times the nominal timing,
 // and its gap.
-DurationList necFrame(std::array<std::uint32_t, 4> bytes, double scale, bool extended = false)
+Durations necFrame(std::array<std::uint32_t, 4> bytes, double scale, bool extended = false)
 {
     auto at = [scale](double micros) { return static_cast<std::uint32_t>(micros * scale); };
     return lsbFrame(at(extended ? 4512 : 9024), at(4512), 564 * scale,
                     {bytes.begin(), bytes.end()});
 }
 
-DurationList operator+(DurationList a, const DurationList& b)
+Durations operator+(Durations a, const Durations& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-const DurationList kDitto = {9024, 2256, 564, 96000};
+const Durations kDitto = {9024, 2256, 564, 96000};
 
 TEST(DecodeSlack, repeatsTimingAndCutsAsLearnsHaveThem)
 {
     struct Case {
         const char* what;
-        DurationList durations;
+        Durations durations;
         std::string decode;
     };
-    const DurationList frame = necFrame({4, 251, 8, 247}, 1.0);
-    DurationList cut = frame + necFrame({4, 251, 8, 247}, 1.0);
+    const Durations frame = necFrame({4, 251, 8, 247}, 1.0);
+    Durations cut = frame + necFrame({4, 251, 8, 247}, 1.0);
     cut.resize(frame.size() + 20); // the block ended inside the second frame
     const std::vector<Case> cases = {
         {"one frame", frame, "NEC1  D=4  F=8"},
@@ -72,21 +72,21 @@ TEST(DecodeSlack, repeatsTimingAndCutsAsLearnsHaveThem)
         // Nearer JVC's timing (8400/4200 at 525 us) than NEC's, but only NEC takes 32 bits.
         {"20 % fast", necFrame({4, 251, 8, 247}, 0.8) + kDitto, "NEC1  D=4  F=8"},
         // Without the gap nothing shows the frame ended: it may be a longer one cut short.
-        {"lead-out cut by the block's end", DurationList(frame.begin(), frame.end() - 1), ""},
+        {"lead-out cut by the block's end", Durations(frame.begin(), frame.end() - 1), ""},
         {"second frame cut short", cut, "NEC1  D=4  F=8"},
         {"S shown when it is not 255 - D", necFrame({4, 5, 8, 247}, 1.0), "NEC1  D=4  S=5  F=8"},
         {"40 % slow", necFrame({4, 251, 8, 247}, 1.4), ""},
         // Its ~F is then F's complement with its last bit flipped: NEC1-y1.
         {"F and ~F disagree",
          [] {
-             DurationList d = necFrame({4, 251, 8, 247}, 1.0);
+             Durations d = necFrame({4, 251, 8, 247}, 1.0);
              d[2 + 2 * 31 + 1] = 564; // last bit of ~F flipped
              return d;
          }(),
          "NEC1-y1  D=4  S=251  F=8"},
         {"a bit missing",
          [] {
-             DurationList d = necFrame({4, 251, 8, 247}, 1.0);
+             Durations d = necFrame({4, 251, 8, 247}, 1.0);
              d.erase(d.begin() + 10, d.begin() + 12);
              return d;
          }(),
@@ -114,14 +114,14 @@ TEST(DecodeSlack, aFrameIsTheProtocolsThatReadsIt)
 {
     struct Case {
         const char* what;
-        DurationList durations;
+        Durations durations;
         std::string decode;
     };
     // RCA's frame: D:4, F:8, ~D:4, ~F:8 most significant bit first, as spaces of 2 and 4
     // units, at `unit` with a lead-in of 8, -8.
     auto rcaFrame = [](double unit) {
         auto units = [unit](int n) { return static_cast<std::uint32_t>(n * unit); };
-        DurationList out = {units(8), units(8)};
+        Durations out = {units(8), units(8)};
         for (int bit = 23; bit >= 0; --bit) {
             out.push_back(units(1));
             out.push_back(units((0x5A3A5C >> bit) & 1 ? 4 : 2)); // D=5, F=163
@@ -144,7 +144,7 @@ TEST(DecodeSlack, aFrameIsTheProtocolsThatReadsIt)
         {"RCA's frame at NECx's timing", rcaFrame(564), "RCA  D=5  F=163"},
         {"JVC's 16 bits at NEC's timing, cut before its gap",
          [] {
-             DurationList d = lsbFrame(9000, 4500, 564, {4, 251});
+             Durations d = lsbFrame(9000, 4500, 564, {4, 251});
              d.pop_back();
              return d;
          }(),
@@ -272,7 +272,7 @@ TEST(DecodeSlack, biphaseHalfBitsOfTwoLengths)
     const auto frame = [](const char* protocol, std::vector<RenderParam> params, double pulses,
                           double spaces) {
         const RenderResult rendered = renderCode(protocol, params);
-        DurationList out = rendered.code->intro;
+        Durations out = rendered.code->intro;
         for (std::size_t i = 0; i + 1 < out.size(); ++i)
             out[i] = static_cast<std::uint32_t>(out[i] * (i % 2 == 0 ? pulses : spaces));
         return out;
@@ -281,7 +281,7 @@ TEST(DecodeSlack, biphaseHalfBitsOfTwoLengths)
     const std::vector<RenderParam> rc5 = {{"D", 20}, {"F", 2}};
     struct Case {
         const char* what;
-        DurationList durations;
+        Durations durations;
         std::string decode;
     };
     const std::vector<Case> cases = {

@@ -186,10 +186,10 @@ TEST(RenderIrsimsend, theRenderedDurationsAreLircs)
         for (std::size_t k = 0; k < made.size(); ++k) {
             const RenderResult result = renderCode(remote.protocol, made[k]);
             ASSERT_TRUE(result.code) << remote.protocol << ": " << result.error;
-            DurationList lirc = sent[k * static_cast<std::size_t>(remote.frames)];
-            DurationList ours = result.code->intro;
+            Durations lirc = sent[k * static_cast<std::size_t>(remote.frames)];
+            Durations ours = result.code->intro;
             if (remote.frames == 2) {
-                const DurationList& again = sent[2 * k + 1];
+                const Durations& again = sent[2 * k + 1];
                 lirc.insert(lirc.end(), again.begin(), again.end());
                 ours = result.code->press(1);
             }

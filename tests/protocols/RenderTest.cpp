@@ -347,7 +347,7 @@ TEST(Render, theProtocolListGivesEachProtocolItsParametersAndRanges)
     EXPECT_EQ(renderProtocols()[0].paramsText(), "D=0..255 [S=0..255] F=0..255");
 }
 
-std::uint64_t sum(const DurationList& durations)
+std::uint64_t sum(const Durations& durations)
 {
     return std::accumulate(durations.begin(), durations.end(), std::uint64_t{0});
 }
@@ -367,20 +367,20 @@ TEST(Render, codesGiveTheDurationsOfTheirDefinition)
     const IrSignal nec = rendered("NEC1", {{"D", 4}, {"F", 8}});
     EXPECT_EQ(nec.carrierHz, 38400u);
     ASSERT_EQ(nec.intro.size(), 68u);
-    EXPECT_EQ(DurationList(nec.intro.begin(), nec.intro.begin() + 8),
-              (DurationList{9024, 4512, 564, 564, 564, 564, 564, 1692}));
+    EXPECT_EQ(Durations(nec.intro.begin(), nec.intro.begin() + 8),
+              (Durations{9024, 4512, 564, 564, 564, 564, 564, 1692}));
     EXPECT_EQ(nec.intro[66], 564u);
     EXPECT_EQ(sum(nec.intro), 108000u);
-    EXPECT_EQ(nec.repeat, (DurationList{9024, 2256, 564, 96156}));
+    EXPECT_EQ(nec.repeat, (Durations{9024, 2256, 564, 96156}));
 
     // Sony12 D=1 F=21: 4,-1, F:7 = 1010100 and D:5 = 10000 as 2 or 1 units of pulse; 45 ms.
     const IrSignal sony = rendered("Sony12", {{"D", 1}, {"F", 21}});
     EXPECT_EQ(sony.carrierHz, 40000u);
-    const DurationList sonyFrame = {2400, 600,  1200, 600, 600, 600, 1200, 600,  600,
-                                    600,  1200, 600,  600, 600, 600, 600,  1200, 600,
-                                    600,  600,  600,  600, 600, 600, 600};
+    const Durations sonyFrame = {2400, 600,  1200, 600, 600, 600, 1200, 600,  600,
+                                 600,  1200, 600,  600, 600, 600, 600,  1200, 600,
+                                 600,  600,  600,  600, 600, 600, 600};
     ASSERT_EQ(sony.intro.size(), sonyFrame.size() + 1);
-    EXPECT_EQ(DurationList(sony.intro.begin(), sony.intro.end() - 1), sonyFrame);
+    EXPECT_EQ(Durations(sony.intro.begin(), sony.intro.end() - 1), sonyFrame);
     EXPECT_EQ(sum(sony.intro), 45000u);
     EXPECT_EQ(sony.repeat, sony.intro);
 
@@ -388,20 +388,20 @@ TEST(Render, codesGiveTheDurationsOfTheirDefinition)
     // units of 889; the space before the first pulse is no part of the code.
     const IrSignal rc5 = rendered("RC5", {{"D", 0}, {"F", 12}});
     EXPECT_EQ(rc5.carrierHz, 36000u);
-    DurationList rc5Frame = {889, 889, 1778};
+    Durations rc5Frame = {889, 889, 1778};
     rc5Frame.insert(rc5Frame.end(), 14, 889);
     rc5Frame.insert(rc5Frame.end(), {1778, 889, 889, 1778, 889, 889});
     ASSERT_EQ(rc5.intro.size(), rc5Frame.size() + 1);
-    EXPECT_EQ(DurationList(rc5.intro.begin(), rc5.intro.end() - 1), rc5Frame);
+    EXPECT_EQ(Durations(rc5.intro.begin(), rc5.intro.end() - 1), rc5Frame);
     EXPECT_EQ(sum(rc5.intro), 114000u);
 
     // JVC: the lead-in once, then D:8,F:8,1,-45 again and again.
     const IrSignal jvc = rendered("JVC", {{"D", 3}, {"F", 0}});
     EXPECT_EQ(jvc.intro.size(), jvc.repeat.size() + 2);
-    EXPECT_EQ(DurationList(jvc.intro.begin(), jvc.intro.begin() + 2), (DurationList{8400, 4200}));
-    EXPECT_EQ(DurationList(jvc.intro.begin() + 2, jvc.intro.end()), jvc.repeat);
-    EXPECT_EQ(DurationList(jvc.repeat.begin(), jvc.repeat.begin() + 4),
-              (DurationList{525, 1575, 525, 1575}));
+    EXPECT_EQ(Durations(jvc.intro.begin(), jvc.intro.begin() + 2), (Durations{8400, 4200}));
+    EXPECT_EQ(Durations(jvc.intro.begin() + 2, jvc.intro.end()), jvc.repeat);
+    EXPECT_EQ(Durations(jvc.repeat.begin(), jvc.repeat.begin() + 4),
+              (Durations{525, 1575, 525, 1575}));
     EXPECT_EQ(jvc.repeat.back(), 45u * 525u);
 
     // RCA-38 is RCA on 38.7 kHz; Kaseikyo's family on 37 kHz with its 173-unit gap.
@@ -422,8 +422,8 @@ TEST(Render, samsung32IsNecx2WithSubdeviceEqualToDevice)
     EXPECT_EQ(samsung.intro, necx2.intro);
     EXPECT_EQ(samsung.repeat, necx2.repeat);
     EXPECT_EQ(samsung.carrierHz, 38400u);
-    EXPECT_EQ(DurationList(samsung.intro.begin(), samsung.intro.begin() + 4),
-              (DurationList{4512, 4512, 564, 1692}));
+    EXPECT_EQ(Durations(samsung.intro.begin(), samsung.intro.begin() + 4),
+              (Durations{4512, 4512, 564, 1692}));
     EXPECT_EQ(decodeBlock(encodeSignal(samsung, Destination::Record).block),
               (std::vector<Decode>{{"NECx2", {{"D", 7}, {"S", 7}, {"F", 2}}}}));
     EXPECT_EQ(renderCode("Samsung32", std::vector<RenderParam>{{"D", 7}, {"S", 7}, {"F", 2}}).error,
@@ -590,8 +590,8 @@ TEST(Render, aRenderedCodeIsTheSignalOfItsDefinition)
     const EncodedBlock block = encodeSignal(nrc17, Destination::DataArea);
     ASSERT_FALSE(block.cut());
     EXPECT_EQ(blockSignal(block.block).intro.size(), nrc17.press(1).size());
-    EXPECT_EQ(rendered("RC5-7F", {{"D", 1}, {"F", 2}}).intro, DurationList{});
-    EXPECT_EQ(rendered("Sony8", {{"F", 2}}).repeat, DurationList{});
+    EXPECT_EQ(rendered("RC5-7F", {{"D", 1}, {"F", 2}}).intro, Durations{});
+    EXPECT_EQ(rendered("Sony8", {{"F", 2}}).repeat, Durations{});
 }
 
 // The block holds the first frame and one repeat; where the repeat's last gap does not fit a
@@ -599,7 +599,7 @@ TEST(Render, aRenderedCodeIsTheSignalOfItsDefinition)
 TEST(Render, theBlockHoldsTheFirstFrameAndOneRepeat)
 {
     const IrSignal nec = rendered("NEC1", {{"D", 4}, {"F", 8}});
-    DurationList both = nec.intro;
+    Durations both = nec.intro;
     both.insert(both.end(), nec.repeat.begin(), nec.repeat.end());
     EXPECT_EQ(nec.press(1), both);
     const EncodedBlock block = encodeSignal(nec, Destination::Record);

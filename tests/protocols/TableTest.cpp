@@ -143,7 +143,7 @@ TEST(ProtocolTable, decodesOfRealCodesNameProtocolsOfTheTable)
     // NEC1 sent as whole frames again is NEC2.
     const auto necBlock = convertPronto(test::kNecCode);
     ASSERT_TRUE(necBlock.has_value());
-    DurationList nec;
+    Durations nec;
     for (const Stretch& run : blockRuns(*necBlock))
         if (!nec.empty() || run.mark)
             nec.push_back(run.micros);
