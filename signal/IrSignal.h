@@ -68,9 +68,9 @@ inline constexpr std::uint32_t kUnstatedCarrierHz = 38000;
 
 // --- The LIR block codec -----------------------------------------------------------------
 
-// The block of a signal for `destination`: the carrier byte (for the data area the
-// converter's rule, 4608000 / hz - 1 with its low 8 bits; for a library record the nearest
-// carrier a block holds, with a note where that is not the signal's), then the press of one
+// The block of a signal for `destination`: the carrier byte (the nearest carrier a block
+// holds, never wrapped round as the Pronto converter's rule wraps a carrier below 18 kHz,
+// with a note where that is not the signal's; an unstated carrier is 38 kHz), then the press of one
 // repeat in element bytes by the shared unit rules, cut where the destination is full (the
 // cut note says how much was kept; a code cut only in its last gap says the gap was
 // shortened).
