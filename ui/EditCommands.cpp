@@ -11,6 +11,9 @@ namespace tavrel::ui {
 
 namespace {
 
+// How many of the newest steps a data-area step looks back over for cells it can share.
+constexpr int kStepsLookedBack = 8;
+
 std::size_t snapshotFootprint(const RowsSnapshot& rows)
 {
     std::size_t bytes = rows.records.capacity() * sizeof(LibraryRecord);
@@ -239,10 +242,15 @@ std::size_t historyFootprint(const QUndoStack& stack)
 
 void pushEdit(QUndoStack& stack, QUndoCommand* edit, std::size_t budget)
 {
-    if (auto* next = dynamic_cast<DataAreaEdit*>(edit); next != nullptr && stack.index() > 0)
+    if (auto* next = dynamic_cast<DataAreaEdit*>(edit); next != nullptr && stack.index() > 0) {
         if (const auto* previous =
                 dynamic_cast<const DataAreaEdit*>(stack.command(stack.index() - 1)))
             next->followOn(*previous);
+        // The cells it ends with, where one of the last few steps ended so too.
+        for (int i = stack.index() - 1; i >= std::max(0, stack.index() - kStepsLookedBack); --i)
+            if (const auto* earlier = dynamic_cast<const DataAreaEdit*>(stack.command(i)))
+                next->endsAsEarlier(*earlier);
+    }
     stack.push(edit);
     // While a macro is open its steps go into it, and the history cannot be built anew.
     if (!stack.canUndo())

@@ -131,6 +131,10 @@ public:
     void setMerging(int row, int column);
     // Begins from the cells `previous` ended with, where they are the same.
     void followOn(const DataAreaEdit& previous) { before_.share(previous.after_); }
+    // Ends with the cells `earlier` ended with, where they are the same: a step that comes
+    // back to cells a recent one held (Convert of the same text, a row shown again) keeps
+    // them once.
+    void endsAsEarlier(const DataAreaEdit& earlier) { after_.share(earlier.after_); }
     std::size_t footprint() const override;
     WindowEdit* handOver(QUndoCommand* parent) override;
 

@@ -47,6 +47,40 @@ TEST_F(UndoHistory, aConvertStepHoldsTheBytesNotTheTexts)
     EXPECT_EQ(dataArea()->texts()->all(), nec);
 }
 
+// Going back and forth between a few codes (Convert of the same texts, rows shown again):
+// a step that ends with cells one of the last few steps ended with keeps them once, and
+// every step still undoes and redoes to its own code's cells.
+TEST_F(UndoHistory, stepsBackAndForthBetweenCodesKeepEachCodesCellsOnce)
+{
+    std::string longCode = "0000 006D 0000 0062";
+    for (int pair = 0; pair < 0x62; ++pair)
+        longCode += " 0015 0041";
+    const char* codes[] = {kNecCode, kExampleCode, longCode.c_str()};
+    std::vector<std::vector<QString>> shown;
+    for (int i = 0; i < 60; ++i) {
+        convert(codes[i % 3]);
+        shown.push_back(dataArea()->texts()->all());
+    }
+    ASSERT_EQ(stack().count(), 60);
+    EXPECT_NE(shown[0], shown[1]);
+    EXPECT_NE(shown[1], shown[2]);
+    // After the first (which begins from the empty area's texts), each step holds itself and
+    // its name: its cells are the three codes', held once for all (alone, the bytes of a
+    // code are some 100 to 200 bytes a step).
+    const auto* first = dynamic_cast<const ui::WindowEdit*>(stack().command(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_LT((ui::historyFootprint(stack()) - first->footprint()) / 59,
+              sizeof(ui::DataAreaEdit) + 40);
+    for (int i = 58; i >= 0; --i) {
+        trigger("undo");
+        ASSERT_EQ(dataArea()->texts()->all(), shown[static_cast<std::size_t>(i)]) << i;
+    }
+    for (int i = 1; i < 60; ++i) {
+        trigger("redo");
+        ASSERT_EQ(dataArea()->texts()->all(), shown[static_cast<std::size_t>(i)]) << i;
+    }
+}
+
 TEST_F(UndoHistory, cellsTypedOtherThanAByteIsShownComeBackAsTyped)
 {
     convert(kExampleCode);
