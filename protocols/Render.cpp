@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <limits>
 
 namespace tavrel {
@@ -44,10 +45,16 @@ std::uint32_t held(std::int64_t value)
         std::clamp<std::int64_t>(value, 0, std::numeric_limits<std::uint32_t>::max()));
 }
 
-const std::vector<RenderProtocol>& protocolList()
+// The protocols the list gives, and the engine of each, in table order.
+struct Listed {
+    std::vector<RenderProtocol> protocols;
+    std::vector<const irp::Protocol*> engines;
+};
+
+const Listed& listed()
 {
-    static const std::vector<RenderProtocol> all = [] {
-        std::vector<RenderProtocol> list;
+    static const Listed all = [] {
+        Listed list;
         for (const protocols::TableEntry& entry : protocols::protocolTable()) {
             const irp::Protocol* protocol = entry.protocol();
             if (protocol == nullptr)
@@ -55,26 +62,109 @@ const std::vector<RenderProtocol>& protocolList()
             RenderProtocol one{entry.name, {}};
             for (const irp::ParameterSpec& spec : protocol->parameters())
                 one.params.push_back({spec.name, held(spec.min), held(spec.max), spec.hasDefault});
-            list.push_back(std::move(one));
+            list.protocols.push_back(std::move(one));
+            list.engines.push_back(protocol);
         }
         return list;
     }();
     return all;
 }
 
+const std::vector<RenderProtocol>& protocolList()
+{
+    return listed().protocols;
+}
+
+const std::vector<const irp::Protocol*>& protocolEngines()
+{
+    return listed().engines;
+}
+
+char lowered(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Every name and alias of the table, in lower case and sorted, with the place in the list of
+// the protocol the first entry that answers to it renders (-1 where that entry's notation does
+// not parse): the protocol findTableProtocol finds, by a binary search. Made on the first
+// rendering.
+struct NameIndex {
+    std::vector<std::pair<std::string, int>> names;
+    std::size_t longest = 0;
+};
+
+const NameIndex& nameIndex()
+{
+    static const NameIndex index = [] {
+        NameIndex made;
+        const std::vector<RenderProtocol>& list = protocolList();
+        for (const protocols::TableEntry& entry : protocols::protocolTable()) {
+            int place = -1;
+            if (entry.protocol() != nullptr)
+                for (std::size_t i = 0; i < list.size(); ++i)
+                    if (list[i].name == entry.name) {
+                        place = static_cast<int>(i);
+                        break;
+                    }
+            const auto add = [&](std::string_view name) {
+                std::string key(name);
+                std::transform(key.begin(), key.end(), key.begin(), lowered);
+                made.longest = std::max(made.longest, key.size());
+                made.names.emplace_back(std::move(key), place);
+            };
+            add(entry.name);
+            for (const std::string& alias : entry.aliases)
+                add(alias);
+        }
+        // The first entry that answers to a name is the one found: stable, then the later
+        // ones with the same name left out.
+        std::stable_sort(made.names.begin(), made.names.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        made.names.erase(
+            std::unique(made.names.begin(), made.names.end(),
+                        [](const auto& a, const auto& b) { return a.first == b.first; }),
+            made.names.end());
+        return made;
+    }();
+    return index;
+}
+
+// The protocol of the list `name` is, regardless of case; null where none is.
+const RenderProtocol* listedProtocol(std::string_view name)
+{
+    const NameIndex& index = nameIndex();
+    if (name.size() > index.longest)
+        return nullptr;
+    std::string key(name);
+    std::transform(key.begin(), key.end(), key.begin(), lowered);
+    const auto found = std::lower_bound(
+        index.names.begin(), index.names.end(), key,
+        [](const std::pair<std::string, int>& e, const std::string& k) { return e.first < k; });
+    if (found == index.names.end() || found->first != key || found->second < 0)
+        return nullptr;
+    return &protocolList()[static_cast<std::size_t>(found->second)];
+}
+
 RenderResult render(std::string_view name, const std::vector<Given>& given)
 {
-    const protocols::TableEntry* entry = protocols::findTableProtocol(name);
-    const irp::Protocol* engine = entry == nullptr ? nullptr : entry->protocol();
-    const auto listed =
-        engine == nullptr
-            ? protocolList().end()
-            : std::find_if(protocolList().begin(), protocolList().end(),
-                           [&](const RenderProtocol& p) { return p.name == entry->name; });
-    if (listed == protocolList().end())
+    const RenderProtocol* listed = listedProtocol(name);
+    if (listed == nullptr)
         return failed("unknown protocol \"" + echoed(name) + "\"");
     const RenderProtocol& protocol = *listed;
-    irp::Values values;
+    const irp::Protocol* engine =
+        protocolEngines()[static_cast<std::size_t>(listed - protocolList().data())];
+    // Each parameter's value by its place in the list, which is its place in the engine's
+    // parameters.
+    const std::size_t count = protocol.params.size();
+    constexpr std::size_t kHeld = 32;
+    std::optional<std::int64_t> heldValues[kHeld];
+    std::vector<std::optional<std::int64_t>> moreValues;
+    if (count > kHeld)
+        moreValues.resize(count);
+    const std::span<std::optional<std::int64_t>> values =
+        count > kHeld ? std::span<std::optional<std::int64_t>>(moreValues)
+                      : std::span<std::optional<std::int64_t>>(heldValues, count);
     for (const Given& parameter : given) {
         const auto range = std::find_if(
             protocol.params.begin(), protocol.params.end(),
@@ -86,32 +176,35 @@ RenderResult render(std::string_view name, const std::vector<Given>& given)
             return failed(std::string(protocol.name) + " has no parameter " +
                           echoed(parameter.name) + " (its parameters: " + names + ")");
         }
-        const bool twice = std::any_of(values.begin(), values.end(), [&](const auto& value) {
-            return value.first == range->name;
-        });
-        if (twice)
+        std::optional<std::int64_t>& value =
+            values[static_cast<std::size_t>(range - protocol.params.begin())];
+        if (value)
             return failed(std::string(range->name) + " given twice");
         if (parameter.value < range->min || parameter.value > range->max)
             return failed(std::string(range->name) + "=" +
                           (parameter.text.empty() ? std::to_string(parameter.value)
                                                   : echoed(parameter.text)) +
                           " out of range " + rangeText(*range));
-        values.emplace_back(std::string(range->name), static_cast<std::int64_t>(parameter.value));
+        value = static_cast<std::int64_t>(parameter.value);
     }
-    for (const RenderParamRange& range : protocol.params) {
-        const bool present = std::any_of(values.begin(), values.end(), [&](const auto& value) {
-            return value.first == range.name;
-        });
-        if (!range.optional && !present)
+    for (std::size_t p = 0; p < count; ++p) {
+        const RenderParamRange& range = protocol.params[p];
+        if (!range.optional && !values[p])
             return failed(std::string(protocol.name) + " needs " + std::string(range.name) + " (" +
                           rangeText(range) + ")");
     }
     std::string named(protocol.name);
-    for (const RenderParamRange& range : protocol.params)
-        for (const auto& [givenName, value] : values)
-            if (givenName == range.name)
-                named += " " + std::string(range.name) + "=" + std::to_string(value);
-    irp::RenderOutcome outcome = engine->render(values);
+    named.reserve(protocol.name.size() + 16 * given.size());
+    for (std::size_t p = 0; p < count; ++p)
+        if (values[p]) {
+            char digits[24];
+            const auto written = std::to_chars(digits, digits + sizeof digits, *values[p]);
+            named.append(" ")
+                .append(protocol.params[p].name)
+                .append("=")
+                .append(digits, written.ptr);
+        }
+    irp::RenderOutcome outcome = engine->renderPlaced(values);
     if (!outcome.signal)
         return failed(std::string(protocol.name) + ": " + outcome.error);
     return {std::move(outcome.signal), {}, named};

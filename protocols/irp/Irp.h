@@ -93,6 +93,9 @@ public:
     // The signal for `values` (by exact name): each within its range, each given at most once;
     // a parameter left out takes its default, and one without a default is required.
     RenderOutcome render(std::span<const Value> values) const;
+    // The same, the values given by their place in parameters(): one for each parameter, empty
+    // where it is left out.
+    RenderOutcome renderPlaced(std::span<const std::optional<std::int64_t>> values) const;
 
     // The value parameter `name` takes by its default where the others hold `values` (by
     // exact name); empty where it has no default or the default cannot be worked out.

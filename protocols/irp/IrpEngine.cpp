@@ -95,6 +95,11 @@ struct Env {
     {
         if (--budget >= 0)
             return true;
+        return spent();
+    }
+
+    [[gnu::noinline]] bool spent()
+    {
         return fail("the protocol takes more than " + std::to_string(kMaxSteps) +
                     " steps to work out");
     }
@@ -482,22 +487,41 @@ public:
             return false;
         // Rounded to whole microseconds and joined as joinedDurations joins them, into `out`
         // as it is (a decode renders into the same signal again and again).
-        out.clear();
-        out.reserve(parts_.size() + 1);
-        bool lastMark = false; // the kind of out.back()
-        for (std::size_t i = 0; i < parts_.size(); ++i) {
+        // Written through a pointer into storage made large enough first: a duration at most
+        // for each part's, and the 0 after a last mark.
+        const std::size_t count = parts_.size();
+        if (out.capacity() < count + 1)
+            out.reserve(count + 1);
+        out.resize(count + 1);
+        std::uint32_t* const first = out.data();
+        std::uint32_t* end = first;
+        bool lastMark = false; // the kind of end[-1]
+        const double* const parts = parts_.data();
+        // The first part is a mark and marks and spaces take turns (add joins two of a kind):
+        // where no duration rounds to 0, each part is one duration as it is.
+        bool zero = false;
+        for (std::size_t i = 0; i < count; ++i) {
+            first[i] = roundedMicros(parts[i]);
+            zero = zero || first[i] == 0;
+        }
+        if (!zero) {
+            end = first + count;
+            lastMark = count % 2 == 1;
+        }
+        for (std::size_t i = 0; i < count && zero; ++i) {
             const bool mark = i % 2 == 0;
-            const std::uint32_t micros = roundedMicros(parts_[i]);
-            if (micros == 0 || (out.empty() && !mark))
+            const std::uint32_t micros = roundedMicros(parts[i]);
+            if (micros == 0 || (end == first && !mark))
                 continue;
-            if (!out.empty() && lastMark == mark)
-                out.back() = out.back() > UINT32_MAX - micros ? UINT32_MAX : out.back() + micros;
+            if (end != first && lastMark == mark)
+                end[-1] = end[-1] > UINT32_MAX - micros ? UINT32_MAX : end[-1] + micros;
             else
-                out.push_back(micros);
+                *end++ = micros;
             lastMark = mark;
         }
-        if (!out.empty() && lastMark)
-            out.push_back(0);
+        if (end != first && lastMark)
+            *end++ = 0;
+        out.resize(static_cast<std::size_t>(end - first));
         return true;
     }
 
@@ -529,6 +553,9 @@ public:
         const std::int64_t chunks = width / k;
         const std::uint64_t mask = lowMask(k);
         const auto& pairs = tree_.pairSymbols[static_cast<std::size_t>(bits.spec)];
+        if (!pairs.empty() && chunks > 0 && env_.budget >= chunks &&
+            parts_.size() + 2 * static_cast<std::size_t>(chunks) <= kMaxDurations)
+            return pairField(v, chunks, k, pairs);
         for (std::int64_t i = 0; i < chunks; ++i) {
             const std::int64_t chunk = tree_.msbFirst ? chunks - 1 - i : i;
             const std::uint64_t index = (v >> (chunk * k)) & mask;
@@ -536,8 +563,7 @@ public:
                 return env_.fail("no symbol " + std::to_string(index) + " in the bit spec");
             if (!pairs.empty()) {
                 // A symbol of one mark and one space, added as walking it would add them.
-                if (!env_.spend() || !add(true, pairs[index].mark) ||
-                    !add(false, pairs[index].space))
+                if (!env_.spend() || !addPair(pairs[index].mark, pairs[index].space))
                     return false;
                 continue;
             }
@@ -554,6 +580,48 @@ public:
                 return false;
         }
         return true;
+    }
+
+    // A field of `chunks` symbols of one mark and one space each, added as addPair adds each
+    // (the same sums in the same order), into storage made for all of them first; the budget
+    // and the room for the durations are known to suffice.
+    bool pairField(std::uint64_t v, std::int64_t chunks, int k,
+                   const std::vector<Tree::PairSymbol>& pairs)
+    {
+        const std::uint64_t mask = lowMask(k);
+        const std::size_t size = parts_.size();
+        parts_.resize(size + 2 * static_cast<std::size_t>(chunks));
+        double* const first = parts_.data();
+        double* end = first + size;
+        double since = sinceExtent_;
+        bool join = size % 2 == 1; // the part ends in a mark: the first mark joins it
+        bool ok = true;
+        std::int64_t spent = 0;
+        for (std::int64_t i = 0; i < chunks; ++i) {
+            const std::int64_t chunk = tree_.msbFirst ? chunks - 1 - i : i;
+            const std::uint64_t index = (v >> (chunk * k)) & mask;
+            if (index >= pairs.size()) {
+                ok = env_.fail("no symbol " + std::to_string(index) + " in the bit spec");
+                break;
+            }
+            ++spent;
+            const Tree::PairSymbol pair = pairs[index];
+            since += pair.mark;
+            if (join) {
+                end[-1] += pair.mark;
+                join = false;
+            } else {
+                *end++ = pair.mark;
+            }
+            since += pair.space;
+            *end++ = pair.space;
+        }
+        if (spent > 0)
+            started_ = true;
+        env_.budget -= spent;
+        sinceExtent_ = since;
+        parts_.resize(static_cast<std::size_t>(end - first));
+        return ok;
     }
 
     // A parameter sent in a field whose width is the width parameter (Zenith's F:D) is sent
@@ -622,7 +690,25 @@ public:
     }
 
 private:
-    bool add(bool flash, double micros)
+    // add(true, mark) then add(false, space) where both are more than 0, as a bit of
+    // mark-and-space symbols sends them.
+    bool addPair(double mark, double space)
+    {
+        started_ = true;
+        const std::size_t size = parts_.size();
+        if (size + 2 > kMaxDurations)
+            return add(true, mark) && add(false, space);
+        sinceExtent_ += mark;
+        if (size % 2 == 1)
+            parts_.back() += mark;
+        else
+            parts_.push_back(mark);
+        sinceExtent_ += space;
+        parts_.push_back(space);
+        return true;
+    }
+
+    [[gnu::always_inline]] bool add(bool flash, double micros)
     {
         if (!(micros > 0))
             return true;
@@ -636,9 +722,14 @@ private:
             return true;
         }
         if (parts_.size() >= kMaxDurations)
-            return env_.fail("more than " + std::to_string(kMaxDurations) + " durations");
+            return tooMany();
         parts_.push_back(micros);
         return true;
+    }
+
+    [[gnu::noinline]] bool tooMany()
+    {
+        return env_.fail("more than " + std::to_string(kMaxDurations) + " durations");
     }
 
     // The durations of the part being rendered, kept from one rendering to the next on a thread
@@ -1834,6 +1925,25 @@ std::optional<Values> decodeOnce(const Tree& tree, const IrSignal& signal,
     return result;
 }
 
+// The signal for the values given in `env`, the defaults worked out, into `outcome`.
+void renderGiven(const Tree& tree, Env& env, RenderOutcome& outcome)
+{
+    if (!applyDefaults(tree, env) || !inRanges(tree, env)) {
+        outcome.error = env.error;
+        return;
+    }
+    outcome.signal = renderParts(tree, env);
+    if (!outcome.signal) {
+        outcome.error = env.error;
+        return;
+    }
+    for (std::size_t p = 0; p < tree.parameters.size(); ++p)
+        if (tree.parameters[p].memory)
+            outcome.memory.emplace_back(
+                tree.parameters[p].name,
+                env.value[static_cast<std::size_t>(tree.parameterSlots[p])]);
+}
+
 } // namespace
 
 Protocol::Protocol(std::unique_ptr<Tree> tree)
@@ -1937,20 +2047,23 @@ RenderOutcome Protocol::render(std::span<const Value> values) const
         env.value[slot] = v;
         env.state[slot] = State::Given;
     }
-    if (!applyDefaults(tree, env) || !inRanges(tree, env)) {
-        outcome.error = env.error;
-        return outcome;
+    renderGiven(tree, env, outcome);
+    return outcome;
+}
+
+RenderOutcome Protocol::renderPlaced(std::span<const std::optional<std::int64_t>> values) const
+{
+    const Tree& tree = *tree_;
+    Env env(tree);
+    RenderOutcome outcome;
+    for (std::size_t p = 0; p < tree.parameters.size() && p < values.size(); ++p) {
+        if (!values[p])
+            continue;
+        const auto slot = static_cast<std::size_t>(tree.parameterSlots[p]);
+        env.value[slot] = *values[p];
+        env.state[slot] = State::Given;
     }
-    outcome.signal = renderParts(tree, env);
-    if (!outcome.signal) {
-        outcome.error = env.error;
-        return outcome;
-    }
-    for (std::size_t p = 0; p < tree.parameters.size(); ++p)
-        if (tree.parameters[p].memory)
-            outcome.memory.emplace_back(
-                tree.parameters[p].name,
-                env.value[static_cast<std::size_t>(tree.parameterSlots[p])]);
+    renderGiven(tree, env, outcome);
     return outcome;
 }
 
