@@ -49,6 +49,8 @@ std::uint32_t held(std::int64_t value)
 struct Listed {
     std::vector<RenderProtocol> protocols;
     std::vector<const irp::Protocol*> engines;
+    // Whether no two of each one's parameter names are the same regardless of case.
+    std::vector<bool> namesDistinct;
 };
 
 const Listed& listed()
@@ -62,8 +64,13 @@ const Listed& listed()
             RenderProtocol one{entry.name, {}};
             for (const irp::ParameterSpec& spec : protocol->parameters())
                 one.params.push_back({spec.name, held(spec.min), held(spec.max), spec.hasDefault});
+            bool distinct = true;
+            for (std::size_t a = 0; a < one.params.size(); ++a)
+                for (std::size_t b = a + 1; b < one.params.size(); ++b)
+                    distinct = distinct && !sameName(one.params[a].name, one.params[b].name);
             list.protocols.push_back(std::move(one));
             list.engines.push_back(protocol);
+            list.namesDistinct.push_back(distinct);
         }
         return list;
     }();
@@ -78,6 +85,11 @@ const std::vector<RenderProtocol>& protocolList()
 const std::vector<const irp::Protocol*>& protocolEngines()
 {
     return listed().engines;
+}
+
+const std::vector<bool>& namesDistinct()
+{
+    return listed().namesDistinct;
 }
 
 char lowered(char c)
@@ -165,10 +177,18 @@ RenderResult render(std::string_view name, const std::vector<Given>& given)
     const std::span<std::optional<std::int64_t>> values =
         count > kHeld ? std::span<std::optional<std::int64_t>>(moreValues)
                       : std::span<std::optional<std::int64_t>>(heldValues, count);
+    const bool distinct = namesDistinct()[static_cast<std::size_t>(listed - protocolList().data())];
     for (const Given& parameter : given) {
-        const auto range = std::find_if(
-            protocol.params.begin(), protocol.params.end(),
-            [&](const RenderParamRange& s) { return sameName(s.name, parameter.name); });
+        // Where no two parameters' names differ in case only, one that answers to the name is
+        // the one: the parameter in the place it is given at is tried first, as most are given
+        // in order.
+        const std::size_t place = static_cast<std::size_t>(&parameter - given.data());
+        const auto range =
+            distinct && place < count && sameName(protocol.params[place].name, parameter.name)
+                ? protocol.params.begin() + static_cast<std::ptrdiff_t>(place)
+                : std::find_if(
+                      protocol.params.begin(), protocol.params.end(),
+                      [&](const RenderParamRange& s) { return sameName(s.name, parameter.name); });
         if (range == protocol.params.end()) {
             std::string names;
             for (const RenderParamRange& s : protocol.params)

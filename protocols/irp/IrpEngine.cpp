@@ -49,14 +49,13 @@ std::uint64_t reverseBits(std::uint64_t value, std::int64_t width)
 // std::round and a clamp give it, without a call (a rendering rounds every duration).
 std::uint32_t roundedMicros(double micros)
 {
-    const double held =
-        std::clamp(micros, 0.0, static_cast<double>(std::numeric_limits<std::uint32_t>::max()));
-    if (!(held == held))
-        return 0;                                  // not a number
-    auto whole = static_cast<std::uint32_t>(held); // truncated: held is not negative
-    if (held - static_cast<double>(whole) >= 0.5)
-        ++whole;
-    return whole;
+    constexpr double kMost = static_cast<double>(std::numeric_limits<std::uint32_t>::max());
+    if (!(micros > 0))
+        return 0; // none, or not a number
+    if (micros >= kMost)
+        return std::numeric_limits<std::uint32_t>::max();
+    const auto whole = static_cast<std::uint32_t>(micros); // truncated: micros is positive
+    return whole + (micros - static_cast<double>(whole) >= 0.5 ? 1u : 0u);
 }
 
 // The values of every slot while a protocol is walked.
@@ -1796,11 +1795,20 @@ bool renderPartsInto(const Tree& tree, Env& env, IrSignal& signal)
     signal.repeat.clear();
     signal.ending.clear();
     Renderer renderer(tree, env);
+    const std::int64_t budget = env.budget;
     if (!renderer.render(Pass::Intro, signal.intro))
         return false;
-
-    return !tree.hasRepeat || (renderer.render(Pass::Repeat, signal.repeat) &&
-                               renderer.render(Pass::Ending, signal.ending));
+    if (!tree.hasRepeat)
+        return true;
+    // A repeat that is the intro once more is its copy, its steps spent as its walk spends them.
+    const std::int64_t spent = budget - env.budget;
+    if (tree.repeatIsIntro && env.budget >= spent) {
+        env.budget -= spent;
+        signal.repeat.assign(signal.intro.begin(), signal.intro.end());
+    } else if (!renderer.render(Pass::Repeat, signal.repeat)) {
+        return false;
+    }
+    return renderer.render(Pass::Ending, signal.ending);
 }
 
 // The three parts for the values in `env`.
@@ -1988,6 +1996,16 @@ Protocol::Protocol(std::unique_ptr<Tree> tree)
         }
         if (pairs.size() == t.bitspecs[b].symbols.size())
             t.pairSymbols[b] = std::move(pairs);
+    }
+    if (t.hasRepeat && t.root >= 0) {
+        // The whole stream repeats, sent once in the intro, with nothing that differs from one
+        // part to the next (an assignment, a variation): the repeat renders as the intro.
+        const Stream& root = t.streams[static_cast<std::size_t>(t.root)];
+        bool same = root.repeating && root.count == 1;
+        for (const Stream& stream : t.streams)
+            for (const Item& item : stream.items)
+                same = same && item.kind != ItemKind::Assign && item.kind != ItemKind::Variation;
+        t.repeatIsIntro = same;
     }
     if (t.hasRepeat && t.root >= 0 && literalWalk(t)) {
         Env env(t);

@@ -144,6 +144,10 @@ struct Tree {
     // repeats: that mark and space (a decode whose repeat cannot begin where the first frame
     // ends is no match, without rendering it). Made with the protocol.
     std::optional<PairSymbol> repeatLead;
+    // The top-level stream is the repeating one, sent once in the intro, and nothing in the
+    // notation differs from one part to the next (no assignment, no variation): the repeat
+    // renders as the intro does. Made with the protocol.
+    bool repeatIsIntro = false;
     // The durations, in microseconds and joined, that every rendering's intro begins with
     // whatever the values (a lead-in, fields of one value): a capture that begins otherwise
     // is tried no further. Made with the protocol.
