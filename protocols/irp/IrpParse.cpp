@@ -991,6 +991,30 @@ std::string ParseError::text() const
     return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + message;
 }
 
+namespace {
+
+// A tree is kept for as long as its protocol is (a decode parses the table's protocols as it
+// first tries them, and keeps them): its lists are given back what they grew by while read.
+void fitToSize(Tree& tree)
+{
+    for (Stream& stream : tree.streams)
+        stream.items.shrink_to_fit();
+    for (BitSpec& bitspec : tree.bitspecs)
+        bitspec.symbols.shrink_to_fit();
+    for (Slot& slot : tree.slots)
+        slot.name.shrink_to_fit();
+    tree.exprs.shrink_to_fit();
+    tree.streams.shrink_to_fit();
+    tree.bitspecs.shrink_to_fit();
+    tree.slots.shrink_to_fit();
+    tree.parameters.shrink_to_fit();
+    tree.parameterSlots.shrink_to_fit();
+    tree.parameterDefaults.shrink_to_fit();
+    tree.fieldMasks.shrink_to_fit();
+}
+
+} // namespace
+
 Protocol::Parsed Protocol::parse(std::string_view text)
 {
     Parser parser(text);
@@ -1000,7 +1024,9 @@ Protocol::Parsed Protocol::parse(std::string_view text)
         return parsed;
     }
     try {
-        parsed.protocol.emplace(Protocol(parser.run()));
+        std::unique_ptr<Tree> tree = parser.run();
+        fitToSize(*tree);
+        parsed.protocol.emplace(Protocol(std::move(tree)));
     } catch (const Failure&) {
         parsed.error = parser.error;
     }
