@@ -575,10 +575,31 @@ public:
                     return false;
                 continue;
             }
-            if (!symbol(spec.symbols[index], bits.outer ? *bits.outer : BitContext{}))
+            if (!playSymbol(bits, index))
                 return false;
         }
         return true;
+    }
+
+    // Symbol `index` of the bit spec in `bits`: walked, or its durations added as the walk adds
+    // them where the protocol made them (Tree::flatSymbols) for the bit spec it is written in.
+    bool playSymbol(const BitContext& bits, std::uint64_t index)
+    {
+        const BitContext outer = bits.outer ? *bits.outer : BitContext{};
+        const auto spec = static_cast<std::size_t>(bits.spec);
+        const auto& flats = tree_.flatSymbols[spec];
+        if (!flats.empty() &&
+            (tree_.flatOuter[spec] == -2 || tree_.flatOuter[spec] == outer.spec)) {
+            const Tree::FlatSymbol& flat = flats[index];
+            if (env_.budget >= flat.cost) {
+                env_.budget -= flat.cost;
+                for (const Tree::FlatStep& step : flat.steps)
+                    if (!add(step.mark, step.micros))
+                        return false;
+                return true;
+            }
+        }
+        return symbol(tree_.bitspecs[spec].symbols[index], outer);
     }
 
     // A field of `chunks` symbols of one mark and one space each, added as addPair adds each
@@ -664,7 +685,7 @@ public:
             runBits_ = 0;
             if (index >= spec.symbols.size())
                 return env_.fail("no symbol " + std::to_string(index) + " in the bit spec");
-            if (!symbol(spec.symbols[index], bits.outer ? *bits.outer : BitContext{}))
+            if (!playSymbol(bits, index))
                 return false;
         }
         return true;
@@ -1952,6 +1973,108 @@ void renderGiven(const Tree& tree, Env& env, RenderOutcome& outcome)
                 env.value[static_cast<std::size_t>(tree.parameterSlots[p])]);
 }
 
+// A symbol's items where each is a duration written as a number: what walking it adds, and
+// the steps that spends (one an item).
+bool literalSymbol(const Tree& t, int symbol, Tree::FlatSymbol& flat)
+{
+    for (const Item& item : t.streams[static_cast<std::size_t>(symbol)].items) {
+        if ((item.kind != ItemKind::Flash && item.kind != ItemKind::Gap) || item.expr >= 0)
+            return false;
+        flat.steps.push_back({item.kind == ItemKind::Flash, t.micros(item.literal, item.unit)});
+        ++flat.cost;
+    }
+    return true;
+}
+
+// A bit field of numbers (`8:4`, `~3:2:1`) written in bit spec `outer`, whose symbols are
+// durations written as numbers: what rendering it adds, as Renderer::field walks it, and the
+// steps that spends (one for the item, one for its value, then one a symbol of one mark and one
+// space or of two durations, or one for each item of another symbol).
+bool constantField(const Tree& t, const Item& item, int outer, Tree::FlatSymbol& flat)
+{
+    if (item.expr < 0 || outer < 0)
+        return false;
+    const Expr& e = t.exprs[static_cast<std::size_t>(item.expr)];
+    const auto number = [&](int index) {
+        return index >= 0 && t.exprs[static_cast<std::size_t>(index)].op == Op::Number;
+    };
+    if (e.op != Op::BitField || e.infinite || !number(e.a) || !number(e.b) ||
+        (e.c >= 0 && !number(e.c)))
+        return false;
+    const std::int64_t width = t.exprs[static_cast<std::size_t>(e.b)].number;
+    const std::int64_t shift = e.c >= 0 ? t.exprs[static_cast<std::size_t>(e.c)].number : 0;
+    const BitSpec& spec = t.bitspecs[static_cast<std::size_t>(outer)];
+    const int k = spec.bitsPerSymbol;
+    if (width < 0 || width > 64 || shift < 0 || k <= 0 || width % k != 0)
+        return false;
+    std::int64_t v = t.exprs[static_cast<std::size_t>(e.a)].number;
+    if (e.complement)
+        v = ~v;
+    std::uint64_t bits = shift >= 64 ? 0 : static_cast<std::uint64_t>(v) >> shift;
+    bits &= lowMask(width);
+    if (e.reversed)
+        bits = reverseBits(bits, width);
+    flat.cost += 2;
+    const std::int64_t chunks = width / k;
+    const auto& pairs = t.pairSymbols[static_cast<std::size_t>(outer)];
+    const auto& steps = t.twoSteps[static_cast<std::size_t>(outer)];
+    for (std::int64_t i = 0; i < chunks; ++i) {
+        const std::int64_t chunk = t.msbFirst ? chunks - 1 - i : i;
+        const std::uint64_t index = (bits >> (chunk * k)) & lowMask(k);
+        if (index >= spec.symbols.size())
+            return false;
+        if (!pairs.empty()) {
+            flat.steps.push_back({true, pairs[index].mark});
+            flat.steps.push_back({false, pairs[index].space});
+            ++flat.cost;
+        } else if (!steps.empty()) {
+            flat.steps.push_back({steps[index].markFirst, steps[index].first});
+            flat.steps.push_back({!steps[index].markFirst, steps[index].second});
+            ++flat.cost;
+        } else if (!literalSymbol(t, spec.symbols[index], flat)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Tree::flatSymbols and Tree::flatOuter: a bit spec's fields are taken to be written in the
+// top-level bit spec (the renderer adds a symbol so only where they are).
+void flattenSymbols(Tree& t)
+{
+    t.flatSymbols.assign(t.bitspecs.size(), {});
+    t.flatOuter.assign(t.bitspecs.size(), -2);
+    for (std::size_t b = 0; b < t.bitspecs.size(); ++b) {
+        const int outer = static_cast<int>(b) == t.bitspec ? -1 : t.bitspec;
+        bool fields = false;
+        std::vector<Tree::FlatSymbol> flats;
+        for (const int symbol : t.bitspecs[b].symbols) {
+            const auto& items = t.streams[static_cast<std::size_t>(symbol)].items;
+            Tree::FlatSymbol flat;
+            bool flatOne = !items.empty();
+            for (const Item& item : items) {
+                if ((item.kind == ItemKind::Flash || item.kind == ItemKind::Gap) && item.expr < 0) {
+                    flat.steps.push_back(
+                        {item.kind == ItemKind::Flash, t.micros(item.literal, item.unit)});
+                    ++flat.cost;
+                } else if (item.kind == ItemKind::Field && constantField(t, item, outer, flat)) {
+                    fields = true;
+                } else {
+                    flatOne = false;
+                    break;
+                }
+            }
+            if (!flatOne)
+                break;
+            flats.push_back(std::move(flat));
+        }
+        if (flats.size() == t.bitspecs[b].symbols.size()) {
+            t.flatSymbols[b] = std::move(flats);
+            t.flatOuter[b] = fields ? outer : -2;
+        }
+    }
+}
+
 } // namespace
 
 Protocol::Protocol(std::unique_ptr<Tree> tree)
@@ -1997,6 +2120,7 @@ Protocol::Protocol(std::unique_ptr<Tree> tree)
         if (pairs.size() == t.bitspecs[b].symbols.size())
             t.pairSymbols[b] = std::move(pairs);
     }
+    flattenSymbols(t);
     if (t.hasRepeat && t.root >= 0) {
         // The whole stream repeats, sent once in the intro, with nothing that differs from one
         // part to the next (an assignment, a variation): the repeat renders as the intro.

@@ -144,6 +144,23 @@ struct Tree {
     // repeats: that mark and space (a decode whose repeat cannot begin where the first frame
     // ends is no match, without rendering it). Made with the protocol.
     std::optional<PairSymbol> repeatLead;
+    // For each bit spec whose symbols render the same whatever the values (durations written
+    // as numbers, bit fields of numbers such as Sejin's 8:4 in the bit spec around), each
+    // symbol's durations as the walk of it adds them and the steps that walk spends (empty for
+    // another bit spec); `outer` is the bit spec the fields are written in, -1 for none, where
+    // the symbol has fields. A symbol is added so only in that bit spec. Made with the
+    // protocol.
+    struct FlatStep {
+        bool mark = true;
+        double micros = 0;
+    };
+    struct FlatSymbol {
+        std::vector<FlatStep> steps;
+        std::int64_t cost = 0;
+    };
+    std::vector<std::vector<FlatSymbol>> flatSymbols;
+    std::vector<int> flatOuter; // -2 where no symbol has a field
+
     // The top-level stream is the repeating one, sent once in the intro, and nothing in the
     // notation differs from one part to the next (no assignment, no variation): the repeat
     // renders as the intro does. Made with the protocol.
