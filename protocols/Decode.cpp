@@ -4,6 +4,8 @@
 #include "signal/Durations.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -134,7 +136,8 @@ public:
     const TableEntry& entry(std::size_t i) const { return table_[i]; }
     const Indexed& at(std::size_t i) const
     {
-        std::call_once(made_[i], [&] { entries_[i] = indexOf(table_[i], table_); });
+        if (!allMade_.load(std::memory_order_acquire))
+            std::call_once(made_[i], [&] { entries_[i] = indexOf(table_[i], table_); });
         return entries_[i];
     }
 
@@ -151,11 +154,14 @@ public:
         const auto from = std::lower_bound(
             byMark_.begin(), byMark_.end(), lo,
             [](const std::pair<std::uint32_t, std::size_t>& e, double v) { return e.first < v; });
+        // A bit for each place, so that the places come out in order and once each.
+        thread_local std::vector<std::uint64_t> places;
+        places.assign(everywhereBits_.begin(), everywhereBits_.end());
         for (auto it = from; it != byMark_.end() && it->first <= hi; ++it)
-            out.push_back(it->second);
-        out.insert(out.end(), everywhere_.begin(), everywhere_.end());
-        std::sort(out.begin(), out.end());
-        out.erase(std::unique(out.begin(), out.end()), out.end());
+            places[it->second / 64] |= std::uint64_t{1} << (it->second % 64);
+        for (std::size_t word = 0; word < places.size(); ++word)
+            for (std::uint64_t bits = places[word]; bits != 0; bits &= bits - 1)
+                out.push_back(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
     }
 
 private:
@@ -171,6 +177,10 @@ private:
                 byMark_.emplace_back(l.mark, i);
         }
         std::sort(byMark_.begin(), byMark_.end());
+        everywhereBits_.assign((table_.size() + 63) / 64, 0);
+        for (const std::size_t i : everywhere_)
+            everywhereBits_[i / 64] |= std::uint64_t{1} << (i % 64);
+        allMade_.store(true, std::memory_order_release);
     }
 
     std::span<const TableEntry> table_;
@@ -179,7 +189,10 @@ private:
     mutable std::once_flag byMarkMade_;
     // Each lead mark with the place of its protocol, by mark.
     mutable std::vector<std::pair<std::uint32_t, std::size_t>> byMark_;
-    mutable std::vector<std::size_t> everywhere_; // the protocols without leads
+    mutable std::vector<std::size_t> everywhere_;       // the protocols without leads
+    mutable std::vector<std::uint64_t> everywhereBits_; // a bit for each of those, by place
+    // Every entry is indexed (after the first call of candidates): at() looks no further.
+    mutable std::atomic<bool> allMade_{false};
 };
 
 const TableIndex& tableIndex()
@@ -308,8 +321,8 @@ std::vector<Match> matchesOf(const Durations& durations, std::span<const std::st
     std::vector<Match> matches;
     if (durations.size() < 2)
         return matches;
-    IrSignal capture;
-    capture.intro = durations;
+    thread_local IrSignal capture; // its storage kept from one capture to the next
+    capture.intro.assign(durations.begin(), durations.end());
     const Lead lead = leadOf(durations);
     const std::size_t frameLength = firstFrameLength(durations);
     const irp::Tolerance tolerance;
