@@ -907,8 +907,8 @@ bool startsAsRenderings(const Tree& tree, std::span<const std::uint32_t> in,
     const std::size_t n = std::min(start.empty() ? 0 : start.size() - 1, in.size());
     for (std::size_t j = 0; j < n; ++j) {
         if (j + 1 == in.size() && j % 2 == 1)
-            break; // the capture's last space: silence of any length
-        const double expected = std::round(start[j]);
+            break;                        // the capture's last space: silence of any length
+        const double expected = start[j]; // rounded when the protocol was made
         const double measured = in[j];
         const double off = std::abs(measured - expected);
         if (off <= tolerance.absoluteMicros || off <= tolerance.relative * expected)
@@ -2152,6 +2152,8 @@ Protocol::Protocol(std::unique_ptr<Tree> tree)
         Start start(t, env);
         start.part(Pass::Intro);
         t.fixedStart = std::move(start.durations);
+        for (double& micros : t.fixedStart)
+            micros = std::round(micros); // as a rendering's durations are
     }
 }
 Protocol::Protocol(Protocol&&) noexcept = default;

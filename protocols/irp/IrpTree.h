@@ -166,8 +166,8 @@ struct Tree {
     // renders as the intro does. Made with the protocol.
     bool repeatIsIntro = false;
     // The durations, in microseconds and joined, that every rendering's intro begins with
-    // whatever the values (a lead-in, fields of one value): a capture that begins otherwise
-    // is tried no further. Made with the protocol.
+    // whatever the values (a lead-in, fields of one value), each rounded to the nearest
+    // microsecond: a capture that begins otherwise is tried no further. Made with the protocol.
     std::vector<double> fixedStart;
 
     // One microsecond count for a duration of `amount` in `unit`.
