@@ -74,9 +74,13 @@ Lead leadOf(const Durations& durations)
 Indexed indexOf(const TableEntry& entry, std::span<const TableEntry> table)
 {
     std::mt19937 random(1);
-    const irp::Protocol* protocol = entry.protocol();
-    if (protocol == nullptr)
+    // Parsed here for the index alone, not kept: of the table's protocols, only those a
+    // decode goes on to try stay parsed (the entry parses its own when first asked), so a
+    // program that decodes a few codes does not hold every protocol's tree.
+    const irp::Protocol::Parsed parsed = irp::Protocol::parse(entry.irp);
+    if (!parsed.protocol)
         return {};
+    const irp::Protocol* protocol = &*parsed.protocol;
     Indexed one{&entry, {}, 0, {}};
     bool complete = true;
     bool sameLength = true;
