@@ -561,6 +561,19 @@ struct Trial {
     double error = 0; // the runs' relative errors from the IRP's durations, gaps between frames too
 };
 
+// A run of a frame as measured: with the runs of its one timing where it is one line's alone,
+// else with the runs of several; and its timings counted in the frame.
+void takeRun(Trial& trial, SentFrame& frame, const Run& run, std::uint32_t micros)
+{
+    if (run.size == 1)
+        trial.single[run.terms[0].timing].emplace_back(run.terms[0].count, micros);
+    else
+        trial.laid.shared.emplace_back(run, micros);
+    for (std::uint8_t k = 0; k < run.size; ++k)
+        frame.counts[run.terms[k].timing] =
+            static_cast<std::uint16_t>(frame.counts[run.terms[k].timing] + run.terms[k].count);
+}
+
 // Whether every duration of the shape's frames is one line's alone: pulse and space codes
 // without a plead, each fixed duration a line of its own.
 bool oneLineEach(const LircShape& shape)
@@ -701,13 +714,7 @@ std::optional<Trial> laidOutByLines(const LircShape& shape, std::span<const std:
             const double want = static_cast<double>(predicted(run, nominal));
             if (!ownBit && !near(runs[at + i], want))
                 return std::nullopt;
-            if (run.size == 1)
-                trial.single[run.terms[0].timing].emplace_back(run.terms[0].count, runs[at + i]);
-            else
-                laid.shared.emplace_back(run, runs[at + i]);
-            for (std::uint8_t k = 0; k < run.size; ++k)
-                sent.counts[run.terms[k].timing] = static_cast<std::uint16_t>(
-                    sent.counts[run.terms[k].timing] + run.terms[k].count);
+            takeRun(trial, sent, run, runs[at + i]);
             length += predicted(run, nominal);
         }
         if (endsInSpace)
@@ -780,13 +787,7 @@ std::optional<Trial> laidOut(const LircShape& shape, std::span<const std::uint32
             const Run& run = model[i];
             if (!near(run, runs[at + i]))
                 return std::nullopt;
-            if (run.size == 1)
-                trial.single[run.terms[0].timing].emplace_back(run.terms[0].count, runs[at + i]);
-            else
-                laid.shared.emplace_back(run, runs[at + i]);
-            for (std::uint8_t k = 0; k < run.size; ++k)
-                frame.counts[run.terms[k].timing] = static_cast<std::uint16_t>(
-                    frame.counts[run.terms[k].timing] + run.terms[k].count);
+            takeRun(trial, frame, run, runs[at + i]);
             length += predicted(run, nominal);
         }
         if (endsInSpace)
