@@ -4,6 +4,8 @@
 // variations, defaults and toggles; and parse errors that name the place.
 #include "protocols/irp/Irp.h"
 
+#include "HandDurations.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -59,26 +61,8 @@ IrSignal rendered(const Protocol& protocol, const Values& values)
     return outcome.signal.value_or(IrSignal{});
 }
 
-// Pulse-distance bits in the order sent ("0110"): each a mark and the space its bit gives.
-Durations bits(const std::string& sent, std::uint32_t mark, std::uint32_t zero, std::uint32_t one)
-{
-    Durations out;
-    for (const char c : sent) {
-        if (c == ' ')
-            continue;
-        out.push_back(mark);
-        out.push_back(c == '1' ? one : zero);
-    }
-    return out;
-}
-
-Durations join(std::initializer_list<Durations> parts)
-{
-    Durations out;
-    for (const Durations& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
+using test::bits;
+using test::join;
 
 // --- Rendering against durations worked out by hand --------------------------------------
 

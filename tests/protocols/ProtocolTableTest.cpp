@@ -5,6 +5,7 @@
 // definition gives a code, the durations rendered are the ones worked out by hand from it; a
 // flipped check bit gives no decode; and a notation written another way for decoding renders
 // as the published one.
+#include "HandDurations.h"
 #include "protocols/Decode.h"
 #include "protocols/Table.h"
 #include "protocols/irp/Irp.h"
@@ -46,19 +47,6 @@ const Protocol& parsedEntry(const std::string& name)
     return *entry->protocol();
 }
 
-// Pulse-distance bits in the order sent ("0110"): each a mark and the space its bit gives.
-Durations bits(const std::string& sent, std::uint32_t mark, std::uint32_t zero, std::uint32_t one)
-{
-    Durations out;
-    for (const char c : sent) {
-        if (c == ' ')
-            continue;
-        out.push_back(mark);
-        out.push_back(c == '1' ? one : zero);
-    }
-    return out;
-}
-
 // The bits of `value`, `width` of them, least significant first ("lsb" order).
 std::string lsb(std::uint64_t value, int width)
 {
@@ -68,13 +56,8 @@ std::string lsb(std::uint64_t value, int width)
     return out;
 }
 
-Durations join(std::initializer_list<Durations> parts)
-{
-    Durations out;
-    for (const Durations& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
+using test::bits;
+using test::join;
 
 // The protocol names IRDB's rows use (probonopd/irdb, column 2 of codes/*/*/*.csv), each found
 // regardless of case; IRDB's "Tivo unit=N" names Tivo with U=N.
