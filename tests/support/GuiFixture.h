@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,6 +205,36 @@ protected:
     }
 
     QString path(const std::string& name) { return QString::fromStdString(dir.file(name)); }
+
+    // A screen's scale is fixed when the application starts: unless `flag` is set in the
+    // environment, runs the current test again in a process of its own on a 1366 x 768 screen
+    // at scale 2 (683 x 384 in the windows' pixels), expects it to pass, and returns true (the
+    // test then ends); returns false in that process, where the test goes on.
+    bool rerunOnSmallScreen(const char* flag)
+    {
+        if (qEnvironmentVariableIsSet(flag))
+            return false;
+        const std::string config = dir.file("small-screen.json");
+        std::ofstream(config) << R"({"screens": [{"name": "small", "x": 0, "y": 0,
+            "width": 1366, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM",
+                           "offscreen:configfile=" + QString::fromStdString(config));
+        environment.insert("QT_SCALE_FACTOR", "2");
+        environment.insert(flag, "1");
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+        EXPECT_TRUE(child.waitForFinished(60000));
+        const std::string output = child.readAll().toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+        return true;
+    }
 
     FakeServices services;
     TempDir dir;

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -20,7 +19,6 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
-#include <fstream>
 #include <functional>
 
 namespace tavrel::test {
@@ -522,28 +520,8 @@ constexpr const char* kSmallScreen = "TAVREL_GRAPH_SMALL_SCREEN";
 
 TEST_F(GraphWindowTest, onASmallScreenAtScaleTwoAllOfThePictureCanBeReached)
 {
-    if (!qEnvironmentVariableIsSet(kSmallScreen)) {
-        const std::string config = dir.file("small-screen.json");
-        std::ofstream(config) << R"({"screens": [{"name": "small", "x": 0, "y": 0,
-            "width": 1366, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM",
-                           "offscreen:configfile=" + QString::fromStdString(config));
-        environment.insert("QT_SCALE_FACTOR", "2");
-        environment.insert(kSmallScreen, "1");
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        child.start(
-            QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        const std::string output = child.readAll().toStdString();
-        EXPECT_EQ(child.exitCode(), 0) << output;
-        EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+    if (rerunOnSmallScreen(kSmallScreen))
         return;
-    }
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_EQ(screen->availableGeometry(), QRect(0, 0, 683, 384));

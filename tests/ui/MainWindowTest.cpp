@@ -9,13 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-
-#include <fstream>
 
 namespace tavrel::test {
 namespace {
@@ -614,28 +611,8 @@ constexpr const char* kSmallScreen = "TAVREL_MAIN_SMALL_SCREEN";
 
 TEST_F(MainWindowTest, onASmallScreenAtScaleTwoEveryControlCanBeReached)
 {
-    if (!qEnvironmentVariableIsSet(kSmallScreen)) {
-        const std::string config = dir.file("small-screen.json");
-        std::ofstream(config) << R"({"screens": [{"name": "small", "x": 0, "y": 0,
-            "width": 1366, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM",
-                           "offscreen:configfile=" + QString::fromStdString(config));
-        environment.insert("QT_SCALE_FACTOR", "2");
-        environment.insert(kSmallScreen, "1");
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        child.start(
-            QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        const std::string output = child.readAll().toStdString();
-        EXPECT_EQ(child.exitCode(), 0) << output;
-        EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+    if (rerunOnSmallScreen(kSmallScreen))
         return;
-    }
     const QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_EQ(screen->availableGeometry(), QRect(0, 0, 683, 384));
     EXPECT_TRUE(screen->availableGeometry().contains(mainWindow->frameGeometry()));
